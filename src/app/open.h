@@ -1,0 +1,23 @@
+// Open: what choosing a file does to the main window's state and the shown picture.
+#pragma once
+
+#include "app/window_state.h"
+#include "files/extension.h"
+#include "files/picture.h"
+
+#include <string>
+
+namespace quorvel {
+
+// Carries out Open for a path confirmed in the dialog: the first step (state,
+// status text, picture emptied), then by the first of "jpg", "bmp", "raw" in
+// the lowered extension the load or the raw input choice. Returns the kind
+// acted on. A load that fails throws the loader's Error; the first step has
+// then taken effect and the picture stays empty.
+FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path);
+
+// Loads a JPEG or BMP path as Open does, by the same extension rule; throws
+// Error for a raw or unknown extension too, for callers without a raw import.
+Picture loadPictureByExtension(const std::string& path);
+
+} // namespace quorvel

@@ -1,0 +1,10 @@
+#include "app/state.h"
+
+namespace quorvel {
+
+WorkingState::WorkingState()
+    : RawBuffer(kRawBufferBytes, 0),
+      ColorGrid(static_cast<std::size_t>(kGridColumns) * kGridRows, 0),
+      GrayGrid(static_cast<std::size_t>(kGridColumns) * kGridRows, 0) {}
+
+} // namespace quorvel

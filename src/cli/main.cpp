@@ -1,0 +1,68 @@
+// quorvel-cli: the program's picture operations, for scripts.
+#include "cli/command.h"
+
+#include "app/error.h"
+
+#include <exception>
+#include <iostream>
+
+namespace quorvel::cli {
+namespace {
+
+const std::vector<const Command*>& allCommands() {
+    static const std::vector<const Command*> commands = {&infoCommand()};
+    return commands;
+}
+
+void printUsage(std::ostream& out) {
+    out << "Usage: quorvel-cli COMMAND [OPTIONS] ARGS\n"
+           "       quorvel-cli COMMAND --help\n"
+           "       quorvel-cli --help | --version\n\nCommands:\n";
+    for (const Command* c : allCommands()) out << "  " << c->name << ' ' << c->synopsis << '\n';
+    out << "\nExit status: 0 done, 1 the operation failed (message on standard error), 2 usage error.\n";
+}
+
+int run(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        printUsage(std::cerr);
+        return kUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        printUsage(std::cout);
+        return kSuccess;
+    }
+    if (args[0] == "--version") {
+        std::cout << "quorvel-cli " << QUORVEL_VERSION << '\n';
+        return kSuccess;
+    }
+    for (const Command* c : allCommands()) {
+        if (args[0] != c->name) continue;
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
+            std::cout << "Usage: quorvel-cli " << c->name << ' ' << c->synopsis << "\n\n" << c->help << '\n';
+            return kSuccess;
+        }
+        try {
+            return c->run(rest);
+        } catch (const UsageError& e) {
+            std::cerr << "quorvel-cli: " << e.what() << "\nUsage: quorvel-cli " << c->name << ' ' << c->synopsis << '\n';
+            return kUsage;
+        }
+    }
+    std::cerr << "quorvel-cli: unknown command '" << args[0] << "'\n";
+    printUsage(std::cerr);
+    return kUsage;
+}
+
+} // namespace
+} // namespace quorvel::cli
+
+int main(int argc, char** argv) {
+    try {
+        return quorvel::cli::run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvel-cli: " << e.what() << '\n';
+        return quorvel::cli::kFailure;
+    }
+}

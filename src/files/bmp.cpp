@@ -1,0 +1,274 @@
+#include "files/bmp.h"
+
+#include "app/error.h"
+#include "files/filebytes.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <optional>
+
+namespace quorvel {
+
+namespace {
+
+[[noreturn]] void invalid() { throw Error(kBitmapNotValid); }
+
+// Little-endian reads that refuse to go past the end of the file.
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t size() const { return bytes_.size(); }
+    bool has(std::uint64_t offset, std::uint64_t count) const {
+        return offset <= bytes_.size() && count <= bytes_.size() - offset;
+    }
+    std::uint32_t u8(std::uint64_t at) const { return at8(at); }
+    std::uint32_t u16(std::uint64_t at) const { return at8(at) | (at8(at + 1) << 8); }
+    std::uint32_t u32(std::uint64_t at) const { return u16(at) | (u16(at + 2) << 16); }
+    std::int32_t i32(std::uint64_t at) const { return static_cast<std::int32_t>(u32(at)); }
+    const std::uint8_t* at(std::uint64_t offset) const { return bytes_.data() + offset; }
+
+private:
+    std::uint32_t at8(std::uint64_t at) const {
+        if (at >= bytes_.size()) invalid();
+        return bytes_[static_cast<std::size_t>(at)];
+    }
+    std::span<const std::uint8_t> bytes_;
+};
+
+enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
+
+struct Header {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool topDown = false;
+    int bits = 0;
+    std::uint32_t compression = kRgb;
+    std::uint32_t coloursUsed = 0;
+    std::uint32_t sizeImage = 0;
+    std::uint64_t tableStart = 0;
+    int tableEntryBytes = 4;
+    std::uint32_t masks[3] = {0, 0, 0};
+};
+
+// One colour channel described by a bit-field mask.
+struct Channel {
+    int shift = 0;
+    int bits = 0;
+    std::uint32_t mask = 0;
+    int read(std::uint32_t pixel) const {
+        if (bits == 0) return 0;
+        const std::uint32_t v = (pixel & mask) >> shift;
+        if (bits >= 8) return static_cast<int>(v >> (bits - 8));
+        // Repeat the bits down to fill eight, as the 16-bit formats read.
+        std::uint32_t out = 0;
+        int filled = 0;
+        while (filled < 8) {
+            out = (out << bits) | v;
+            filled += bits;
+        }
+        return static_cast<int>(out >> (filled - 8));
+    }
+};
+
+Channel channelOf(std::uint32_t mask) {
+    Channel c;
+    c.mask = mask;
+    if (mask == 0) return c;
+    c.shift = std::countr_zero(mask);
+    const std::uint32_t run = mask >> c.shift;
+    if ((run & (run + 1)) != 0) invalid(); // not one contiguous run of bits
+    c.bits = std::popcount(run);
+    return c;
+}
+
+Header readHeader(const Reader& in) {
+    if (!in.has(0, 18) || in.u8(0) != 'B' || in.u8(1) != 'M') invalid();
+    Header h;
+    const std::uint32_t headerSize = in.u32(14);
+    if (!in.has(14, headerSize)) invalid();
+    if (headerSize == 12) {
+        h.width = in.u16(18);
+        h.height = in.u16(20);
+        h.bits = static_cast<int>(in.u16(24));
+        h.tableEntryBytes = 3;
+        h.tableStart = 14 + 12;
+        if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 24) invalid();
+        return h;
+    }
+    if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124) invalid();
+    h.width = in.i32(18);
+    const std::int64_t height = in.i32(22);
+    h.bits = static_cast<int>(in.u16(28));
+    h.compression = in.u32(30);
+    h.sizeImage = in.u32(34);
+    h.coloursUsed = in.u32(46);
+    h.tableStart = 14 + headerSize;
+    h.topDown = height < 0;
+    h.height = height < 0 ? -height : height;
+    if (h.width < 0) invalid();
+
+    switch (h.compression) {
+    case kRgb:
+        if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32) invalid();
+        break;
+    case kRle8:
+        if (h.bits != 8 || h.topDown) invalid();
+        break;
+    case kRle4:
+        if (h.bits != 4 || h.topDown) invalid();
+        break;
+    case kBitFields:
+    case kAlphaBitFields: {
+        if (h.bits != 16 && h.bits != 32) invalid();
+        // A 40-byte header is followed by the masks; larger ones hold them.
+        const std::uint64_t masksAt = 14 + 40;
+        if (headerSize == 40) h.tableStart += h.compression == kAlphaBitFields ? 16 : 12;
+        if (!in.has(masksAt, 12)) invalid();
+        for (int i = 0; i < 3; ++i) h.masks[i] = in.u32(masksAt + 4 * static_cast<std::uint64_t>(i));
+        if (h.bits == 16 && ((h.masks[0] | h.masks[1] | h.masks[2]) >> 16) != 0) invalid();
+        break;
+    }
+    default: invalid();
+    }
+    return h;
+}
+
+std::vector<Colour> readColourTable(const Reader& in, const Header& h, std::uint64_t pixelsAt) {
+    if (h.bits > 8) return {};
+    const std::uint64_t capacity = std::uint64_t{1} << h.bits;
+    std::uint64_t count = h.coloursUsed != 0 && h.tableEntryBytes == 4 ? h.coloursUsed : capacity;
+    count = std::min(count, capacity);
+    // A table cut short by where the pixels start is a short table, not damage.
+    if (pixelsAt > h.tableStart) count = std::min(count, (pixelsAt - h.tableStart) / static_cast<std::uint64_t>(h.tableEntryBytes));
+    if (!in.has(h.tableStart, count * static_cast<std::uint64_t>(h.tableEntryBytes))) invalid();
+    std::vector<Colour> table;
+    table.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t at = h.tableStart + i * static_cast<std::uint64_t>(h.tableEntryBytes);
+        table.push_back(rgb(static_cast<int>(in.u8(at + 2)), static_cast<int>(in.u8(at + 1)), static_cast<int>(in.u8(at))));
+    }
+    return table;
+}
+
+PixelFormat formatOf(const Header& h) {
+    switch (h.bits) {
+    case 1: return PixelFormat::Indexed1;
+    case 4: return PixelFormat::Indexed4;
+    case 8: return PixelFormat::Indexed8;
+    case 16:
+        if (h.compression == kRgb || (h.masks[0] == 0x7C00 && h.masks[1] == 0x03E0 && h.masks[2] == 0x001F))
+            return PixelFormat::Rgb555;
+        if (h.masks[0] == 0xF800 && h.masks[1] == 0x07E0 && h.masks[2] == 0x001F) return PixelFormat::Rgb565;
+        return PixelFormat::Rgb24;
+    case 24: return PixelFormat::Rgb24;
+    default: return PixelFormat::Rgb32;
+    }
+}
+
+bool masksArePlain32(const Header& h) {
+    return h.compression == kRgb || (h.masks[0] == 0x00FF0000 && h.masks[1] == 0x0000FF00 && h.masks[2] == 0x000000FF);
+}
+
+void decodeUncompressed(const Reader& in, const Header& h, std::uint64_t pixelsAt, Bitmap& out) {
+    const auto width = static_cast<std::uint64_t>(h.width);
+    const std::uint64_t rowBytes = (width * static_cast<std::uint64_t>(h.bits) + 7) / 8;
+    const std::uint64_t fileStride = (width * static_cast<std::uint64_t>(h.bits) + 31) / 32 * 4;
+    // The last row's padding may be missing; its pixels may not.
+    const std::uint64_t need = fileStride * static_cast<std::uint64_t>(h.height - 1) + rowBytes;
+    if (!in.has(pixelsAt, need)) invalid();
+
+    const bool direct = out.format() != PixelFormat::Rgb24 || h.bits == 24;
+    const bool plain32 = h.bits != 32 || masksArePlain32(h);
+    const Channel r = channelOf(h.masks[0]);
+    const Channel g = channelOf(h.masks[1]);
+    const Channel b = channelOf(h.masks[2]);
+    for (std::int64_t fileRow = 0; fileRow < h.height; ++fileRow) {
+        const std::uint8_t* src = in.at(pixelsAt + static_cast<std::uint64_t>(fileRow) * fileStride);
+        const int y = static_cast<int>(h.topDown ? fileRow : h.height - 1 - fileRow);
+        std::uint8_t* dst = out.row(y);
+        if (direct && plain32) {
+            std::memcpy(dst, src, static_cast<std::size_t>(rowBytes));
+            continue;
+        }
+        // Bit-field masks of their own: decode each pixel into true colour.
+        for (std::uint64_t x = 0; x < width; ++x) {
+            const std::uint32_t px = h.bits == 16 ? static_cast<std::uint32_t>(src[2 * x] | (src[2 * x + 1] << 8))
+                                                  : static_cast<std::uint32_t>(src[4 * x]) | (src[4 * x + 1] << 8) |
+                                                        (src[4 * x + 2] << 16) | (static_cast<std::uint32_t>(src[4 * x + 3]) << 24);
+            out.setPixel(static_cast<int>(x), y, rgb(r.read(px), g.read(px), b.read(px)));
+        }
+    }
+}
+
+// Run-length data: pixels no code reaches keep index 0.
+void decodeRle(const Reader& in, const Header& h, std::uint64_t pixelsAt, Bitmap& out) {
+    for (int y = 0; y < out.height(); ++y) std::fill(out.row(y), out.row(y) + out.stride(), std::uint8_t{0});
+    std::uint64_t end = in.size();
+    if (h.sizeImage != 0 && in.has(pixelsAt, h.sizeImage)) end = pixelsAt + h.sizeImage;
+    const bool four = h.compression == kRle4;
+    std::int64_t x = 0;
+    std::int64_t line = 0; // counted from the bottom
+    auto put = [&](std::int64_t px, int index) {
+        if (px < h.width && line < h.height)
+            out.setIndexAt(static_cast<int>(px), static_cast<int>(h.height - 1 - line), index);
+    };
+    std::uint64_t pos = pixelsAt;
+    while (pos + 2 <= end && line < h.height) {
+        const std::uint32_t count = in.u8(pos);
+        const std::uint32_t value = in.u8(pos + 1);
+        pos += 2;
+        if (count > 0) {
+            for (std::uint32_t i = 0; i < count && x < h.width; ++i, ++x)
+                put(x, four ? static_cast<int>((i & 1) ? value & 0x0F : value >> 4) : static_cast<int>(value));
+            continue;
+        }
+        if (value == 0) {
+            x = 0;
+            ++line;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (pos + 2 > end) invalid();
+            x += in.u8(pos);
+            line += in.u8(pos + 1);
+            pos += 2;
+        } else {
+            const std::uint64_t dataBytes = four ? (value + 1) / 2 : value;
+            if (pos + dataBytes > end) invalid();
+            for (std::uint32_t i = 0; i < value; ++i, ++x) {
+                const std::uint32_t byte = in.u8(pos + (four ? i / 2 : i));
+                put(x, four ? static_cast<int>((i & 1) ? byte & 0x0F : byte >> 4) : static_cast<int>(byte));
+            }
+            pos += (dataBytes + 1) & ~std::uint64_t{1};
+        }
+    }
+}
+
+} // namespace
+
+Bitmap decodeBmp(std::span<const std::uint8_t> bytes) {
+    const Reader in(bytes);
+    const Header h = readHeader(in);
+    if (!pictureSizeAllowed(h.width, h.height)) invalid();
+    const std::uint64_t pixelsAt = in.u32(10);
+    if (pixelsAt < h.tableStart || pixelsAt > in.size()) invalid();
+    std::vector<Colour> table = readColourTable(in, h, pixelsAt);
+    if (h.bits <= 8 && table.empty()) invalid();
+
+    Bitmap out(static_cast<int>(h.width), static_cast<int>(h.height), formatOf(h), std::move(table));
+    if (out.empty()) return out;
+    if (h.compression == kRle8 || h.compression == kRle4)
+        decodeRle(in, h, pixelsAt, out);
+    else
+        decodeUncompressed(in, h, pixelsAt, out);
+    return out;
+}
+
+Bitmap loadBmpFile(const std::string& path) {
+    const std::uint64_t largest = static_cast<std::uint64_t>(kMaxPicturePixels) * 4 + (1u << 20);
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, largest, kBitmapNotValid);
+    return decodeBmp(bytes);
+}
+
+} // namespace quorvel

@@ -1,0 +1,25 @@
+// Reading Windows and OS/2 bitmap files into a Bitmap in the file's own format.
+#pragma once
+
+#include "imaging/bitmap.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace quorvel {
+
+// Decodes the bytes of a BMP file (owned by the caller, read-only, little-
+// endian as the format stores them). Headers of 12 (OS/2), 40, 52, 56, 108
+// and 124 bytes; 1, 4, 8 bits with a colour table, RLE8, RLE4, 16 and 32 bits
+// with or without bit-field masks, 24 bits; bottom-up and top-down rows.
+// 16-bit files with masks other than 5-5-5 and 5-6-5 become 24-bit bitmaps,
+// 32-bit files with masks other than 8-8-8 become 32-bit bitmaps of the
+// decoded colours. Damaged or absurd files throw Error("Bitmap image is not valid").
+Bitmap decodeBmp(std::span<const std::uint8_t> bytes);
+
+// Reads and decodes the file at `path`; "Cannot open file <path>" when it
+// cannot be read.
+Bitmap loadBmpFile(const std::string& path);
+
+} // namespace quorvel

@@ -1,0 +1,29 @@
+#include "files/extension.h"
+
+namespace quorvel {
+
+std::string pathExtension(std::string_view path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    const auto separator = path.find_last_of("/\\:");
+    if (separator != std::string_view::npos && separator > dot) return {};
+    return std::string(path.substr(dot));
+}
+
+std::string lowerExtension(std::string_view path) {
+    std::string ext = pathExtension(path);
+    for (char& ch : ext) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return ext;
+}
+
+FileKind fileKindOf(std::string_view path) {
+    const std::string ext = lowerExtension(path);
+    if (ext.find("jpg") != std::string::npos) return FileKind::Jpeg;
+    if (ext.find("bmp") != std::string::npos) return FileKind::Bmp;
+    if (ext.find("raw") != std::string::npos) return FileKind::Raw;
+    return FileKind::Unknown;
+}
+
+} // namespace quorvel

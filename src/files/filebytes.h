@@ -1,0 +1,18 @@
+// Reading a whole file into memory, with the program's "cannot open" error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// The whole content of the regular file at `path`. Throws Error("Cannot open
+// file <path>") when it cannot be opened or read, and Error(tooLargeMessage)
+// when it holds more than `maxBytes` bytes (nothing larger is allocated).
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes,
+                                        const std::string& tooLargeMessage);
+
+std::string cannotOpenMessage(const std::string& path);
+
+} // namespace quorvel

@@ -1,0 +1,33 @@
+// Decoding JPEG files through libjpeg with the program's settings.
+#pragma once
+
+#include "imaging/bitmap.h"
+
+#include <cstdint>
+#include <span>
+
+namespace quorvel {
+
+struct DecodedJpeg {
+    Bitmap bitmap;
+    // The data ended before the picture did: libjpeg decoded the rest as gray
+    // and went on, as the picture class the program was built on does.
+    bool endedEarly = false;
+};
+
+// Decodes the bytes of a JPEG file (owned by the caller, read-only) at full
+// size with the floating-point inverse DCT, block smoothing and fancy
+// upsampling. Colour files give a 24-bit bitmap; one-component files an 8-bit
+// bitmap with libjpeg's 236-level gray table, Floyd-Steinberg dithered.
+// Damaged files throw Error("JPEG error #N") with libjpeg's message number; so
+// do files whose dimensions their size cannot describe (the number of
+// JERR_IMAGE_TOO_BIG) and progressive files of more than kMaxJpegScans scans.
+DecodedJpeg decodeJpeg(std::span<const std::uint8_t> bytes);
+
+inline constexpr int kMaxJpegScans = 1000;
+// libjpeg's number for "Maximum supported image dimension".
+extern const int kJpegTooBigCode;
+// The densest real JPEG holds well under this many pixels per byte of file.
+inline constexpr std::uint64_t kMaxJpegPixelsPerByte = 1024;
+
+} // namespace quorvel

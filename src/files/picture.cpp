@@ -1,0 +1,49 @@
+#include "files/picture.h"
+
+#include "app/error.h"
+#include "files/bmp.h"
+#include "files/extension.h"
+#include "files/filebytes.h"
+#include "files/jpeg.h"
+
+namespace quorvel {
+
+const Bitmap* Picture::shownBitmap() const {
+    if (const auto* b = std::get_if<Bitmap>(&content_)) return b;
+    if (const auto* j = std::get_if<JpegImage>(&content_)) return &j->decoded;
+    return nullptr;
+}
+
+int Picture::width() const {
+    const Bitmap* b = shownBitmap();
+    return b ? b->width() : 0;
+}
+
+int Picture::height() const {
+    const Bitmap* b = shownBitmap();
+    return b ? b->height() : 0;
+}
+
+Bitmap workingBitmap(const Picture& picture) {
+    const Bitmap* b = picture.shownBitmap();
+    return b ? *b : Bitmap();
+}
+
+Picture loadJpegPicture(const std::string& path) {
+    // A JPEG of the largest allowed picture is far smaller than this.
+    constexpr std::uint64_t kLargestJpegFile = std::uint64_t{1} << 30;
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
+        readWholeFile(path, kLargestJpegFile, "JPEG error #" + std::to_string(kJpegTooBigCode)));
+    DecodedJpeg decoded = decodeJpeg(*bytes);
+    return Picture(JpegImage{std::move(bytes), std::move(decoded.bitmap), decoded.endedEarly});
+}
+
+Picture loadBmpPicture(const std::string& path) {
+    const std::string ext = pathExtension(path);
+    if (lowerExtension(path) != ".bmp") {
+        throw Error("Unknown picture file extension (." + (ext.empty() ? std::string() : ext.substr(1)) + ")");
+    }
+    return Picture(loadBmpFile(path));
+}
+
+} // namespace quorvel

@@ -1,0 +1,54 @@
+// The shown picture: empty, a bitmap, or a JPEG image, and how a command
+// takes its working copy.
+#pragma once
+
+#include "imaging/bitmap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quorvel {
+
+// A JPEG file as opened: its bytes, shared read-only by every copy, and the
+// bitmap decoded from them.
+struct JpegImage {
+    std::shared_ptr<const std::vector<std::uint8_t>> fileBytes;
+    Bitmap decoded;
+    bool endedEarly = false;
+};
+
+class Picture {
+public:
+    Picture() = default;
+    explicit Picture(Bitmap bitmap) : content_(std::move(bitmap)) {}
+    explicit Picture(JpegImage jpeg) : content_(std::move(jpeg)) {}
+
+    bool isEmpty() const { return std::holds_alternative<std::monostate>(content_); }
+    bool isJpeg() const { return std::holds_alternative<JpegImage>(content_); }
+    bool isBitmap() const { return std::holds_alternative<Bitmap>(content_); }
+    const JpegImage* jpeg() const { return std::get_if<JpegImage>(&content_); }
+    // The pixels as shown: the bitmap, the JPEG's decoded bitmap, or nullptr.
+    const Bitmap* shownBitmap() const;
+    int width() const;
+    int height() const;
+
+private:
+    std::variant<std::monostate, Bitmap, JpegImage> content_;
+};
+
+// The copy every command works on: the bitmap, or the JPEG's decoded bitmap,
+// in its own pixel format; an empty bitmap for an empty picture. Independent
+// of the picture: writing into it changes nothing shown.
+Bitmap workingBitmap(const Picture& picture);
+
+// Loads a BMP or JPEG file the way Open does. A path whose extension holds
+// "bmp" but is not ".bmp" throws "Unknown picture file extension (.<ext>)"
+// before the file is touched; an unreadable file "Cannot open file <path>";
+// damaged content the loader's message.
+Picture loadJpegPicture(const std::string& path);
+Picture loadBmpPicture(const std::string& path);
+
+} // namespace quorvel
