@@ -1,0 +1,198 @@
+// TForm1: the main window.
+#include "app/Unit1.h"
+
+#include "app/about.h"
+#include "app/open.h"
+#include "ui/ErrorDisplay.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <exception>
+
+namespace quorvel {
+
+namespace {
+
+template <class Widget>
+Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height) {
+    // Labels size themselves to their text, as the layout's labels did.
+    QLabel* label = place(new QLabel(text, parent), name, left, top, width, height);
+    label->adjustSize();
+    label->move(left, top);
+    return label;
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+QMenu* addMenu(QWidget* parent, const char* name, const QString& caption) {
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    return menu;
+}
+
+} // namespace
+
+TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
+    : Form("Form1", "Quorvel", QSize(622, 450), QPoint(463, 129), Buttons::MinimizeMaximizeClose),
+      dialogs_(dialogs),
+      working_(working) {
+    buildMenu();
+    buildControls();
+    Edit2->setText(QString::number(working_.settings.Width));
+    Edit3->setText(QString::number(working_.settings.Height));
+    OpenDialog1.title = "Open";
+    applyState();
+}
+
+void TForm1::buildMenu() {
+    MainMenu1 = createMenuBar("MainMenu1");
+    File1 = addMenu(MainMenu1, "File1", "&File");
+    Open1 = addItem(File1, "Open1", "&Open");
+    Saveas1 = addItem(File1, "Saveas1", "&Save as...");
+    Exit1 = addItem(File1, "Exit1", "E&xit");
+
+    Edit1 = addMenu(MainMenu1, "Edit1", "&Edit");
+    Histogramtransformation1 = addMenu(Edit1, "Histogramtransformation1", "Histogram transformation");
+    Showactualhistogramgraph1 = addItem(Histogramtransformation1, "Showactualhistogramgraph1", "Show actual histogram graph");
+    Equalize1 = addItem(Histogramtransformation1, "Equalize1", "Equalize");
+    Filter1 = addMenu(Edit1, "Filter1", "Filter");
+    Lowpass1 = addItem(Filter1, "Lowpass1", "Low pass (LP2 matrix)");
+    Highpass1 = addItem(Filter1, "Highpass1", "High pass (mean removal matrix)");
+    Verticaledge1 = addItem(Filter1, "Verticaledge1", "Vertical edge");
+    Horizontaledge1 = addItem(Filter1, "Horizontaledge1", "Horizontal edge");
+    Verticalhorizontaledge1 = addItem(Filter1, "Verticalhorizontaledge1", "Vertical/horizontal edge");
+    Edit1->addMenu(Histogramtransformation1);
+    Edit1->addMenu(Filter1);
+
+    Transformation1 = addMenu(MainMenu1, "Transformation1", "Transformation");
+    Rotation1 = addItem(Transformation1, "Rotation1", "Rotation");
+    Zoom1 = addItem(Transformation1, "Zoom1", "Zoom");
+
+    Tools1 = addMenu(MainMenu1, "Tools1", "Tools");
+    Exporttotablemonochromatic1 = addItem(Tools1, "Exporttotablemonochromatic1", "Export to table 1byte/pix (monochromatic)");
+    Exporttotable1byte8pix1 = addItem(Tools1, "Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)");
+
+    Help1 = addMenu(MainMenu1, "Help1", "&Help");
+    About1 = addItem(Help1, "About1", "&About");
+
+    for (QMenu* menu : {File1, Edit1, Transformation1, Tools1, Help1}) MainMenu1->addMenu(menu);
+
+    connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::buildControls() {
+    QWidget* c = client();
+    Image1 = place(new ui::PictureBox(ui::PictureBox::Mode::Proportional, c), "Image1", 0, 0, 620, 380);
+    Label1 = makeLabel(c, "Label1", "Width  +/-10 +/-1", 91, 391, 83, 13);
+    Label2 = makeLabel(c, "Label2", "Height  +/-10 +/-1", 183, 392, 86, 13);
+    Label3 = makeLabel(c, "Label3", "Select .raw file type (bits/pixel):", 16, 352, 146, 13);
+    Label4 = makeLabel(c, "Label4", "Select .raw type to save (bits/pixel):", 16, 328, 168, 13);
+
+    StatusBar1 = place(new QStatusBar(c), "StatusBar1", 0, 431, 622, 19);
+    StatusBar1->setSizeGripEnabled(false);
+    statusLabel_ = new QLabel(StatusBar1);
+    statusLabel_->setObjectName("StatusBar1Text");
+    StatusBar1->addWidget(statusLabel_, 1);
+
+    Button1 = place(new QPushButton("&Refresh", c), "Button1", 279, 404, 65, 20);
+    Button2 = place(new QPushButton("&Autosize", c), "Button2", 16, 404, 57, 20);
+    Edit2 = place(new QLineEdit(c), "Edit2", 90, 404, 33, 21);
+    Edit2->setReadOnly(true);
+    CSpinButton1 = place(new ui::SpinButton(c), "CSpinButton1", 123, 404, 26, 19);
+    CSpinButton2 = place(new ui::SpinButton(c), "CSpinButton2", 149, 404, 26, 19);
+    Edit3 = place(new QLineEdit(c), "Edit3", 184, 404, 32, 21);
+    // Nothing reads the height back, so typing into it would only mislead.
+    Edit3->setReadOnly(true);
+    CSpinButton3 = place(new ui::SpinButton(c), "CSpinButton3", 216, 404, 27, 20);
+    CSpinButton4 = place(new ui::SpinButton(c), "CSpinButton4", 243, 404, 28, 20);
+    ComboBox1 = place(new ui::CompletingComboBox(c), "ComboBox1", 167, 349, 54, 21);
+    ComboBox2 = place(new ui::CompletingComboBox(c), "ComboBox2", 189, 324, 49, 21);
+    for (ui::CompletingComboBox* box : {ComboBox1, ComboBox2}) box->setItems({"8", "16", "24"});
+    for (QLineEdit* edit : {Edit2, Edit3}) edit->setTextMargins(0, 0, 0, 0);
+
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
+}
+
+void TForm1::setSecondaryWindows(TForm2* form2, TForm3* form3, TForm4* form4, TAboutBox* aboutBox) {
+    form2_ = form2;
+    form3_ = form3;
+    form4_ = form4;
+    aboutBox_ = aboutBox;
+}
+
+QString TForm1::statusText() const { return statusLabel_->text(); }
+
+void TForm1::handle(const std::function<void()>& body) {
+    std::exception_ptr failure;
+    try {
+        body();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    applyState();
+    if (failure) ui::runGuarded(dialogs_, this, [&] { std::rethrow_exception(failure); });
+}
+
+void TForm1::applyState() {
+    const MainWindowState& s = state_;
+    Image1->setVisible(s.imageVisible);
+    Image1->setPicture(shown_.shownBitmap());
+    File1->menuAction()->setEnabled(s.fileMenuEnabled);
+    Edit1->menuAction()->setEnabled(s.editMenusEnabled);
+    Transformation1->menuAction()->setEnabled(s.editMenusEnabled);
+    Label3->setVisible(s.rawInputShown);
+    ComboBox1->setVisible(s.rawInputShown);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Edit2, Edit3, CSpinButton1, CSpinButton2,
+                                                      CSpinButton3, CSpinButton4})
+        w->setVisible(s.sizeGroupShown);
+    Button2->setVisible(s.autosizeShown);
+    Button2->setEnabled(s.autosizeEnabled);
+    Button1->setVisible(s.refreshShown);
+    Button1->setEnabled(s.refreshEnabled);
+    Label4->setVisible(s.rawOutputShown);
+    ComboBox2->setVisible(s.rawOutputShown);
+    statusLabel_->setText(QString::fromStdString(s.statusText));
+}
+
+void TForm1::Open1Click() {
+    OpenDialog1.filter = kOpenFilter;
+    const std::optional<QString> path = dialogs_.openFile(this, OpenDialog1);
+    if (!path) return;
+    handle([&] { openConfirmedFile(state_, shown_, path->toStdString()); });
+}
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::About1Click() {
+    if (aboutBox_ && !aboutBox_->isVisible()) aboutBox_->show();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    Form::closeEvent(event);
+    if (event->isAccepted()) emit closed();
+}
+
+} // namespace quorvel

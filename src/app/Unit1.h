@@ -1,0 +1,117 @@
+// TForm1: the main window: the shown picture, the menus and the raw controls.
+#pragma once
+
+#include "app/state.h"
+#include "app/window_state.h"
+#include "files/picture.h"
+#include "ui/CompletingComboBox.h"
+#include "ui/Dialogs.h"
+#include "ui/Form.h"
+#include "ui/PictureBox.h"
+#include "ui/SpinButton.h"
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+
+namespace quorvel {
+
+class TForm2;
+class TForm3;
+class TForm4;
+class TAboutBox;
+
+class TForm1 : public ui::Form {
+    Q_OBJECT
+public:
+    TForm1(ui::Dialogs& dialogs, WorkingState& working);
+    // The windows created after this one, which its commands show.
+    void setSecondaryWindows(TForm2* form2, TForm3* form3, TForm4* form4, TAboutBox* aboutBox);
+
+    void Open1Click();
+    void Exit1Click();
+    void About1Click();
+
+    const MainWindowState& windowState() const { return state_; }
+    const Picture& shownPicture() const { return shown_; }
+    QString statusText() const;
+
+    inline static const QString kOpenFilter = "Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw";
+
+    // Controls and menu items, by their layout names.
+    ui::PictureBox* Image1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QStatusBar* StatusBar1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    ui::SpinButton* CSpinButton1;
+    ui::SpinButton* CSpinButton2;
+    ui::SpinButton* CSpinButton3;
+    ui::SpinButton* CSpinButton4;
+    ui::CompletingComboBox* ComboBox1;
+    ui::CompletingComboBox* ComboBox2;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Open1;
+    QAction* Saveas1;
+    QAction* Exit1;
+    QMenu* Edit1;
+    QMenu* Histogramtransformation1;
+    QAction* Showactualhistogramgraph1;
+    QAction* Equalize1;
+    QMenu* Filter1;
+    QAction* Lowpass1;
+    QAction* Highpass1;
+    QAction* Verticaledge1;
+    QAction* Horizontaledge1;
+    QAction* Verticalhorizontaledge1;
+    QMenu* Transformation1;
+    QAction* Rotation1;
+    QAction* Zoom1;
+    QMenu* Tools1;
+    QAction* Exporttotablemonochromatic1;
+    QAction* Exporttotable1byte8pix1;
+    QMenu* Help1;
+    QAction* About1;
+
+    ui::FileDialogRequest OpenDialog1;
+
+signals:
+    // The main window closed: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildControls();
+    // Runs a handler's body; then pushes the state onto the widgets, and only
+    // then shows an error the body raised.
+    void handle(const std::function<void()>& body);
+    // The one place that enables and shows controls and draws the picture.
+    void applyState();
+
+    ui::Dialogs& dialogs_;
+    WorkingState& working_;
+    MainWindowState state_ = startState();
+    Picture shown_;
+    QLabel* statusLabel_ = nullptr;
+    TForm2* form2_ = nullptr;
+    TForm3* form3_ = nullptr;
+    TForm4* form4_ = nullptr;
+    TAboutBox* aboutBox_ = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,139 @@
+// TAboutBox: the About window.
+#include "app/about.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace quorvel {
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLabel* makeLink(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    QLabel* label = makeLabel(parent, name, text, geometry);
+    label->setStyleSheet("color: blue; text-decoration: underline;");
+    label->setCursor(Qt::PointingHandCursor);
+    label->setWordWrap(true);
+    // The text is longer than the layout's box with our font; let it show whole.
+    label->adjustSize();
+    label->move(geometry.topLeft());
+    return label;
+}
+
+} // namespace
+
+QStringList TAboutBox::memoLines(const AboutLinks& links) {
+    return {
+        "Program *Quorvel* konwertuje obrazy pomiędzy kilkoma formatami",
+        "oraz eksportuje obraz monochromatyczny do tablicy szesnastkowej.",
+        "",
+        "Możliwości:",
+        "- pliki BMP, JPEG oraz raw 8, 16 i 24 bit (16-bitowe w standardzie",
+        "  5-6-5), z pełną konwersją pomiędzy tymi formatami;",
+        "- półautomatyczne szacowanie wymiarów obrazów raw na podstawie",
+        "  rozmiaru pliku i liczby bitów na piksel;",
+        "- wyświetlanie i wyrównywanie histogramu obrazu;",
+        "- kilka prostych filtrów splotowych;",
+        "- dwa algorytmy obrotu;",
+        "- algorytm skalowania z opcjonalnym filtrowaniem *dwuliniowym*.",
+        "",
+        "2006-03-06: dodano eksport obrazu monochromatycznego do tablicy hex",
+        "(1 bajt na piksel) oraz bin (1 bit na piksel, czarno-biały, próg 128/255).",
+        "",
+        "*Uwaga!* Program nie konwertuje pliku bajt po bajcie, a jedynie jego",
+        "zawartość, czyli sam obraz.",
+        "",
+        "Sugestie i informacje o błędach proszę przesyłać na adres autora.",
+        "Każda uwaga jest mile widziana.",
+        "",
+        QString::fromStdString(links.copyright) + ", " + QString::fromStdString(links.webAddress),
+    };
+}
+
+TAboutBox::TAboutBox(ui::Dialogs& dialogs, AboutLinks links)
+    : Form("AboutBox", "About", QSize(460, 359), std::nullopt, Buttons::CloseOnly),
+      dialogs_(dialogs),
+      links_(std::move(links)) {
+    QWidget* c = client();
+    Panel1 = new QFrame(c);
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(8, 8, 441, 313);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(2);
+
+    ProductName = makeLabel(Panel1, "ProductName", "Quorvel", QRect(16, 8, 64, 24));
+    QFont bold = ProductName->font();
+    bold.setBold(true);
+    bold.setPixelSize(19);
+    ProductName->setFont(bold);
+    ProductName->adjustSize();
+    Version = makeLabel(Panel1, "Version", "Version 0.01", QRect(16, 40, 59, 13));
+    Copyright = makeLabel(Panel1, "Copyright", QString::fromStdString(links_.copyright), QRect(16, 272, 196, 13));
+    Copyright->adjustSize();
+    Comments = makeLink(Panel1, "Comments", QString::fromStdString(links_.mailAddress), QRect(216, 288, 46, 13));
+    URLlabel = makeLink(Panel1, "URLlabel", QString::fromStdString(links_.webAddress), QRect(96, 288, 94, 13));
+    // The two links meet with our font: the web address ends before the mail one starts.
+    if (URLlabel->geometry().right() >= Comments->x()) Comments->move(URLlabel->geometry().right() + 12, Comments->y());
+    Comments->installEventFilter(this);
+    URLlabel->installEventFilter(this);
+
+    Memo1 = new QPlainTextEdit(c);
+    Memo1->setObjectName("Memo1");
+    Memo1->setGeometry(24, 72, 409, 193);
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setPlainText(memoLines(links_).join('\n'));
+
+    OKButton = new QPushButton("OK", c);
+    OKButton->setObjectName("OKButton");
+    OKButton->setGeometry(375, 324, 75, 25);
+    OKButton->setDefault(true);
+    OKButton->setAutoDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OnOKClick);
+}
+
+void TAboutBox::OnOKClick() { close(); }
+
+void TAboutBox::OnMailClick() { dialogs_.openUrl(QString::fromStdString(mailtoLink(links_))); }
+
+void TAboutBox::OnURLClick() { dialogs_.openUrl(QString::fromStdString(links_.webAddress)); }
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    // Centred the first time only; afterwards it comes back where it was.
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    Form::showEvent(event);
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == Comments) {
+            OnMailClick();
+            return true;
+        }
+        if (watched == URLlabel) {
+            OnURLClick();
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+} // namespace quorvel

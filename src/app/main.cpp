@@ -1,0 +1,47 @@
+// The desktop program: start-up and the event loop.
+#include "app/error.h"
+#include "app/state.h"
+#include "app/windows.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+// Without a display Qt would abort; say so plainly instead.
+bool displayAvailable() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "Quorvel needs a graphical display, and none is set (DISPLAY and WAYLAND_DISPLAY are empty).\n"
+                             "Start it from a desktop session, or under a virtual display: xvfb-run quorvel\n");
+        return 1;
+    }
+    QApplication application(argc, argv);
+    quorvel::setUpApplication();
+    quorvel::ui::QtDialogs dialogs;
+    try {
+        quorvel::WorkingState working;
+        quorvel::ProgramWindows windows(dialogs, working);
+        windows.Form1->show();
+        application.exec();
+    } catch (const std::exception& e) {
+        quorvel::ui::showError(dialogs, nullptr, e.what());
+    } catch (...) {
+        quorvel::ui::showError(dialogs, nullptr, std::string());
+    }
+    return 0;
+}

@@ -1,0 +1,16 @@
+// TForm2: the histogram graph window.
+#pragma once
+
+#include "ui/Form.h"
+#include "ui/PictureBox.h"
+
+namespace quorvel {
+
+class TForm2 : public ui::Form {
+    Q_OBJECT
+public:
+    TForm2();
+    ui::PictureBox* Image1;
+};
+
+} // namespace quorvel

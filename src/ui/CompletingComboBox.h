@@ -1,0 +1,31 @@
+// CompletingComboBox: an editable drop-down list whose typed characters first
+// complete to the first item they begin, reporting changed() for each change.
+#pragma once
+
+#include "app/completion.h"
+
+#include <QComboBox>
+
+namespace quorvel::ui {
+
+class CompletingComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CompletingComboBox(QWidget* parent = nullptr);
+    void setItems(const QStringList& items);
+
+    ComboText textState() const;
+    void setTextState(const ComboText& state);
+
+signals:
+    // A pick from the list, or an edit of the text field.
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<std::string> items_;
+};
+
+} // namespace quorvel::ui

@@ -1,0 +1,65 @@
+#include "ui/Dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace quorvel::ui {
+
+QStringList qtNameFilters(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QStringList patterns = parts[i + 1].split(QRegularExpression("[;\\s]+"), Qt::SkipEmptyParts);
+        const QString joined = patterns.join(' ');
+        if (description.endsWith("(" + joined + ")"))
+            result << description;
+        else
+            result << description + " (" + joined + ")";
+    }
+    return result;
+}
+
+namespace {
+
+std::optional<QString> runFileDialog(QWidget* parent, FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(mode);
+    // A name may be typed that does not exist yet, as the program always allowed.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = qtNameFilters(request.filter);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    if (!request.defaultExtension.isEmpty()) dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    request.fileName = dialog.selectedFiles().front();
+    request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return request.fileName;
+}
+
+} // namespace
+
+std::optional<QString> QtDialogs::openFile(QWidget* parent, FileDialogRequest& request) {
+    return runFileDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtDialogs::saveFile(QWidget* parent, FileDialogRequest& request) {
+    return runFileDialog(parent, request, QFileDialog::AcceptSave);
+}
+
+void QtDialogs::message(QWidget* parent, Icon icon, const QString& caption, const QString& text) {
+    const QMessageBox::Icon qtIcon = icon == Icon::Information ? QMessageBox::Information
+                                     : icon == Icon::Warning   ? QMessageBox::Warning
+                                                               : QMessageBox::Critical;
+    QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtDialogs::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+
+} // namespace quorvel::ui

@@ -1,0 +1,24 @@
+#include "ui/ErrorDisplay.h"
+
+#include "app/error.h"
+
+#include <QCoreApplication>
+
+namespace quorvel::ui {
+
+void showError(Dialogs& dialogs, QWidget* parent, const std::string& message) {
+    dialogs.message(parent, Dialogs::Icon::Error, QCoreApplication::applicationName(),
+                    QString::fromStdString(errorDisplayText(message)));
+}
+
+void runGuarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        showError(dialogs, parent, e.what());
+    } catch (...) {
+        showError(dialogs, parent, std::string());
+    }
+}
+
+} // namespace quorvel::ui

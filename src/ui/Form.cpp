@@ -1,0 +1,33 @@
+#include "ui/Form.h"
+
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace quorvel::ui {
+
+Form::Form(const QString& objectName, const QString& caption, QSize clientSize, std::optional<QPoint> position,
+           Buttons buttons)
+    : QWidget(nullptr, Qt::Window), client_(new QWidget(this)) {
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (buttons == Buttons::MinimizeMaximizeClose) flags |= Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
+    setWindowFlags(flags);
+    client_->setObjectName(objectName + "Client");
+    client_->setFixedSize(clientSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(client_);
+    if (position) move(*position);
+}
+
+QMenuBar* Form::createMenuBar(const QString& objectName) {
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(objectName);
+    layout()->setMenuBar(bar);
+    return bar;
+}
+
+} // namespace quorvel::ui

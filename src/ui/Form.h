@@ -1,0 +1,33 @@
+// Form: a top-level window of fixed client size at a given screen position,
+// with its controls placed at layout coordinates inside client().
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QMenuBar;
+
+namespace quorvel::ui {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    enum class Buttons { MinimizeMaximizeClose, CloseOnly };
+
+    Form(const QString& objectName, const QString& caption, QSize clientSize, std::optional<QPoint> position,
+         Buttons buttons);
+
+    // The client area: controls are its children, placed at layout coordinates.
+    QWidget* client() const { return client_; }
+    // A menu bar above the client area (the client keeps its size).
+    QMenuBar* createMenuBar(const QString& objectName);
+
+private:
+    QWidget* client_;
+};
+
+} // namespace quorvel::ui

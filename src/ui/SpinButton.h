@@ -1,0 +1,33 @@
+// SpinButton: an up arrow above a down arrow. A click acts on release over
+// the arrow; held down it repeats after 400 ms, then every 100 ms. No focus.
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace quorvel::ui {
+
+class SpinButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpinButton(QWidget* parent = nullptr);
+    QToolButton* upButton() const { return up_; }
+    QToolButton* downButton() const { return down_; }
+
+    static constexpr int kRepeatDelayMs = 400;
+    static constexpr int kRepeatIntervalMs = 100;
+
+signals:
+    void upClick();
+    void downClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QToolButton* up_;
+    QToolButton* down_;
+};
+
+} // namespace quorvel::ui
