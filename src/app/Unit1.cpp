@@ -26,11 +26,12 @@ Widget* place(Widget* widget, const char* name, int left, int top, int width, in
     return widget;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height) {
-    // Labels size themselves to their text, as the layout's labels did.
+// Labels size themselves to their caption, as the layout's labels did, within
+// `room` pixels: up to the next control on their right.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
+                  int room) {
     QLabel* label = place(new QLabel(text, parent), name, left, top, width, height);
-    label->adjustSize();
-    label->move(left, top);
+    ui::fitLabel(label, room);
     return label;
 }
 
@@ -102,10 +103,10 @@ void TForm1::buildMenu() {
 void TForm1::buildControls() {
     QWidget* c = client();
     Image1 = place(new ui::PictureBox(ui::PictureBox::Mode::Proportional, c), "Image1", 0, 0, 620, 380);
-    Label1 = makeLabel(c, "Label1", "Width  +/-10 +/-1", 91, 391, 83, 13);
-    Label2 = makeLabel(c, "Label2", "Height  +/-10 +/-1", 183, 392, 86, 13);
-    Label3 = makeLabel(c, "Label3", "Select .raw file type (bits/pixel):", 16, 352, 146, 13);
-    Label4 = makeLabel(c, "Label4", "Select .raw type to save (bits/pixel):", 16, 328, 168, 13);
+    Label1 = makeLabel(c, "Label1", "Width  +/-10 +/-1", 91, 391, 83, 13, 183 - 91 - 2);
+    Label2 = makeLabel(c, "Label2", "Height  +/-10 +/-1", 183, 392, 86, 13, 622 - 183);
+    Label3 = makeLabel(c, "Label3", "Select .raw file type (bits/pixel):", 16, 352, 146, 13, 167 - 16 - 2);
+    Label4 = makeLabel(c, "Label4", "Select .raw type to save (bits/pixel):", 16, 328, 168, 13, 189 - 16 - 2);
 
     StatusBar1 = place(new QStatusBar(c), "StatusBar1", 0, 431, 622, 19);
     StatusBar1->setSizeGripEnabled(false);

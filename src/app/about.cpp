@@ -13,21 +13,24 @@ namespace quorvel {
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+// A label sized to its caption within `room` pixels from its layout place.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int room) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
+    ui::fitLabel(label, room);
     return label;
 }
 
-QLabel* makeLink(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    QLabel* label = makeLabel(parent, name, text, geometry);
-    label->setStyleSheet("color: blue; text-decoration: underline;");
+QLabel* makeLink(QWidget* parent, const char* name, const QString& text, QRect geometry, int room) {
+    QLabel* label = makeLabel(parent, name, text, geometry, room);
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(palette);
     label->setCursor(Qt::PointingHandCursor);
-    label->setWordWrap(true);
-    // The text is longer than the layout's box with our font; let it show whole.
-    label->adjustSize();
-    label->move(geometry.topLeft());
     return label;
 }
 
@@ -48,8 +51,8 @@ QStringList TAboutBox::memoLines(const AboutLinks& links) {
         "- dwa algorytmy obrotu;",
         "- algorytm skalowania z opcjonalnym filtrowaniem *dwuliniowym*.",
         "",
-        "2006-03-06: dodano eksport obrazu monochromatycznego do tablicy hex",
-        "(1 bajt na piksel) oraz bin (1 bit na piksel, czarno-biały, próg 128/255).",
+        "2006-03-06: dodano eksport obrazu monochromatycznego do tablic",
+        "hex (1 bajt/piksel) i bin (1 bit/piksel, czarno-biały, próg 128/255).",
         "",
         "*Uwaga!* Program nie konwertuje pliku bajt po bajcie, a jedynie jego",
         "zawartość, czyli sam obraz.",
@@ -72,19 +75,24 @@ TAboutBox::TAboutBox(ui::Dialogs& dialogs, AboutLinks links)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(2);
 
-    ProductName = makeLabel(Panel1, "ProductName", "Quorvel", QRect(16, 8, 64, 24));
+    ProductName = new QLabel("Quorvel", Panel1);
+    ProductName->setObjectName("ProductName");
     QFont bold = ProductName->font();
     bold.setBold(true);
     bold.setPixelSize(19);
     ProductName->setFont(bold);
+    ProductName->move(16, 8);
     ProductName->adjustSize();
-    Version = makeLabel(Panel1, "Version", "Version 0.01", QRect(16, 40, 59, 13));
-    Copyright = makeLabel(Panel1, "Copyright", QString::fromStdString(links_.copyright), QRect(16, 272, 196, 13));
-    Copyright->adjustSize();
-    Comments = makeLink(Panel1, "Comments", QString::fromStdString(links_.mailAddress), QRect(216, 288, 46, 13));
-    URLlabel = makeLink(Panel1, "URLlabel", QString::fromStdString(links_.webAddress), QRect(96, 288, 94, 13));
-    // The two links meet with our font: the web address ends before the mail one starts.
-    if (URLlabel->geometry().right() >= Comments->x()) Comments->move(URLlabel->geometry().right() + 12, Comments->y());
+    constexpr int kPanelRoom = 441 - 8;
+    Version = makeLabel(Panel1, "Version", "Version 0.01", QRect(16, 40, 59, 13), kPanelRoom - 16);
+    Copyright = makeLabel(Panel1, "Copyright", QString::fromStdString(links_.copyright), QRect(16, 272, 196, 13),
+                          kPanelRoom - 16);
+    Comments = makeLink(Panel1, "Comments", QString::fromStdString(links_.mailAddress), QRect(216, 288, 46, 13),
+                        kPanelRoom - 216);
+    URLlabel = makeLink(Panel1, "URLlabel", QString::fromStdString(links_.webAddress), QRect(96, 288, 94, 13),
+                        216 - 96 - 4);
+    Comments->setWordWrap(true);
+    URLlabel->setWordWrap(true);
     Comments->installEventFilter(this);
     URLlabel->installEventFilter(this);
 
@@ -93,7 +101,8 @@ TAboutBox::TAboutBox(ui::Dialogs& dialogs, AboutLinks links)
     Memo1->setGeometry(24, 72, 409, 193);
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setPlainText(memoLines(links_).join('\n'));
 
     OKButton = new QPushButton("OK", c);

@@ -5,7 +5,8 @@
 namespace quorvel {
 
 AboutLinks defaultAboutLinks() {
-    return {"quorvel@example.org", "Quorvel", "https://example.org/quorvel", "Copyright (c) 2006-2026 Quorvel authors"};
+    // Addresses under a reserved name; a packager sets the real ones here.
+    return {"author@quorvel.example", "Quorvel", "quorvel.example", "Copyright (c) 2006-2026 Quorvel authors"};
 }
 
 std::string mailtoLink(const AboutLinks& links) {

@@ -60,6 +60,7 @@ void QtDialogs::message(QWidget* parent, Icon icon, const QString& caption, cons
     box.exec();
 }
 
-void QtDialogs::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+// A web address may be written without its scheme, as it is shown.
+void QtDialogs::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl::fromUserInput(url)); }
 
 } // namespace quorvel::ui

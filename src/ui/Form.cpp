@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -28,6 +29,17 @@ QMenuBar* Form::createMenuBar(const QString& objectName) {
     bar->setObjectName(objectName);
     layout()->setMenuBar(bar);
     return bar;
+}
+
+void fitLabel(QLabel* label, int room) {
+    QFont font = label->font();
+    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(label->text()) <= room; };
+    for (int size = font.pixelSize(); !fits() && size > 9; --size) font.setPixelSize(size - 1);
+    for (int stretch = 95; !fits() && stretch >= 70; stretch -= 5) font.setStretch(stretch);
+    label->setFont(font);
+    const QPoint at = label->pos();
+    label->adjustSize();
+    label->move(at);
 }
 
 } // namespace quorvel::ui

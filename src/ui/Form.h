@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QLabel;
 class QMenuBar;
 
 namespace quorvel::ui {
@@ -29,5 +30,11 @@ public:
 private:
     QWidget* client_;
 };
+
+// Sizes a label to its caption from its layout position. Where the caption
+// is wider than `room` with our font (the layout's font was narrower), the
+// label's font is made smaller and then narrower until it fits, so no control
+// has to move.
+void fitLabel(QLabel* label, int room);
 
 } // namespace quorvel::ui

@@ -1,0 +1,113 @@
+// Writes the picture files the command-line tests run on into one folder:
+// every BMP variant the loader reads, gray and colour JPEGs, and damaged ones.
+#include "support/bmp_builder.h"
+#include "support/jpeg_fixture.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace quorvel;
+using namespace quorvel::test;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+BmpSpec picture(int header, int bits, int width, int height, std::vector<Colour> table = {}, std::uint32_t compression = 0,
+                std::vector<std::uint32_t> masks = {}) {
+    BmpSpec s;
+    s.headerSize = header;
+    s.width = width;
+    s.height = height;
+    s.bits = bits;
+    s.table = std::move(table);
+    s.compression = compression;
+    s.masks = std::move(masks);
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 7) / 8;
+    for (int y = 0; y < height; ++y) {
+        Bytes row(rowBytes);
+        for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(y) * 3) & 0x0F);
+        s.rows.push_back(row);
+    }
+    return s;
+}
+
+std::vector<Colour> grays(int n) {
+    std::vector<Colour> t;
+    for (int i = 0; i < n; ++i) t.push_back(grayColour(i * 255 / (n - 1)));
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fixtures DIR\n");
+        return 2;
+    }
+    const std::string dir = std::string(argv[1]) + "/";
+    auto put = [&](const std::string& name, const Bytes& bytes) { writeFile(dir + name, bytes); };
+
+    put("rgb24.bmp", buildBmp(picture(40, 24, 640, 480)));
+    BmpSpec topDown = picture(40, 24, 33, 17);
+    topDown.topDown = true;
+    put("topdown.bmp", buildBmp(topDown));
+    put("os2.bmp", buildBmp(picture(12, 24, 20, 10)));
+    put("os2-indexed8.bmp", buildBmp(picture(12, 8, 20, 10, grays(256))));
+    put("v4.bmp", buildBmp(picture(108, 24, 21, 11)));
+    put("v5.bmp", buildBmp(picture(124, 24, 21, 11)));
+    put("indexed8.bmp", buildBmp(picture(40, 8, 256, 256, grays(256))));
+    BmpSpec shortTable = picture(40, 8, 30, 20, grays(16));
+    shortTable.coloursUsed = 16;
+    put("indexed8-short.bmp", buildBmp(shortTable));
+    put("indexed4.bmp", buildBmp(picture(40, 4, 31, 9, grays(16))));
+    put("indexed1.bmp", buildBmp(picture(40, 1, 77, 5, grays(2))));
+    BmpSpec rle8 = picture(40, 8, 4, 2, grays(256), 1);
+    rle8.rows.clear();
+    rle8.rle = {4, 1, 0, 0, 0, 4, 1, 2, 3, 4, 0, 1};
+    put("rle8.bmp", buildBmp(rle8));
+    BmpSpec rle4 = picture(40, 4, 4, 2, grays(16), 2);
+    rle4.rows.clear();
+    rle4.rle = {4, 0x12, 0, 0, 4, 0x34, 0, 1};
+    put("rle4.bmp", buildBmp(rle4));
+    put("rgb555.bmp", buildBmp(picture(40, 16, 10, 10)));
+    put("rgb565.bmp", buildBmp(picture(40, 16, 10, 10, {}, 3, {0xF800, 0x07E0, 0x001F})));
+    put("rgb565-v5.bmp", buildBmp(picture(124, 16, 10, 10, {}, 3, {0xF800, 0x07E0, 0x001F, 0})));
+    put("rgb444.bmp", buildBmp(picture(56, 16, 10, 10, {}, 3, {0x0F00, 0x00F0, 0x000F, 0xF000})));
+    put("rgb32.bmp", buildBmp(picture(40, 32, 12, 12)));
+    put("rgb32-fields.bmp", buildBmp(picture(108, 32, 12, 12, {}, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000})));
+
+    const Bytes colour = encodeTestJpeg({640, 480, false, false, 90, [](int x, int y) { return rgb(x & 255, y & 255, 128); }});
+    put("colour.jpg", colour);
+    put("truncated.jpg", Bytes(colour.begin(), colour.begin() + static_cast<std::ptrdiff_t>(colour.size() * 3 / 5)));
+    put("gray.jpg", encodeTestJpeg({256, 256, true, false, 90, [](int x, int) { return static_cast<std::uint32_t>(x); }}));
+    put("progressive.jpg", encodeTestJpeg({100, 50, false, true, 80, [](int x, int) { return rgb(x, 0, 0); }}));
+
+    // Damaged and hostile files.
+    Bytes cutBmp = buildBmp(picture(40, 24, 64, 64));
+    cutBmp.resize(cutBmp.size() / 2);
+    put("truncated.bmp", cutBmp);
+    Bytes huge = buildBmp(picture(40, 24, 2, 2));
+    putU32(huge, 18, 60000);
+    putU32(huge, 22, 60000);
+    put("huge.bmp", huge);
+    Bytes wild = buildBmp(picture(40, 8, 2, 2, grays(256)));
+    putU32(wild, 10, 0xFFFFFFF0u);
+    put("offset.bmp", wild);
+    put("text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'});
+    put("empty.bmp", Bytes{});
+    Bytes jpeg = encodeTestJpeg({64, 64, false, false, 90, [](int x, int y) { return rgb(x * 4, y * 4, 0); }});
+    put("header-cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + 40));
+    Bytes hostile = jpeg;
+    for (std::size_t i = 0; i + 8 < hostile.size(); ++i)
+        if (hostile[i] == 0xFF && hostile[i + 1] == 0xC0) {
+            hostile[i + 5] = hostile[i + 6] = hostile[i + 7] = hostile[i + 8] = 0xFF;
+            break;
+        }
+    put("hostile.jpg", hostile);
+    put("bmp-named.jpg", buildBmp(picture(40, 24, 4, 4)));
+    put("jpeg-named.bmp", jpeg);
+    put("photo.bmp2", buildBmp(picture(40, 24, 4, 4)));
+    put("photo.jpeg", jpeg);
+    put("photo.raw", Bytes(1200, 7));
+    return 0;
+}

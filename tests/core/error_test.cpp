@@ -1,0 +1,42 @@
+#include "app/error.h"
+
+#include "app/about_links.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+struct DisplayCase {
+    const char* desc;
+    const char* message;
+    const char* shown;
+};
+
+class ErrorDisplayText : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(ErrorDisplayText, AddsTheClosingDotOnlyAfterCharactersSortingAfterIt) {
+    EXPECT_EQ(errorDisplayText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorDisplayText,
+    ::testing::Values(DisplayCase{"letter", "Bitmap image is not valid", "Bitmap image is not valid."},
+                      DisplayCase{"digit", "JPEG error #53", "JPEG error #53."},
+                      DisplayCase{"closing_parenthesis", "Unknown picture file extension (.bmp2)",
+                                  "Unknown picture file extension (.bmp2)"},
+                      DisplayCase{"dot_already", "Done.", "Done."}, DisplayCase{"empty", "", ""},
+                      DisplayCase{"slash_sorts_after_dot", "path/", "path/."},
+                      DisplayCase{"comma_sorts_before_dot", "a,", "a,"},
+                      DisplayCase{"quote", "'x' is not a valid integer value", "'x' is not a valid integer value."}),
+    [](const auto& info) { return std::string(info.param.desc); });
+
+TEST(AboutLinks, MailLinkCarriesTheSubjectEncoded) {
+    AboutLinks links = defaultAboutLinks();
+    links.mailAddress = "a@b.example";
+    links.mailSubject = "Quorvel 0.01";
+    EXPECT_EQ(mailtoLink(links), "mailto:a@b.example?subject=Quorvel%200.01");
+}
+
+} // namespace
+} // namespace quorvel

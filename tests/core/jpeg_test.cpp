@@ -1,0 +1,140 @@
+#include "files/jpeg.h"
+
+#include "app/error.h"
+#include "support/jpeg_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <random>
+#include <set>
+
+namespace quorvel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes colourJpeg(int w, int h, bool progressive = false) {
+    return test::encodeTestJpeg({w, h, false, progressive, 90, [](int x, int y) {
+                                     return rgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255);
+                                 }});
+}
+
+Bytes grayJpeg(int w, int h) {
+    return test::encodeTestJpeg({w, h, true, false, 90, [w](int x, int) { return static_cast<std::uint32_t>(x * 255 / (w - 1)); }});
+}
+
+std::string jpegError(int code) { return "JPEG error #" + std::to_string(code); }
+
+std::string failureOf(const Bytes& bytes) {
+    try {
+        decodeJpeg(bytes);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "decoded";
+}
+
+TEST(Jpeg, ColourFileDecodesTo24BitsAtFullSize) {
+    const DecodedJpeg d = decodeJpeg(colourJpeg(64, 48));
+    EXPECT_EQ(d.bitmap.width(), 64);
+    EXPECT_EQ(d.bitmap.height(), 48);
+    EXPECT_EQ(d.bitmap.format(), PixelFormat::Rgb24);
+    EXPECT_FALSE(d.endedEarly);
+    // Quality 90 stays close to what was encoded.
+    const Colour c = d.bitmap.pixel(10, 20);
+    EXPECT_NEAR(red(c), 70, 12);
+    EXPECT_NEAR(green(c), 100, 12);
+    EXPECT_NEAR(blue(c), 90, 12);
+}
+
+TEST(Jpeg, ProgressiveFileDecodesLikeABaselineOne) {
+    const DecodedJpeg d = decodeJpeg(colourJpeg(40, 30, true));
+    EXPECT_EQ(d.bitmap.width(), 40);
+    EXPECT_EQ(d.bitmap.format(), PixelFormat::Rgb24);
+}
+
+TEST(Jpeg, GrayFileDecodesTo8BitsWithThe236LevelTable) {
+    const DecodedJpeg d = decodeJpeg(grayJpeg(256, 16));
+    ASSERT_EQ(d.bitmap.format(), PixelFormat::Indexed8);
+    const auto& table = d.bitmap.colourTable();
+    ASSERT_EQ(table.size(), 236u);
+    for (int j = 0; j < 236; ++j) {
+        const int level = (j * 255 + 117) / 235; // j * 255 / 235, rounded
+        EXPECT_EQ(table[static_cast<std::size_t>(j)], grayColour(level)) << j;
+    }
+    std::set<Colour> seen;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 256; ++x) seen.insert(d.bitmap.pixel(x, y));
+    EXPECT_LE(seen.size(), 236u);
+    EXPECT_GT(seen.size(), 100u);
+}
+
+TEST(Jpeg, GrayDitheringMixesTheNeighboursOfALevelTheTableLacks) {
+    // 6 is no table level (j = 5 gives 5, j = 6 gives 7): Floyd-Steinberg mixes 5 and 7.
+    const Bytes bytes = test::encodeTestJpeg({32, 32, true, false, 100, [](int, int) { return 6u; }});
+    const DecodedJpeg d = decodeJpeg(bytes);
+    std::set<Colour> seen;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) seen.insert(d.bitmap.pixel(x, y));
+    EXPECT_EQ(seen, (std::set<Colour>{grayColour(5), grayColour(7)}));
+}
+
+TEST(Jpeg, FileEndingEarlyDecodesWithTheRestGray) {
+    const Bytes whole = colourJpeg(64, 64);
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
+    const DecodedJpeg d = decodeJpeg(cut);
+    EXPECT_TRUE(d.endedEarly);
+    EXPECT_EQ(d.bitmap.width(), 64);
+    EXPECT_EQ(d.bitmap.pixel(63, 63), grayColour(128));
+}
+
+TEST(Jpeg, DamagedFilesFailWithLibjpegsMessageNumber) {
+    EXPECT_EQ(failureOf({}), jpegError(JERR_INPUT_EMPTY));
+    EXPECT_EQ(failureOf({'B', 'M', 0, 0, 0, 0}), jpegError(JERR_NO_SOI));
+    Bytes headerOnly = colourJpeg(16, 16);
+    headerOnly.resize(100); // inside the tables: the header never completes
+    EXPECT_EQ(failureOf(headerOnly).rfind("JPEG error #", 0), 0u);
+}
+
+TEST(Jpeg, DimensionsTheFileCannotDescribeAreRefused) {
+    Bytes bytes = colourJpeg(16, 16);
+    // The frame header (SOF0) holds height and width after its length and precision.
+    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            bytes[i + 5] = 0xFF; // height 65280 + ...
+            bytes[i + 7] = 0xFF; // width 65280 + ...
+            break;
+        }
+    }
+    EXPECT_EQ(failureOf(bytes), jpegError(JERR_IMAGE_TOO_BIG));
+}
+
+TEST(Jpeg, RandomDamageOnlyEverGivesTheJpegError) {
+    std::mt19937 random(7);
+    const Bytes whole = colourJpeg(24, 24);
+    for (int round = 0; round < 500; ++round) {
+        Bytes bytes = whole;
+        for (int k = 0; k < 3; ++k) bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+        const std::string outcome = failureOf(bytes);
+        if (outcome != "decoded") {
+            EXPECT_EQ(outcome.rfind("JPEG error #", 0), 0u) << outcome;
+        }
+    }
+}
+
+TEST(Jpeg, EveryTruncationFailsCleanlyOrDecodes) {
+    const Bytes whole = grayJpeg(24, 8);
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        const std::string outcome = failureOf(cut);
+        if (outcome != "decoded") {
+            EXPECT_EQ(outcome.rfind("JPEG error #", 0), 0u) << length << ": " << outcome;
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,380 @@
+// The windows built at start, the main window's layout and states, Open,
+// About and Exit, driven through handlers, actions and the fake dialogs.
+#include "FakeDialogs.h"
+
+#include "app/windows.h"
+#include "support/bmp_builder.h"
+#include "support/jpeg_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quorvel;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::FakeDialogs> dialogs;
+    std::unique_ptr<WorkingState> working;
+    std::unique_ptr<ProgramWindows> windows;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    TForm1& form() { return *windows->Form1; }
+    template <class T = QWidget>
+    T* control(const char* name) {
+        T* w = form().findChild<T*>(name);
+        if (!w) qFatal("no control %s", name);
+        return w;
+    }
+    QAction* menu(const char* name) {
+        const auto actions = form().findChildren<QAction*>(name);
+        if (actions.isEmpty()) qFatal("no menu item %s", name);
+        return actions.front();
+    }
+    QString file(const QString& name) const { return dir->filePath(name); }
+    QString writeBmp(const QString& name, int w, int h) {
+        test::BmpSpec s;
+        s.width = w;
+        s.height = h;
+        s.rows.assign(static_cast<std::size_t>(h), std::vector<std::uint8_t>(static_cast<std::size_t>(w) * 3, 0x80));
+        test::writeFile(file(name).toStdString(), test::buildBmp(s));
+        return file(name);
+    }
+    void open(const QString& path) {
+        dialogs->fileAnswers.push_back(path);
+        form().Open1Click();
+    }
+    // Saves a picture of a window when QUORVEL_SCREENSHOT_DIR is set.
+    void screenshot(QWidget& w, const QString& name) {
+        const QByteArray to = qgetenv("QUORVEL_SCREENSHOT_DIR");
+        if (!to.isEmpty()) w.grab().save(QString::fromLocal8Bit(to) + "/" + name + ".png");
+    }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() {
+        dialogs = std::make_unique<test::FakeDialogs>();
+        working = std::make_unique<WorkingState>();
+        windows = std::make_unique<ProgramWindows>(*dialogs, *working);
+        dir = std::make_unique<QTemporaryDir>();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    }
+    void cleanup() {
+        windows.reset();
+        dir.reset();
+    }
+
+    void fiveWindowsAreCreatedWithTheirCaptionsAndSizes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("main") << "Form1" << "Quorvel" << QSize(622, 450);
+        QTest::newRow("histogram") << "Form2" << "Histogram graph" << QSize(255, 233);
+        QTest::newRow("rotation") << "Form3" << "Rotation" << QSize(559, 467);
+        QTest::newRow("zoom") << "Form4" << "Zoom window" << QSize(573, 418);
+        QTest::newRow("about") << "AboutBox" << "About" << QSize(460, 359);
+    }
+    void fiveWindowsAreCreatedWithTheirCaptionsAndSizes() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QSize, client);
+        ui::Form* forms[] = {windows->Form1.get(), windows->Form2.get(), windows->Form3.get(), windows->Form4.get(),
+                             windows->AboutBox.get()};
+        ui::Form* found = nullptr;
+        for (ui::Form* f : forms)
+            if (f->objectName() == name) found = f;
+        QVERIFY(found);
+        QCOMPARE(found->windowTitle(), caption);
+        QCOMPARE(found->client()->size(), client);
+        QCOMPARE(found->isVisible(), name == "Form1");
+        QCOMPARE(QCoreApplication::applicationName(), QString("Quorvel"));
+    }
+
+    void controlsSitAtTheirLayoutPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("Image1") << "Image1" << QRect(0, 0, 620, 380);
+        QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 431, 622, 19);
+        QTest::newRow("Button1") << "Button1" << QRect(279, 404, 65, 20);
+        QTest::newRow("Button2") << "Button2" << QRect(16, 404, 57, 20);
+        QTest::newRow("Edit2") << "Edit2" << QRect(90, 404, 33, 21);
+        QTest::newRow("CSpinButton1") << "CSpinButton1" << QRect(123, 404, 26, 19);
+        QTest::newRow("CSpinButton2") << "CSpinButton2" << QRect(149, 404, 26, 19);
+        QTest::newRow("Edit3") << "Edit3" << QRect(184, 404, 32, 21);
+        QTest::newRow("CSpinButton3") << "CSpinButton3" << QRect(216, 404, 27, 20);
+        QTest::newRow("CSpinButton4") << "CSpinButton4" << QRect(243, 404, 28, 20);
+        QTest::newRow("ComboBox1") << "ComboBox1" << QRect(167, 349, 54, 21);
+        QTest::newRow("ComboBox2") << "ComboBox2" << QRect(189, 324, 49, 21);
+    }
+    void controlsSitAtTheirLayoutPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QCOMPARE(control(name.toLatin1().constData())->geometry(), geometry);
+    }
+
+    void labelsStartAtTheirPlacesWithTheirCaptions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("nextControlLeft");
+        QTest::newRow("Label1") << "Label1" << QPoint(91, 391) << "Width  +/-10 +/-1" << 183;
+        QTest::newRow("Label2") << "Label2" << QPoint(183, 392) << "Height  +/-10 +/-1" << 622;
+        QTest::newRow("Label3") << "Label3" << QPoint(16, 352) << "Select .raw file type (bits/pixel):" << 167;
+        QTest::newRow("Label4") << "Label4" << QPoint(16, 328) << "Select .raw type to save (bits/pixel):" << 189;
+    }
+    void labelsStartAtTheirPlacesWithTheirCaptions() {
+        QFETCH(QString, name);
+        QFETCH(QPoint, position);
+        QFETCH(QString, caption);
+        QFETCH(int, nextControlLeft);
+        auto* label = control<QLabel>(name.toLatin1().constData());
+        QCOMPARE(label->pos(), position);
+        QCOMPARE(label->text(), caption);
+        // The caption shows whole with our font, and stops before the control on its right.
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(caption));
+        QVERIFY(label->geometry().right() < nextControlLeft);
+    }
+
+    void startState() {
+        for (const char* hidden : {"Label1", "Label2", "Label3", "Label4", "Edit2", "Edit3", "CSpinButton1", "CSpinButton2",
+                                   "CSpinButton3", "CSpinButton4", "ComboBox1", "ComboBox2", "Button1", "Button2"})
+            QVERIFY2(!control(hidden)->isVisible(), hidden);
+        QVERIFY(!control("Button1")->isEnabled());
+        QVERIFY(!control("Button2")->isEnabled());
+        QVERIFY(control("Image1")->isVisible());
+        QCOMPARE(control<QLineEdit>("Edit2")->text(), QString("400"));
+        QCOMPARE(control<QLineEdit>("Edit3")->text(), QString("300"));
+        QVERIFY(control<QLineEdit>("Edit2")->isReadOnly());
+        QCOMPARE(form().statusText(), QString());
+        QVERIFY(menu("File1")->isEnabled());
+        QVERIFY(!menu("Edit1")->isEnabled());
+        QVERIFY(!menu("Transformation1")->isEnabled());
+        QVERIFY(menu("Tools1")->isEnabled());
+        QVERIFY(menu("Help1")->isEnabled());
+    }
+
+    void menuCaptions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        const std::pair<const char*, const char*> items[] = {
+            {"File1", "&File"},
+            {"Open1", "&Open"},
+            {"Saveas1", "&Save as..."},
+            {"Exit1", "E&xit"},
+            {"Edit1", "&Edit"},
+            {"Histogramtransformation1", "Histogram transformation"},
+            {"Showactualhistogramgraph1", "Show actual histogram graph"},
+            {"Equalize1", "Equalize"},
+            {"Filter1", "Filter"},
+            {"Lowpass1", "Low pass (LP2 matrix)"},
+            {"Highpass1", "High pass (mean removal matrix)"},
+            {"Verticaledge1", "Vertical edge"},
+            {"Horizontaledge1", "Horizontal edge"},
+            {"Verticalhorizontaledge1", "Vertical/horizontal edge"},
+            {"Transformation1", "Transformation"},
+            {"Rotation1", "Rotation"},
+            {"Zoom1", "Zoom"},
+            {"Tools1", "Tools"},
+            {"Exporttotablemonochromatic1", "Export to table 1byte/pix (monochromatic)"},
+            {"Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)"},
+            {"Help1", "&Help"},
+            {"About1", "&About"},
+        };
+        for (auto [name, caption] : items) QTest::newRow(name) << name << caption;
+    }
+    void menuCaptions() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QCOMPARE(menu(name.toLatin1().constData())->text(), caption);
+    }
+
+    void menuBarOrderAndSubmenus() {
+        QStringList top;
+        for (QAction* a : form().MainMenu1->actions()) top << a->objectName();
+        QCOMPARE(top, (QStringList{"File1", "Edit1", "Transformation1", "Tools1", "Help1"}));
+        QStringList edit;
+        for (QAction* a : form().Edit1->actions()) edit << a->objectName();
+        QCOMPARE(edit, (QStringList{"Histogramtransformation1", "Filter1"}));
+        QCOMPARE(form().Filter1->actions().size(), 5);
+    }
+
+    void tabOrderSkipsHiddenControls() {
+        // Walk the focus chain from Button1; an editable list's line edit stands for the list.
+        QList<QWidget*> chain;
+        for (QWidget* w = form().Button1; w && chain.size() < 6; w = w->nextInFocusChain()) {
+            if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+            QWidget* owner = qobject_cast<QComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
+            if (!chain.contains(owner)) chain << owner;
+        }
+        QCOMPARE(chain, (QList<QWidget*>{form().Button1, form().Button2, form().Edit2, form().Edit3, form().ComboBox1,
+                                         form().ComboBox2}));
+        for (const char* spin : {"CSpinButton1", "CSpinButton2", "CSpinButton3", "CSpinButton4"})
+            QCOMPARE(control(spin)->focusPolicy(), Qt::NoFocus);
+    }
+
+    void openCancelledChangesNothing() {
+        const MainWindowState before = form().windowState();
+        form().Open1Click();
+        QCOMPARE(dialogs->fileRequests.size(), std::size_t{1});
+        QVERIFY(form().windowState() == before);
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    void openUsesTheFilterAndRemembersTheChoice() {
+        open(writeBmp("a.bmp", 4, 4));
+        QCOMPARE(dialogs->fileRequests[0].filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw"));
+        QCOMPARE(dialogs->fileRequests[0].filterIndex, 1);
+        form().Open1Click(); // cancelled
+        QCOMPARE(dialogs->fileRequests[1].fileName, file("a.bmp"));
+    }
+
+    void openBmpShowsItProportionally_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("800x600 scaled down") << QSize(800, 600) << QSize(506, 380);
+        QTest::newRow("300x200 at its own size") << QSize(300, 200) << QSize(300, 200);
+    }
+    void openBmpShowsItProportionally() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, shown);
+        const QString path = writeBmp("p.bmp", picture.width(), picture.height());
+        open(path);
+        QVERIFY(dialogs->messages.empty());
+        QCOMPARE(form().Image1->shownImage().size(), shown);
+        QCOMPARE(form().statusText(), path);
+        QVERIFY(menu("Edit1")->isEnabled());
+        QVERIFY(menu("Transformation1")->isEnabled());
+        QVERIFY(!control("Button1")->isEnabled());
+        screenshot(form(), "main-window-picture");
+    }
+
+    void openJpegShowsIt() {
+        test::writeFile(file("photo.JPG").toStdString(),
+                        test::encodeTestJpeg({64, 48, false, false, 90, [](int, int) { return 0x00336699u; }}));
+        open(file("photo.JPG"));
+        QVERIFY(dialogs->messages.empty());
+        QVERIFY(form().shownPicture().isJpeg());
+        QCOMPARE(form().Image1->shownImage().size(), QSize(64, 48));
+        QVERIFY(menu("Edit1")->isEnabled());
+    }
+
+    void openRawShowsTheInputChoiceAndBlocksTheFileMenu() {
+        open(file("dump.raw"));
+        QVERIFY(control("Label3")->isVisible());
+        QVERIFY(control("ComboBox1")->isVisible());
+        QVERIFY(!menu("File1")->isEnabled());
+        QVERIFY(menu("Tools1")->isEnabled());
+        QVERIFY(menu("Help1")->isEnabled());
+        QVERIFY(!menu("Edit1")->isEnabled());
+        QVERIFY(form().shownPicture().isEmpty());
+        QVERIFY(dialogs->messages.empty());
+        screenshot(form(), "main-window-raw-choice");
+    }
+
+    void openUnknownExtensionShowsNothingAndSaysNothing() {
+        open(writeBmp("p.bmp", 10, 10));
+        open(file("photo.jpeg"));
+        QVERIFY(dialogs->messages.empty());
+        QVERIFY(form().shownPicture().isEmpty());
+        QVERIFY(form().Image1->shownImage().isNull());
+        QVERIFY(!menu("Edit1")->isEnabled());
+        QCOMPARE(form().statusText(), file("photo.jpeg"));
+    }
+
+    void openFailuresShowTheLoadersMessage_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing") << "gone.bmp" << QByteArray() << "Cannot open file %1.";
+        QTest::newRow("damaged bmp") << "bad.bmp" << QByteArray("BMxx") << "Bitmap image is not valid.";
+        QTest::newRow("not a jpeg") << "bad.jpg" << QByteArray("BMxx") << "JPEG error #";
+        QTest::newRow("bmp2") << "x.bmp2" << QByteArray("BM") << "Unknown picture file extension (.bmp2)";
+    }
+    void openFailuresShowTheLoadersMessage() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        if (!content.isEmpty()) test::writeFile(file(name).toStdString(), {content.begin(), content.end()});
+        open(writeBmp("first.bmp", 8, 8));
+        open(file(name));
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        const auto& m = dialogs->messages[0];
+        QCOMPARE(m.caption, QString("Quorvel"));
+        QCOMPARE(m.icon, ui::Dialogs::Icon::Error);
+        QVERIFY2(m.text.startsWith(text.contains("%1") ? text.arg(file(name)) : text), qPrintable(m.text));
+        QVERIFY(form().shownPicture().isEmpty());
+        QVERIFY(!menu("Edit1")->isEnabled());
+        QCOMPARE(form().statusText(), file(name));
+    }
+
+    void aboutShowsOnceAndOkHidesIt() {
+        TAboutBox& about = *windows->AboutBox;
+        form().About1Click();
+        QVERIFY(about.isVisible());
+        about.move(10, 20);
+        form().About1Click();
+        QVERIFY(about.isVisible());
+        QCOMPARE(about.pos(), QPoint(10, 20));
+        QTest::mouseClick(about.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+        QVERIFY(!about.isVisible());
+        form().About1Click();
+        QVERIFY(about.isVisible());
+        QCOMPARE(about.pos(), QPoint(10, 20));
+        screenshot(about, "about");
+    }
+
+    void aboutTextAndLinks() {
+        TAboutBox& about = *windows->AboutBox;
+        const AboutLinks links = defaultAboutLinks();
+        auto* memo = about.findChild<QPlainTextEdit*>("Memo1");
+        QVERIFY(memo->isReadOnly());
+        QCOMPARE(memo->toPlainText().split('\n').size(), 23);
+        QCOMPARE(about.findChild<QLabel*>("ProductName")->text(), QString("Quorvel"));
+        QCOMPARE(about.findChild<QLabel*>("Version")->text(), QString("Version 0.01"));
+        about.show();
+        QTest::mouseClick(about.findChild<QLabel*>("URLlabel"), Qt::LeftButton);
+        QTest::mouseClick(about.findChild<QLabel*>("Comments"), Qt::LeftButton);
+        QCOMPARE(dialogs->urls, (std::vector<QString>{QString::fromStdString(links.webAddress),
+                                                     QString::fromStdString(mailtoLink(links))}));
+        QVERIFY(dialogs->urls[1].startsWith("mailto:" + QString::fromStdString(links.mailAddress) + "?subject="));
+    }
+
+    void exitClosesEveryWindow() {
+        windows->AboutBox->show();
+        windows->Form2->show();
+        windows->Form3->show();
+        windows->Form4->show();
+        menu("Exit1")->trigger();
+        for (QWidget* w : std::initializer_list<QWidget*>{windows->Form1.get(), windows->Form2.get(), windows->Form3.get(),
+                                                          windows->Form4.get(), windows->AboutBox.get()})
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
+
+    void everyControlShowsItsCaptionWhole() {
+        screenshot(form(), "main-window");
+        // Show every control at once, as no single state does, to look at them all.
+        for (QWidget* w : form().client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->show();
+        screenshot(form(), "main-window-all-controls");
+        for (const char* name : {"Button1", "Button2"}) {
+            auto* button = control<QPushButton>(name);
+            const int textWidth = button->fontMetrics().horizontalAdvance(button->text().remove('&'));
+            QVERIFY2(textWidth + 4 <= button->width(), name);
+        }
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,145 @@
+// Our toolkit layer: the completing list, the arrow pairs, the picture
+// control, the dialog filters and the error display.
+#include "FakeDialogs.h"
+
+#include "app/windows.h"
+#include "ui/CompletingComboBox.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/PictureBox.h"
+#include "ui/SpinButton.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quorvel;
+
+class ToolkitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+
+    void typedKeysComplete_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("1 chooses 16") << "1" << "16" << 1 << 1;
+        QTest::newRow("2 chooses 24") << "2" << "24" << 2 << 1;
+        QTest::newRow("8 chooses 8") << "8" << "8" << 0 << 1;
+        QTest::newRow("9 stays") << "9" << "9" << -1 << 1;
+        QTest::newRow("3 stays") << "3" << "3" << -1 << 1;
+        QTest::newRow("letter stays") << "x" << "x" << -1 << 1;
+        QTest::newRow("16 typed whole reports once") << "16" << "16" << 1 << 1;
+        QTest::newRow("12 replaces the completion") << "12" << "12" << -1 << 2;
+    }
+    void typedKeysComplete() {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        QFETCH(int, changes);
+        ui::CompletingComboBox box;
+        box.setItems({"8", "16", "24"});
+        box.show();
+        QSignalSpy spy(&box, &ui::CompletingComboBox::changed);
+        QTest::keyClicks(box.lineEdit(), keys);
+        QCOMPARE(box.currentText(), text);
+        QCOMPARE(box.currentIndex(), index);
+        QCOMPARE(spy.count(), changes);
+    }
+
+    void backspaceReportsAChange() {
+        ui::CompletingComboBox box;
+        box.setItems({"8", "16", "24"});
+        box.show();
+        QTest::keyClicks(box.lineEdit(), "2");
+        QSignalSpy spy(&box, &ui::CompletingComboBox::changed);
+        QTest::keyClick(box.lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(box.currentText(), QString("2"));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void pickingFromTheListReportsAChange() {
+        ui::CompletingComboBox box;
+        box.setItems({"8", "16", "24"});
+        QSignalSpy spy(&box, &ui::CompletingComboBox::changed);
+        emit box.activated(2);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void spinButtonClicksOnReleaseAndRepeats() {
+        ui::SpinButton spin;
+        spin.resize(26, 19);
+        spin.show();
+        QSignalSpy up(&spin, &ui::SpinButton::upClick);
+        QSignalSpy down(&spin, &ui::SpinButton::downClick);
+        QTest::mousePress(spin.upButton(), Qt::LeftButton);
+        QCOMPARE(up.count(), 0);
+        QTest::mouseRelease(spin.upButton(), Qt::LeftButton);
+        QCOMPARE(up.count(), 1);
+        QTest::mouseClick(spin.downButton(), Qt::LeftButton);
+        QCOMPARE(down.count(), 1);
+        QCOMPARE(spin.upButton()->autoRepeatDelay(), 400);
+        QCOMPARE(spin.upButton()->autoRepeatInterval(), 100);
+        QVERIFY(spin.upButton()->autoRepeat());
+        QCOMPARE(spin.upButton()->focusPolicy(), Qt::NoFocus);
+        QVERIFY(spin.upButton()->geometry().bottom() < spin.downButton()->geometry().top());
+    }
+
+    void spinButtonRepeatsWhileHeld() {
+        ui::SpinButton spin;
+        spin.resize(26, 19);
+        spin.show();
+        QSignalSpy up(&spin, &ui::SpinButton::upClick);
+        QTest::mousePress(spin.upButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(up.count() >= 2, 2000);
+        QTest::mouseRelease(spin.upButton(), Qt::LeftButton);
+    }
+
+    void nameFiltersForQt() {
+        QCOMPARE(ui::qtNameFilters("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw"),
+                 (QStringList{"Bmp (*.bmp)", "Jpg (*.jpg)", "Raw (*.raw)"}));
+        QCOMPARE(ui::qtNameFilters("Pictures|*.bmp;*.jpg"), (QStringList{"Pictures (*.bmp *.jpg)"}));
+    }
+
+    void errorDisplayCaptionsWithTheTitleAndAddsTheDot() {
+        test::FakeDialogs dialogs;
+        ui::runGuarded(dialogs, nullptr, [] { throw std::runtime_error("Bitmap image is not valid"); });
+        ui::runGuarded(dialogs, nullptr, [] { throw 42; });
+        ui::runGuarded(dialogs, nullptr, [] {});
+        QCOMPARE(dialogs.messages.size(), std::size_t{2});
+        QCOMPARE(dialogs.messages[0].caption, QString("Quorvel"));
+        QCOMPARE(dialogs.messages[0].text, QString("Bitmap image is not valid."));
+        QCOMPARE(dialogs.messages[0].icon, ui::Dialogs::Icon::Error);
+        QCOMPARE(dialogs.messages[1].text, QString());
+    }
+
+    void pictureBoxNaturalModeShowsOnlyWhatFits() {
+        ui::PictureBox box(ui::PictureBox::Mode::Natural);
+        box.resize(256, 234);
+        Bitmap big(1000, 1000);
+        big.setPixel(255, 233, rgb(1, 2, 3));
+        box.setPicture(&big);
+        QCOMPARE(box.shownImage().size(), QSize(256, 234));
+        QCOMPARE(box.shownImage().pixel(255, 233), qRgb(1, 2, 3));
+        Bitmap small(10, 5);
+        box.setPicture(&small);
+        QCOMPARE(box.shownImage().size(), QSize(10, 5));
+        box.setPicture(nullptr);
+        QVERIFY(box.shownImage().isNull());
+    }
+
+    void scaledViewSamplesWithoutSmoothing() {
+        Bitmap b(4, 2);
+        b.setPixel(0, 0, kBlack);
+        b.setPixel(2, 1, rgb(255, 0, 0));
+        const QImage half = ui::toQImage(b, QRect(0, 0, 4, 2), QSize(2, 1));
+        QCOMPARE(half.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(half.pixel(1, 0), qRgb(255, 255, 255));
+    }
+};
+
+QTEST_MAIN(ToolkitTest)
+#include "toolkit_test.moc"
