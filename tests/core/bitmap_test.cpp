@@ -49,6 +49,7 @@ struct FormatCase {
     PixelFormat format;
     std::vector<Colour> table;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.desc; }
 
 class EveryFormat : public ::testing::TestWithParam<FormatCase> {};
 

@@ -31,6 +31,7 @@ struct BmpCase {
     int tableSize;
     std::vector<Colour> expected; // rows top-down
 };
+void PrintTo(const BmpCase& c, std::ostream* os) { *os << c.desc; }
 
 class BmpVariant : public ::testing::TestWithParam<BmpCase> {};
 
@@ -171,6 +172,7 @@ struct DamageCase {
     const char* desc;
     std::function<void(Bytes&)> damage;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.desc; }
 
 class BmpDamage : public ::testing::TestWithParam<DamageCase> {};
 

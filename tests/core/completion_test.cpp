@@ -14,6 +14,7 @@ struct TypeCase {
     ComboText after;
     bool reported;
 };
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.desc; }
 
 class TypeIntoCombo : public ::testing::TestWithParam<TypeCase> {};
 

@@ -12,6 +12,7 @@ struct DisplayCase {
     const char* message;
     const char* shown;
 };
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.desc; }
 
 class ErrorDisplayText : public ::testing::TestWithParam<DisplayCase> {};
 

@@ -11,6 +11,7 @@ struct ExtensionCase {
     const char* extension; // lowered
     FileKind kind;
 };
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.desc; }
 
 class Extension : public ::testing::TestWithParam<ExtensionCase> {};
 

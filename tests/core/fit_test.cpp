@@ -11,6 +11,7 @@ struct FitCase {
     Size box;
     Size shown;
 };
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.desc; }
 
 class FitSize : public ::testing::TestWithParam<FitCase> {};
 

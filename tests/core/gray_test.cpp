@@ -12,6 +12,7 @@ struct GrayCase {
     Colour colour;
     int level;
 };
+void PrintTo(const GrayCase& c, std::ostream* os) { *os << c.desc; }
 
 class GrayOfWorked : public ::testing::TestWithParam<GrayCase> {};
 
