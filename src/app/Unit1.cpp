@@ -3,9 +3,13 @@
 
 #include "app/about.h"
 #include "app/open.h"
+#include "app/raw_import.h"
+#include "app/save_as.h"
+#include "ui/BusyCursor.h"
 #include "ui/ErrorDisplay.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,9 +60,10 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
       working_(working) {
     buildMenu();
     buildControls();
-    Edit2->setText(QString::number(working_.settings.Width));
-    Edit3->setText(QString::number(working_.settings.Height));
+    state_.widthShown = working_.settings.Width;
+    state_.heightShown = working_.settings.Height;
     OpenDialog1.title = "Open";
+    SaveDialog1.title = "Save As";
     applyState();
 }
 
@@ -96,6 +101,7 @@ void TForm1::buildMenu() {
     for (QMenu* menu : {File1, Edit1, Transformation1, Tools1, Help1}) MainMenu1->addMenu(menu);
 
     connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(Saveas1, &QAction::triggered, this, &TForm1::Saveas1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
 }
@@ -129,6 +135,19 @@ void TForm1::buildControls() {
     ComboBox2 = place(new ui::CompletingComboBox(c), "ComboBox2", 189, 324, 49, 21);
     for (ui::CompletingComboBox* box : {ComboBox1, ComboBox2}) box->setItems({"8", "16", "24"});
     for (QLineEdit* edit : {Edit2, Edit3}) edit->setTextMargins(0, 0, 0, 0);
+
+    connect(ComboBox1, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox1Change);
+    connect(ComboBox2, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox2Change);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(CSpinButton1, &ui::SpinButton::upClick, this, &TForm1::CSpinButton1UpClick);
+    connect(CSpinButton1, &ui::SpinButton::downClick, this, &TForm1::CSpinButton1DownClick);
+    connect(CSpinButton2, &ui::SpinButton::upClick, this, &TForm1::CSpinButton2UpClick);
+    connect(CSpinButton2, &ui::SpinButton::downClick, this, &TForm1::CSpinButton2DownClick);
+    connect(CSpinButton3, &ui::SpinButton::upClick, this, &TForm1::CSpinButton3UpClick);
+    connect(CSpinButton3, &ui::SpinButton::downClick, this, &TForm1::CSpinButton3DownClick);
+    connect(CSpinButton4, &ui::SpinButton::upClick, this, &TForm1::CSpinButton4UpClick);
+    connect(CSpinButton4, &ui::SpinButton::downClick, this, &TForm1::CSpinButton4DownClick);
 
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Edit2);
@@ -176,14 +195,70 @@ void TForm1::applyState() {
     Label4->setVisible(s.rawOutputShown);
     ComboBox2->setVisible(s.rawOutputShown);
     statusLabel_->setText(QString::fromStdString(s.statusText));
+    Edit2->setText(QString::number(s.widthShown));
+    Edit3->setText(QString::number(s.heightShown));
+}
+
+void TForm1::showMessage(const QString& text) {
+    dialogs_.message(this, ui::Dialogs::Icon::None, QCoreApplication::applicationName(), text);
 }
 
 void TForm1::Open1Click() {
-    OpenDialog1.filter = kOpenFilter;
+    OpenDialog1.filter = kPictureFilter;
     const std::optional<QString> path = dialogs_.openFile(this, OpenDialog1);
     if (!path) return;
     handle([&] { openConfirmedFile(state_, shown_, path->toStdString()); });
 }
+
+void TForm1::Saveas1Click() {
+    SaveDialog1.defaultExtension = "jpg";
+    SaveDialog1.filter = kPictureFilter;
+    SaveDialog1.filterIndex = 1;
+    const std::optional<QString> path = dialogs_.saveFile(this, SaveDialog1);
+    if (!path) return;
+    handle([&] { saveAsConfirmed(state_, shown_, path->toStdString()); });
+}
+
+void TForm1::ComboBox1Change() {
+    handle([&] {
+        const std::string text = ComboBox1->currentText().toStdString();
+        if (rawInputDepthChosen(working_, state_, text, OpenDialog1.fileName.toStdString()) == DepthChoice::Invalid)
+            showMessage(kIncorrectRawType);
+    });
+}
+
+void TForm1::ComboBox2Change() {
+    handle([&] {
+        const std::string text = ComboBox2->currentText().toStdString();
+        if (rawOutputDepthChosen(working_, state_, text, shown_, SaveDialog1.fileName.toStdString()) ==
+            DepthChoice::Invalid)
+            showMessage(kIncorrectRawType);
+    });
+}
+
+void TForm1::Button1Click() {
+    handle([&] {
+        const ui::BusyCursor busy;
+        refreshClicked(working_, state_, shown_);
+    });
+}
+
+void TForm1::Button2Click() {
+    handle([&] { Autosize(working_, state_); });
+}
+
+void TForm1::spin(SizeStep step) {
+    handle([&] { stepSize(working_, state_, step); });
+}
+
+void TForm1::CSpinButton1UpClick() { spin(SizeStep::WidthUp10); }
+void TForm1::CSpinButton1DownClick() { spin(SizeStep::WidthDown10); }
+void TForm1::CSpinButton2UpClick() { spin(SizeStep::WidthUp1); }
+void TForm1::CSpinButton2DownClick() { spin(SizeStep::WidthDown1); }
+void TForm1::CSpinButton3UpClick() { spin(SizeStep::HeightUp10); }
+void TForm1::CSpinButton3DownClick() { spin(SizeStep::HeightDown10); }
+void TForm1::CSpinButton4UpClick() { spin(SizeStep::HeightUp1); }
+void TForm1::CSpinButton4DownClick() { spin(SizeStep::HeightDown1); }
 
 void TForm1::Exit1Click() { close(); }
 

@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "app/window_state.h"
 #include "files/picture.h"
+#include "files/rawsize.h"
 #include "ui/CompletingComboBox.h"
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
@@ -35,14 +36,27 @@ public:
     void setSecondaryWindows(TForm2* form2, TForm3* form3, TForm4* form4, TAboutBox* aboutBox);
 
     void Open1Click();
+    void Saveas1Click();
     void Exit1Click();
     void About1Click();
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void Button1Click();
+    void Button2Click();
+    void CSpinButton1UpClick();
+    void CSpinButton1DownClick();
+    void CSpinButton2UpClick();
+    void CSpinButton2DownClick();
+    void CSpinButton3UpClick();
+    void CSpinButton3DownClick();
+    void CSpinButton4UpClick();
+    void CSpinButton4DownClick();
 
     const MainWindowState& windowState() const { return state_; }
     const Picture& shownPicture() const { return shown_; }
     QString statusText() const;
 
-    inline static const QString kOpenFilter = "Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw";
+    inline static const QString kPictureFilter = "Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw";
 
     // Controls and menu items, by their layout names.
     ui::PictureBox* Image1;
@@ -86,6 +100,7 @@ public:
     QAction* About1;
 
     ui::FileDialogRequest OpenDialog1;
+    ui::FileDialogRequest SaveDialog1;
 
 signals:
     // The main window closed: the program ends.
@@ -102,6 +117,9 @@ private:
     void handle(const std::function<void()>& body);
     // The one place that enables and shows controls and draws the picture.
     void applyState();
+    // A program message box: OK only, no icon, the application title as caption.
+    void showMessage(const QString& text);
+    void spin(SizeStep step);
 
     ui::Dialogs& dialogs_;
     WorkingState& working_;

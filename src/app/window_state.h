@@ -2,6 +2,7 @@
 // table, and one function per event that changes only what that event changes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quorvel {
@@ -18,6 +19,10 @@ struct MainWindowState {
     bool refreshEnabled = false;
     bool rawOutputShown = false;     // Label4 with ComboBox2
     std::string statusText;
+    // The numbers Edit2 and Edit3 show: the size after a spin step, the
+    // proposal after Autosize.
+    std::int32_t widthShown = 400;
+    std::int32_t heightShown = 300;
 
     friend bool operator==(const MainWindowState&, const MainWindowState&) = default;
 };

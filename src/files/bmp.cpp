@@ -265,6 +265,56 @@ Bitmap decodeBmp(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
+    std::vector<std::uint8_t> out;
+    if (bitmap.empty()) return out;
+    auto put16 = [&](std::uint32_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    const bool fields = bitmap.format() == PixelFormat::Rgb565;
+    const auto& table = bitmap.colourTable();
+    const auto tableBytes = static_cast<std::uint32_t>(table.size() * 4);
+    const std::uint32_t pixelsAt = 14 + 40 + (fields ? 12 : 0) + tableBytes;
+    const auto imageBytes = static_cast<std::uint32_t>(bitmap.stride() * static_cast<std::size_t>(bitmap.height()));
+    out.reserve(pixelsAt + imageBytes);
+    out.push_back('B');
+    out.push_back('M');
+    put32(pixelsAt + imageBytes);
+    put32(0);
+    put32(pixelsAt);
+    put32(40);
+    put32(static_cast<std::uint32_t>(bitmap.width()));
+    put32(static_cast<std::uint32_t>(bitmap.height()));
+    put16(1);
+    put16(static_cast<std::uint32_t>(bitsPerPixel(bitmap.format())));
+    put32(fields ? kBitFields : kRgb);
+    put32(imageBytes);
+    put32(0);
+    put32(0);
+    const bool fullTable = table.size() == static_cast<std::size_t>(tableCapacity(bitmap.format()));
+    put32(fullTable ? 0 : static_cast<std::uint32_t>(table.size()));
+    put32(0);
+    if (fields) {
+        put32(0xF800);
+        put32(0x07E0);
+        put32(0x001F);
+    }
+    for (Colour c : table) {
+        out.push_back(static_cast<std::uint8_t>(blue(c)));
+        out.push_back(static_cast<std::uint8_t>(green(c)));
+        out.push_back(static_cast<std::uint8_t>(red(c)));
+        out.push_back(0);
+    }
+    // The bitmap's rows are already laid out as a BMP row is; the file holds them bottom-up.
+    for (int y = bitmap.height() - 1; y >= 0; --y) out.insert(out.end(), bitmap.row(y), bitmap.row(y) + bitmap.stride());
+    return out;
+}
+
 Bitmap loadBmpFile(const std::string& path) {
     const std::uint64_t largest = static_cast<std::uint64_t>(kMaxPicturePixels) * 4 + (1u << 20);
     const std::vector<std::uint8_t> bytes = readWholeFile(path, largest, kBitmapNotValid);

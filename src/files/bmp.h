@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 
@@ -17,6 +18,12 @@ namespace quorvel {
 // 32-bit files with masks other than 8-8-8 become 32-bit bitmaps of the
 // decoded colours. Damaged or absurd files throw Error("Bitmap image is not valid").
 Bitmap decodeBmp(std::span<const std::uint8_t> bytes);
+
+// The bytes of a BMP file holding `bitmap` in its own pixel format, rows
+// bottom-up: 1, 4 and 8 bits with its colour table (a short table stays
+// short), 16 bits 5-5-5 plain or 5-6-5 with bit-field masks, 24 and 32 bits.
+// An empty bitmap gives no bytes at all.
+std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
 
 // Reads and decodes the file at `path`; "Cannot open file <path>" when it
 // cannot be read.

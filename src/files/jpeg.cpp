@@ -3,6 +3,7 @@
 #include "app/error.h"
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -113,7 +114,65 @@ struct SessionGuard {
     ~SessionGuard() { jpeg_destroy_decompress(&s.info); }
 };
 
+struct CompressSession {
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    unsigned char* buffer;
+    unsigned long size;
+};
+
+int compressStage(CompressSession& s, int width, int height, JSAMPROW* rows) {
+    if (setjmp(s.errors.jump)) return s.errors.failureCode;
+    jpeg_create_compress(&s.info);
+    jpeg_mem_dest(&s.info, &s.buffer, &s.size);
+    s.info.image_width = static_cast<JDIMENSION>(width);
+    s.info.image_height = static_cast<JDIMENSION>(height);
+    s.info.input_components = 3;
+    s.info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&s.info);
+    jpeg_set_quality(&s.info, kJpegSaveQuality, TRUE);
+    s.info.dct_method = JDCT_FLOAT;
+    jpeg_start_compress(&s.info, TRUE);
+    while (s.info.next_scanline < s.info.image_height) jpeg_write_scanlines(&s.info, rows + s.info.next_scanline, 1);
+    jpeg_finish_compress(&s.info);
+    return 0;
+}
+
+struct CompressGuard {
+    CompressSession& s;
+    ~CompressGuard() {
+        jpeg_destroy_compress(&s.info);
+        std::free(s.buffer);
+    }
+};
+
 } // namespace
+
+std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap) {
+    if (bitmap.empty()) return {};
+    // Rows of R, G, B, the order libjpeg's RGB input takes.
+    const auto width = static_cast<std::size_t>(bitmap.width());
+    std::vector<JSAMPLE> pixels(width * 3 * static_cast<std::size_t>(bitmap.height()));
+    std::vector<JSAMPROW> rows(static_cast<std::size_t>(bitmap.height()));
+    for (int y = 0; y < bitmap.height(); ++y) {
+        JSAMPLE* row = pixels.data() + static_cast<std::size_t>(y) * width * 3;
+        rows[static_cast<std::size_t>(y)] = row;
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const Colour c = bitmap.pixel(x, y);
+            row[3 * x] = static_cast<JSAMPLE>(red(c));
+            row[3 * x + 1] = static_cast<JSAMPLE>(green(c));
+            row[3 * x + 2] = static_cast<JSAMPLE>(blue(c));
+        }
+    }
+    CompressSession s{};
+    s.info.err = jpeg_std_error(&s.errors.base);
+    s.errors.base.error_exit = onErrorExit;
+    s.errors.base.emit_message = onEmitMessage;
+    s.errors.base.output_message = onOutputMessage;
+    CompressGuard guard{s};
+    if (const int code = compressStage(s, bitmap.width(), bitmap.height(), rows.data())) fail(code);
+    return std::vector<std::uint8_t>(s.buffer, s.buffer + s.size);
+}
 
 DecodedJpeg decodeJpeg(std::span<const std::uint8_t> bytes) {
     Session s{};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace quorvel {
 
@@ -23,6 +24,14 @@ struct DecodedJpeg {
 // do files whose dimensions their size cannot describe (the number of
 // JERR_IMAGE_TOO_BIG) and progressive files of more than kMaxJpegScans scans.
 DecodedJpeg decodeJpeg(std::span<const std::uint8_t> bytes);
+
+// The bytes of a baseline JPEG file of `bitmap`: its pixels as 24-bit RGB,
+// quality 90 with baseline tables forced, the floating-point DCT, three
+// components (a gray picture is stored in colour), no progressive mode and
+// libjpeg's defaults otherwise. An empty bitmap gives no bytes at all.
+std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap);
+
+inline constexpr int kJpegSaveQuality = 90;
 
 inline constexpr int kMaxJpegScans = 1000;
 // libjpeg's number for "Maximum supported image dimension".

@@ -53,9 +53,10 @@ std::optional<QString> QtDialogs::saveFile(QWidget* parent, FileDialogRequest& r
 }
 
 void QtDialogs::message(QWidget* parent, Icon icon, const QString& caption, const QString& text) {
-    const QMessageBox::Icon qtIcon = icon == Icon::Information ? QMessageBox::Information
-                                     : icon == Icon::Warning   ? QMessageBox::Warning
-                                                               : QMessageBox::Critical;
+    const QMessageBox::Icon qtIcon = icon == Icon::None          ? QMessageBox::NoIcon
+                                     : icon == Icon::Information ? QMessageBox::Information
+                                     : icon == Icon::Warning     ? QMessageBox::Warning
+                                                                 : QMessageBox::Critical;
     QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, parent);
     box.exec();
 }

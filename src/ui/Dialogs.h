@@ -29,7 +29,7 @@ QStringList qtNameFilters(const QString& filter);
 
 class Dialogs {
 public:
-    enum class Icon { Information, Warning, Error };
+    enum class Icon { None, Information, Warning, Error };
     virtual ~Dialogs() = default;
     // The chosen full path, or nothing when cancelled.
     virtual std::optional<QString> openFile(QWidget* parent, FileDialogRequest& request) = 0;

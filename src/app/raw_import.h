@@ -1,0 +1,31 @@
+// The raw import as the main window runs it: the input depth, then Refresh.
+#pragma once
+
+#include "app/state.h"
+#include "app/window_state.h"
+#include "files/picture.h"
+
+#include <string>
+
+namespace quorvel {
+
+inline constexpr const char* kIncorrectRawType =
+    "Incorrect type of .raw file.\n\nOnly 8, 16 and 24 bit types are available.";
+
+enum class DepthChoice { Accepted, Invalid };
+
+// The list text of the raw input depth changed. Its number / 8 is stored in
+// RawInBytesPerPixel; 1, 2 or 3 hides the choice, reads the raw file at
+// `path` and shows the size group, Autosize and Refresh (Refresh keeps its
+// enabled state). Invalid: nothing else changes (the caller shows
+// kIncorrectRawType). A text that is no number throws before anything
+// changes; a file that cannot be read throws with the choice hidden, the size
+// group still hidden and the File menu usable again.
+DepthChoice rawInputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
+                                const std::string& path);
+
+// Refresh: decodes RawBuffer into ColorGrid at Width x Height and shows it as
+// a new bitmap; the Edit and Transformation menus are enabled.
+void refreshClicked(WorkingState& working, MainWindowState& state, Picture& shown);
+
+} // namespace quorvel

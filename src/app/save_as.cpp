@@ -1,0 +1,36 @@
+#include "app/save_as.h"
+
+#include "app/integer_text.h"
+#include "files/raw.h"
+#include "files/save.h"
+
+namespace quorvel {
+
+FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std::string& path) {
+    const FileKind kind = fileKindOf(path);
+    switch (kind) {
+    case FileKind::Jpeg: writeFileReplacing(path, jpegFileBytes(shown)); break;
+    case FileKind::Bmp: writeFileReplacing(path, bmpFileBytes(shown)); break;
+    case FileKind::Raw:
+        state.imageVisible = false;
+        state.rawOutputShown = true;
+        state.fileMenuEnabled = false;
+        break;
+    case FileKind::Unknown: break;
+    }
+    return kind;
+}
+
+DepthChoice rawOutputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
+                                 const Picture& shown, const std::string& path) {
+    working.settings.RawOutBytesPerPixel = StrToInt(text) / 8;
+    const int bytesPerPixel = working.settings.RawOutBytesPerPixel;
+    if (!validRawBytesPerPixel(bytesPerPixel)) return DepthChoice::Invalid;
+    state.rawOutputShown = false;
+    state.imageVisible = true;
+    state.fileMenuEnabled = true;
+    writeFileReplacing(path, rawFileBytes(shown, bytesPerPixel));
+    return DepthChoice::Accepted;
+}
+
+} // namespace quorvel

@@ -1,0 +1,30 @@
+// Save as, as the main window runs it: the extension decides, and a raw save
+// waits for its depth.
+#pragma once
+
+#include "app/raw_import.h"
+#include "app/state.h"
+#include "app/window_state.h"
+#include "files/extension.h"
+#include "files/picture.h"
+
+#include <string>
+
+namespace quorvel {
+
+// A name confirmed in the save dialog. "jpg": the JPEG file is written now;
+// "bmp": the BMP file; "raw": the window waits for the depth (picture hidden,
+// the output choice shown, the File menu disabled) and nothing is written;
+// anything else: nothing at all. Returns the kind acted on. Writing failures
+// throw and leave the window and any earlier file as they were.
+FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std::string& path);
+
+// The list text of the raw output depth changed while waiting. Its number / 8
+// is stored in RawOutBytesPerPixel; 1, 2 or 3 writes the shown picture as it
+// is now to `path` and ends the waiting state, also when the write fails (the
+// failure is then thrown). Invalid: nothing else changes. A text that is no
+// number throws before anything changes.
+DepthChoice rawOutputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
+                                 const Picture& shown, const std::string& path);
+
+} // namespace quorvel

@@ -1,0 +1,86 @@
+#include "files/raw.h"
+
+#include "app/error.h"
+#include "files/filebytes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
+
+namespace quorvel {
+
+Colour decodeRawPixel(const std::uint8_t* b, int bytesPerPixel) {
+    switch (bytesPerPixel) {
+    case 1: return grayColour(b[0]);
+    case 2: {
+        const int w = b[0] * 256 + b[1];
+        return rgb((w & 0x1F) * 8, ((w & 0x7E0) >> 5) * 4, ((w & 0xF800) >> 11) * 8);
+    }
+    default: return rgb(b[0], b[1], b[2]);
+    }
+}
+
+void encodeRawPixel(Colour c, int bytesPerPixel, std::uint8_t* out) {
+    const int r = red(c), g = green(c), b = blue(c);
+    switch (bytesPerPixel) {
+    case 1: out[0] = static_cast<std::uint8_t>((r + g + b) / 3); break;
+    case 2:
+        out[0] = static_cast<std::uint8_t>((b & 0xF8) | (g >> 5));
+        out[1] = static_cast<std::uint8_t>((((g >> 2) & 7) << 5) | (r >> 3));
+        break;
+    default:
+        out[0] = static_cast<std::uint8_t>(r);
+        out[1] = static_cast<std::uint8_t>(g);
+        out[2] = static_cast<std::uint8_t>(b);
+        break;
+    }
+}
+
+std::vector<std::uint8_t> encodeRaw(const Bitmap& bitmap, int bytesPerPixel) {
+    const auto b = static_cast<std::size_t>(bytesPerPixel);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()) * b);
+    std::uint8_t* out = bytes.data();
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x, out += b) encodeRawPixel(bitmap.pixel(x, y), bytesPerPixel, out);
+    return bytes;
+}
+
+void LoadRawFile(WorkingState& state, const std::string& path) {
+    // Read-only: a raw file is never written to here, so a read-only one imports.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) throw Error(cannotOpenMessage(path));
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) throw Error(cannotOpenMessage(path));
+    const auto length = static_cast<std::uint64_t>(info.st_size);
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, state.RawBuffer.size()));
+    if (wanted > 0 && std::fread(state.RawBuffer.data(), 1, wanted, file.get()) != wanted)
+        throw Error(cannotOpenMessage(path));
+    state.RawFileSize = static_cast<std::int32_t>(std::min<std::uint64_t>(length, std::numeric_limits<std::int32_t>::max()));
+}
+
+void DecodeRawToGrid(WorkingState& state) {
+    const int b = state.settings.RawInBytesPerPixel;
+    if (!validRawBytesPerPixel(b)) return;
+    // The size controls keep Width and Height inside the grid, and so inside RawBuffer.
+    const std::int32_t w = std::clamp(state.settings.Width, 0, kGridColumns);
+    const std::int32_t h = std::clamp(state.settings.Height, 0, kGridRows);
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) *
+                                   static_cast<std::size_t>(b);
+            state.ColorGrid[gridIndex(x, y)] = decodeRawPixel(&state.RawBuffer[at], b);
+        }
+}
+
+Bitmap colorGridBitmap(const WorkingState& state) {
+    const std::int32_t w = std::clamp(state.settings.Width, 0, kGridColumns);
+    const std::int32_t h = std::clamp(state.settings.Height, 0, kGridRows);
+    Bitmap bitmap(w, h);
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) bitmap.setPixel(x, y, state.ColorGrid[gridIndex(x, y)]);
+    return bitmap;
+}
+
+} // namespace quorvel

@@ -1,0 +1,45 @@
+// The raw picture format (headerless rows of 1, 2 or 3 bytes per pixel), and
+// the raw import through the working state's fixed buffers.
+#pragma once
+
+#include "app/state.h"
+#include "imaging/bitmap.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// Pixel (x, y) of a W-wide raw picture begins at byte (y * W + x) * B. Bytes:
+//   B = 1: a gray level v;
+//   B = 2: a 5-6-5 word, high byte first, blue in bits 15-11, green 10-5, red 4-0;
+//   B = 3: red, green, blue.
+inline bool validRawBytesPerPixel(int bytesPerPixel) { return bytesPerPixel >= 1 && bytesPerPixel <= 3; }
+
+// The Colour of the B bytes at `bytes`. 16-bit channels read with zero low
+// bits: 0xFF 0xFF reads as red 248, green 252, blue 248.
+Colour decodeRawPixel(const std::uint8_t* bytes, int bytesPerPixel);
+
+// Writes the B bytes of `c` to `out`: 8 bits the plain mean (R + G + B) / 3,
+// 16 bits the 5-6-5 word high byte first, 24 bits R, G, B.
+void encodeRawPixel(Colour c, int bytesPerPixel, std::uint8_t* out);
+
+// The whole picture, rows top-down, W * H * B bytes, nothing else.
+std::vector<std::uint8_t> encodeRaw(const Bitmap& bitmap, int bytesPerPixel);
+
+// Reads the file at `path` (for reading only) into RawBuffer with one read,
+// from its first byte; RawFileSize becomes the file's true length. Bytes past
+// a shorter file keep what was there; of a file longer than RawBuffer only the
+// first kRawBufferBytes are read, and its true length (at most 2^31 - 1) keeps
+// every size check failing. "Cannot open file <path>" when it cannot be read.
+void LoadRawFile(WorkingState& state, const std::string& path);
+
+// Decodes the settings' Width x Height picture at RawInBytesPerPixel from
+// RawBuffer into ColorGrid (column-major); nothing for an invalid depth.
+void DecodeRawToGrid(WorkingState& state);
+
+// A true-colour bitmap of Width x Height made from ColorGrid.
+Bitmap colorGridBitmap(const WorkingState& state);
+
+} // namespace quorvel

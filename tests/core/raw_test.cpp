@@ -1,0 +1,176 @@
+#include "files/raw.h"
+
+#include "app/error.h"
+#include "support/bmp_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+struct ReadCase {
+    const char* desc;
+    int bytesPerPixel;
+    Bytes bytes;
+    Colour colour;
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.desc; }
+
+class RawRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(RawRead, BytesGiveTheColour) {
+    EXPECT_EQ(decodeRawPixel(GetParam().bytes.data(), GetParam().bytesPerPixel), GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, RawRead,
+    ::testing::Values(ReadCase{"gray_0x80", 1, {0x80}, 0x00808080u},
+                      ReadCase{"w16_F8_1F_red_and_blue_248", 2, {0xF8, 0x1F}, 0x00F800F8u},
+                      ReadCase{"w16_07_E0_green_252", 2, {0x07, 0xE0}, 0x0000FC00u},
+                      ReadCase{"w16_12_34_red_160_green_68_blue_16", 2, {0x12, 0x34}, 0x001044A0u},
+                      ReadCase{"w16_00_1F_red_248", 2, {0x00, 0x1F}, 0x000000F8u},
+                      ReadCase{"w16_FF_FF_low_bits_zero", 2, {0xFF, 0xFF}, rgb(248, 252, 248)},
+                      ReadCase{"rgb_10_20_30", 3, {0x10, 0x20, 0x30}, 0x00302010u}),
+    [](const auto& info) { return std::string(info.param.desc); });
+
+struct WriteCase {
+    const char* desc;
+    Colour colour;
+    int bytesPerPixel;
+    Bytes bytes;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.desc; }
+
+class RawWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(RawWrite, ColourGivesTheBytes) {
+    Bytes out(static_cast<std::size_t>(GetParam().bytesPerPixel));
+    encodeRawPixel(GetParam().colour, GetParam().bytesPerPixel, out.data());
+    EXPECT_EQ(out, GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, RawWrite,
+    ::testing::Values(WriteCase{"F800F8_at_16", 0x00F800F8u, 2, {0xF8, 0x1F}},
+                      WriteCase{"302010_at_16", 0x00302010u, 2, {0x31, 0x02}},
+                      WriteCase{"302010_at_24", 0x00302010u, 3, {0x10, 0x20, 0x30}},
+                      WriteCase{"white_at_16", kWhite, 2, {0xFF, 0xFF}}, WriteCase{"white_at_8", kWhite, 1, {0xFF}},
+                      WriteCase{"orange_at_24", rgb(255, 128, 0), 3, {0xFF, 0x80, 0x00}},
+                      WriteCase{"orange_at_16", rgb(255, 128, 0), 2, {0x04, 0x1F}},
+                      WriteCase{"orange_at_8_plain_mean_383_over_3", rgb(255, 128, 0), 1, {0x7F}}),
+    [](const auto& info) { return std::string(info.param.desc); });
+
+// A raw picture read, shown and written again at the same width gives the same bytes.
+TEST(RawFormat, RoundTripKeepsEveryByteAtEveryWidth) {
+    std::mt19937 random(5);
+    for (int b = 1; b <= 3; ++b) {
+        const int w = 37, h = 23;
+        WorkingState working;
+        Bytes file(static_cast<std::size_t>(w * h * b));
+        for (auto& byte : file) byte = static_cast<std::uint8_t>(random());
+        std::copy(file.begin(), file.end(), working.RawBuffer.begin());
+        working.settings.Width = w;
+        working.settings.Height = h;
+        working.settings.RawInBytesPerPixel = b;
+        DecodeRawToGrid(working);
+        EXPECT_EQ(encodeRaw(colorGridBitmap(working), b), file) << b * 8 << " bits";
+    }
+}
+
+TEST(RawFormat, EncodeWritesRowsTopDownWithNothingElse) {
+    Bitmap b(2, 2);
+    b.setPixel(0, 0, rgb(1, 2, 3));
+    b.setPixel(1, 0, rgb(4, 5, 6));
+    b.setPixel(0, 1, rgb(7, 8, 9));
+    b.setPixel(1, 1, rgb(10, 11, 12));
+    EXPECT_EQ(encodeRaw(b, 3), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(encodeRaw(Bitmap(400, 300), 2).size(), 240'000u);
+    EXPECT_TRUE(encodeRaw(Bitmap(), 3).empty());
+}
+
+TEST(RawFormat, DecodeFillsTheGridByColumnsFromRowsOfTheFile) {
+    WorkingState working;
+    working.settings.Width = 400;
+    working.settings.Height = 300;
+    working.settings.RawInBytesPerPixel = 1;
+    for (std::size_t i = 0; i < 120'000; ++i) working.RawBuffer[i] = static_cast<std::uint8_t>(i % 251);
+    DecodeRawToGrid(working);
+    EXPECT_EQ(working.ColorGrid[gridIndex(2, 5)], grayColour((5 * 400 + 2) % 251));
+    const Bitmap shown = colorGridBitmap(working);
+    EXPECT_EQ(shown.width(), 400);
+    EXPECT_EQ(shown.height(), 300);
+    EXPECT_EQ(shown.pixel(399, 299), grayColour(119'999 % 251));
+    working.settings.RawInBytesPerPixel = 4;
+    working.ColorGrid[0] = 1234;
+    DecodeRawToGrid(working);
+    EXPECT_EQ(working.ColorGrid[0], 1234u);
+}
+
+class RawFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quorvel-raw-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    std::string write(const std::string& name, std::size_t size, std::uint8_t value) {
+        const std::string p = (dir_ / name).string();
+        test::writeFile(p, Bytes(size, value));
+        return p;
+    }
+    fs::path dir_;
+    WorkingState working;
+};
+
+TEST_F(RawFiles, ShorterFileKeepsTheLongerOnesStaleBytes) {
+    LoadRawFile(working, write("long.raw", 360'000, 0xAA));
+    LoadRawFile(working, write("short.raw", 120'000, 0x11));
+    EXPECT_EQ(working.RawFileSize, 120'000);
+    EXPECT_EQ(working.RawBuffer[119'999], 0x11);
+    EXPECT_EQ(working.RawBuffer[120'000], 0xAA);
+    EXPECT_EQ(working.RawBuffer[359'999], 0xAA);
+    EXPECT_EQ(working.RawBuffer[360'000], 0x00);
+}
+
+TEST_F(RawFiles, ReadOnlyFileImports) {
+    const std::string p = write("locked.raw", 1000, 7);
+    fs::permissions(p, fs::perms::owner_read, fs::perm_options::replace);
+    LoadRawFile(working, p);
+    EXPECT_EQ(working.RawFileSize, 1000);
+}
+
+TEST_F(RawFiles, FileLongerThanTheBufferFillsItAndKeepsItsTrueLength) {
+    LoadRawFile(working, write("huge.raw", kRawBufferBytes + 10, 0x33));
+    EXPECT_EQ(working.RawFileSize, static_cast<std::int32_t>(kRawBufferBytes + 10));
+    EXPECT_EQ(working.RawBuffer.size(), kRawBufferBytes);
+    EXPECT_EQ(working.RawBuffer.back(), 0x33);
+}
+
+TEST_F(RawFiles, MissingFileCannotBeOpenedAndChangesNothing) {
+    working.RawFileSize = 77;
+    const std::string p = (dir_ / "missing.raw").string();
+    try {
+        LoadRawFile(working, p);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + p);
+    }
+    EXPECT_EQ(working.RawFileSize, 77);
+}
+
+TEST_F(RawFiles, EmptyFileHasLengthZero) {
+    LoadRawFile(working, write("empty.raw", 0, 0));
+    EXPECT_EQ(working.RawFileSize, 0);
+}
+
+} // namespace
+} // namespace quorvel
