@@ -1,0 +1,258 @@
+// The raw import, the size controls, Autosize, Refresh and Save as, driven
+// through the main window's controls and the fake dialogs.
+#include "FakeDialogs.h"
+
+#include "app/raw_import.h"
+#include "app/windows.h"
+#include "files/bmp.h"
+#include "files/raw.h"
+#include "support/bmp_builder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace quorvel;
+
+class RawAndSaveTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::FakeDialogs> dialogs;
+    std::unique_ptr<WorkingState> working;
+    std::unique_ptr<ProgramWindows> windows;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    TForm1& form() { return *windows->Form1; }
+    QString file(const QString& name) const { return dir->filePath(name); }
+    QString rawFile(const QString& name, int size) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        for (int i = 0; i < size; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        test::writeFile(file(name).toStdString(), bytes);
+        return file(name);
+    }
+    QByteArray contents(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    void open(const QString& path) {
+        dialogs->fileAnswers.push_back(path);
+        form().Open1Click();
+    }
+    void typeDepth(const QString& keys) { QTest::keyClicks(form().ComboBox1->lineEdit(), keys); }
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void clickArrow(ui::SpinButton* spin, bool up) {
+        QTest::mouseClick(up ? spin->upButton() : spin->downButton(), Qt::LeftButton);
+    }
+    QString shownSize() { return form().Edit2->text() + "x" + form().Edit3->text(); }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() {
+        dialogs = std::make_unique<test::FakeDialogs>();
+        working = std::make_unique<WorkingState>();
+        windows = std::make_unique<ProgramWindows>(*dialogs, *working);
+        dir = std::make_unique<QTemporaryDir>();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    }
+    void cleanup() {
+        windows.reset();
+        dir.reset();
+    }
+
+    void typingOneReadsTheFileAt16Bits() {
+        open(rawFile("a.raw", 240'000));
+        typeDepth("1");
+        QCOMPARE(form().ComboBox1->currentText(), QString("16"));
+        QCOMPARE(working->settings.RawInBytesPerPixel, 2);
+        QCOMPARE(working->RawFileSize, 240'000);
+        QVERIFY(!form().ComboBox1->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+        for (QWidget* w : std::initializer_list<QWidget*>{form().Edit2, form().Edit3, form().Label1, form().Label2,
+                                                          form().CSpinButton1, form().CSpinButton4, form().Button1,
+                                                          form().Button2})
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        QVERIFY(form().Button2->isEnabled());
+        QVERIFY(!form().Button1->isEnabled());
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    void invalidDepthsShowTheirMessages_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("3") << "3" << QString(kIncorrectRawType) << int(ui::Dialogs::Icon::None);
+        QTest::newRow("0") << "0" << QString(kIncorrectRawType) << int(ui::Dialogs::Icon::None);
+        QTest::newRow("letter") << "a" << "'a' is not a valid integer value." << int(ui::Dialogs::Icon::Error);
+    }
+    void invalidDepthsShowTheirMessages() {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        open(rawFile("b.raw", 100));
+        typeDepth(keys);
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].caption, QString("Quorvel"));
+        QCOMPARE(dialogs->messages[0].text, text);
+        QCOMPARE(int(dialogs->messages[0].icon), icon);
+        QVERIFY(form().ComboBox1->isVisible());
+        QVERIFY(!form().File1->menuAction()->isEnabled());
+        QVERIFY(!form().Edit2->isVisible());
+    }
+
+    void nineIsTakenAsOneBytePerPixel() {
+        open(rawFile("c.raw", 100));
+        typeDepth("9");
+        QCOMPARE(working->settings.RawInBytesPerPixel, 1);
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    void rawFileThatCannotBeReadIsReportedAndFileWorksAgain() {
+        open(file("missing.raw"));
+        typeDepth("8");
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].text, "Cannot open file " + file("missing.raw") + ".");
+        QVERIFY(form().File1->menuAction()->isEnabled());
+        QVERIFY(!form().Edit2->isVisible());
+    }
+
+    void autosizeWorkedExampleThroughTheWindow() {
+        open(rawFile("d.raw", 120'000));
+        typeDepth("8");
+        click(form().Button2);
+        QCOMPARE(shownSize(), QString("375x320"));
+        QVERIFY(form().Button1->isEnabled());
+        for (int i = 2; i <= 12; ++i) click(form().Button2);
+        QCOMPARE(shownSize(), QString("1250x96"));
+        click(form().Button2);
+        QCOMPARE(shownSize(), QString("1500x80"));
+        QVERIFY(!form().Button1->isEnabled());
+        QVERIFY(!form().Edit1->menuAction()->isEnabled());
+        QCOMPARE(working->settings.Width, 1250);
+        clickArrow(form().CSpinButton2, true);
+        QCOMPARE(shownSize(), QString("1251x80"));
+    }
+
+    void spinArrowsStepAndCheck() {
+        open(rawFile("e.raw", 360'000));
+        typeDepth("2");
+        QCOMPARE(form().ComboBox1->currentText(), QString("24"));
+        clickArrow(form().CSpinButton1, true);
+        QCOMPARE(form().Edit2->text(), QString("410"));
+        QVERIFY(!form().Button1->isEnabled());
+        clickArrow(form().CSpinButton1, false);
+        QCOMPARE(form().Edit2->text(), QString("400"));
+        QVERIFY(form().Button1->isEnabled());
+        clickArrow(form().CSpinButton3, true);
+        QCOMPARE(form().Edit3->text(), QString("310"));
+        clickArrow(form().CSpinButton4, false);
+        QCOMPARE(form().Edit3->text(), QString("309"));
+    }
+
+    void refreshShowsTheRawPicture() {
+        open(rawFile("f.raw", 120'000));
+        typeDepth("8");
+        clickArrow(form().CSpinButton2, true);
+        clickArrow(form().CSpinButton2, false);
+        QVERIFY(form().Button1->isEnabled());
+        click(form().Button1);
+        QVERIFY(form().Edit1->menuAction()->isEnabled());
+        QVERIFY(form().Transformation1->menuAction()->isEnabled());
+        QCOMPARE(form().Image1->shownImage().size(), QSize(400, 300));
+        QCOMPARE(form().Image1->shownImage().pixel(1, 0), qRgb(1, 1, 1));
+        QCOMPARE(form().Image1->shownImage().pixel(0, 1), qRgb(400 % 256, 400 % 256, 400 % 256));
+    }
+
+    void largestRawPictureShowsScaledDown() {
+        open(rawFile("g.raw", 1'300'000));
+        typeDepth("8");
+        for (int i = 0; i < 90; ++i) clickArrow(form().CSpinButton1, true);
+        for (int i = 0; i < 70; ++i) clickArrow(form().CSpinButton3, true);
+        QCOMPARE(shownSize(), QString("1300x1000"));
+        QVERIFY(form().Button1->isEnabled());
+        click(form().Button1);
+        QCOMPARE(form().Image1->shownImage().size(), QSize(494, 380));
+    }
+
+    void saveAsSetsTheDialogEachTimeAndKeepsTheName() {
+        test::BmpSpec s;
+        s.width = 6;
+        s.height = 4;
+        s.rows.assign(4, std::vector<std::uint8_t>(18, 0x22));
+        test::writeFile(file("in.bmp").toStdString(), test::buildBmp(s));
+        open(file("in.bmp"));
+        dialogs->fileAnswers.push_back(file("out.bmp"));
+        form().Saveas1Click();
+        form().SaveDialog1.filterIndex = 3; // the user picked Raw last time
+        form().Saveas1Click();              // cancelled
+        const ui::FileDialogRequest& second = dialogs->fileRequests.back();
+        QCOMPARE(second.defaultExtension, QString("jpg"));
+        QCOMPARE(second.filterIndex, 1);
+        QCOMPARE(second.filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw"));
+        QCOMPARE(second.fileName, file("out.bmp"));
+        const QByteArray saved = contents(file("out.bmp"));
+        const Bitmap back = decodeBmp({reinterpret_cast<const std::uint8_t*>(saved.data()), static_cast<std::size_t>(saved.size())});
+        QCOMPARE(back.width(), 6);
+        QCOMPARE(back.pixel(0, 0), rgb(0x22, 0x22, 0x22));
+    }
+
+    void rawSaveWaitsForTheDepthInTheWindow() {
+        open(rawFile("h.raw", 120'000));
+        typeDepth("8");
+        clickArrow(form().CSpinButton2, true);
+        clickArrow(form().CSpinButton2, false);
+        click(form().Button1);
+        dialogs->fileAnswers.push_back(file("out.raw"));
+        form().Saveas1Click();
+        QVERIFY(!form().Image1->isVisible());
+        QVERIFY(form().Label4->isVisible());
+        QVERIFY(form().ComboBox2->isVisible());
+        QVERIFY(!form().File1->menuAction()->isEnabled());
+        QVERIFY(form().Edit1->menuAction()->isEnabled());
+        QTest::keyClicks(form().ComboBox2->lineEdit(), "3");
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].text, QString(kIncorrectRawType));
+        QVERIFY(!QFile::exists(file("out.raw")));
+        QTest::keyClick(form().ComboBox2->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(dialogs->messages.back().text, QString("'' is not a valid integer value."));
+        QTest::keyClicks(form().ComboBox2->lineEdit(), "8");
+        QVERIFY(form().Image1->isVisible());
+        QVERIFY(!form().ComboBox2->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+        const QByteArray raw = contents(file("out.raw"));
+        QCOMPARE(raw.size(), 120'000);
+        QCOMPARE(raw, contents(file("h.raw")));
+    }
+
+    void saveThatCannotCreateItsFileIsReported() {
+        open(rawFile("i.raw", 100));
+        dialogs->fileAnswers.push_back(file("nowhere/x.jpg"));
+        form().Saveas1Click();
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].text, "Cannot create file " + file("nowhere/x.jpg") + ".");
+        QCOMPARE(dialogs->messages[0].caption, QString("Quorvel"));
+    }
+
+    void screenshotOfTheSizeControls() {
+        open(rawFile("j.raw", 120'000));
+        typeDepth("8");
+        click(form().Button2);
+        click(form().Button1);
+        const QByteArray to = qgetenv("QUORVEL_SCREENSHOT_DIR");
+        if (!to.isEmpty()) form().grab().save(QString::fromLocal8Bit(to) + "/main-window-raw.png");
+        QCOMPARE(form().Image1->shownImage().size(), QSize(375, 320));
+    }
+};
+
+QTEST_MAIN(RawAndSaveTest)
+#include "raw_and_save_test.moc"
