@@ -26,5 +26,7 @@ struct Command {
 };
 
 const Command& infoCommand();
+const Command& convertCommand();
+const Command& autosizeCommand();
 
 } // namespace quorvel::cli

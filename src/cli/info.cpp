@@ -3,6 +3,7 @@
 
 #include "app/error.h"
 #include "app/open.h"
+#include "cli/options.h"
 
 #include <iostream>
 
@@ -31,8 +32,7 @@ int runInfo(const std::vector<std::string>& args) {
     try {
         picture = loadPictureByExtension(path);
     } catch (const Error& e) {
-        const std::string message = e.what();
-        throw Error(message.find(path) == std::string::npos ? path + ": " + message : message);
+        throw Error(namingFile(path, e.what()));
     }
     if (const JpegImage* jpeg = picture.jpeg(); jpeg && jpeg->endedEarly)
         std::cerr << "quorvel-cli: warning: " << path << ": the JPEG data ends early; the rest of the picture is gray\n";

@@ -10,7 +10,7 @@ namespace quorvel::cli {
 namespace {
 
 const std::vector<const Command*>& allCommands() {
-    static const std::vector<const Command*> commands = {&infoCommand()};
+    static const std::vector<const Command*> commands = {&infoCommand(), &convertCommand(), &autosizeCommand()};
     return commands;
 }
 

@@ -109,5 +109,22 @@ int main(int argc, char** argv) {
     put("photo.bmp2", buildBmp(picture(40, 24, 4, 4)));
     put("photo.jpeg", jpeg);
     put("photo.raw", Bytes(1200, 7));
+
+    // Raw pictures of every depth, with bytes that are not a pattern.
+    std::uint32_t seed = 12345;
+    auto noise = [&](std::size_t size) {
+        Bytes bytes(size);
+        for (auto& b : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(seed >> 16);
+        }
+        return bytes;
+    };
+    put("p8.raw", noise(120'000));   // 400 x 300 at 8 bits, Autosize's worked example
+    put("p16.raw", noise(240'000));  // 400 x 300 at 16 bits
+    put("p24.raw", noise(360'000));  // 400 x 300 at 24 bits
+    put("odd16.raw", noise(120'001));
+    put("prime.raw", noise(120'011));
+    put("empty.raw", Bytes{});
     return 0;
 }

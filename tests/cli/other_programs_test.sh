@@ -20,5 +20,11 @@ check() { # FILE WANT
 "$convert" -size 640x480 plasma:fractal -seed 1 -quality 85 "$dir/c.jpg" && check c.jpg "640x480 rgb24"
 "$convert" -size 200x100 gradient: -colorspace gray -quality 85 "$dir/g.jpg" && check g.jpg "200x100 indexed8 colours=236"
 "$convert" -size 300x200 plasma:fractal -seed 2 -interlace JPEG "$dir/p.jpg" && check p.jpg "300x200 rgb24"
+# What Quorvel writes, another program reads: a baseline JPEG at quality 90, and BMP.
+"$cli" convert "$dir/c.jpg" "$dir/ours.jpg" && "$cli" convert "$dir/p.bmp" "$dir/ours.bmp"
+desc=$(/usr/bin/identify -format '%w %h %Q %[interlace]\n' "$dir/ours.jpg" 2>&1)
+if [[ $desc == "640 480 90 None" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: our JPEG reads as [$desc]"; fi
+desc=$(/usr/bin/identify -format '%w %h %m\n' "$dir/ours.bmp" 2>&1)
+if [[ $desc == "64 32 BMP" || $desc == "64 32 BMP3" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: our BMP reads as [$desc]"; fi
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

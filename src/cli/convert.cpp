@@ -1,0 +1,91 @@
+// quorvel-cli convert and autosize: the converter between every format, and
+// the Autosize proposals of a raw file.
+#include "cli/command.h"
+#include "cli/options.h"
+
+#include "app/error.h"
+#include "app/open.h"
+#include "app/save_as.h"
+#include "files/raw.h"
+#include "files/rawsize.h"
+
+#include <iostream>
+
+namespace quorvel::cli {
+
+namespace {
+
+int runConvert(const std::vector<std::string>& args) {
+    const Options o = parseOptions(args, {"--in-bits", "--size", "--autosize", "--out-bits"});
+    if (o.positional.size() != 2) throw UsageError("convert takes an input and an output file");
+    const std::string& in = o.positional[0];
+    const std::string& out = o.positional[1];
+    const FileKind inKind = fileKindOf(in);
+    const FileKind outKind = fileKindOf(out);
+    if (inKind != FileKind::Raw && (o.inBits || o.size || o.autosize))
+        throw UsageError("--in-bits, --size and --autosize are for raw input");
+    if (outKind == FileKind::Unknown) throw UsageError(out + ": the extension holds none of jpg, bmp, raw");
+    if (outKind == FileKind::Raw && !o.outBits) throw UsageError("a raw output needs --out-bits 8|16|24");
+    if (outKind != FileKind::Raw && o.outBits) throw UsageError("--out-bits is for raw output");
+
+    WorkingState working;
+    Picture picture;
+    try {
+        picture = inKind == FileKind::Raw ? readRawPicture(working, in, o) : loadPictureByExtension(in);
+    } catch (const Error& e) {
+        throw Error(namingFile(in, e.what()));
+    }
+    MainWindowState state = startState();
+    try {
+        if (saveAsConfirmed(state, picture, out) == FileKind::Raw)
+            rawOutputDepthChosen(working, state, std::to_string(*o.outBits), picture, out);
+    } catch (const Error& e) {
+        throw Error(namingFile(out, e.what()));
+    }
+    return kSuccess;
+}
+
+int runAutosize(const std::vector<std::string>& args) {
+    const Options o = parseOptions(args, {"--in-bits", "--clicks"});
+    if (o.positional.size() != 1) throw UsageError("autosize takes one raw file");
+    if (!o.inBits) throw UsageError("autosize needs --in-bits 8|16|24");
+    const std::string& path = o.positional[0];
+    WorkingState working;
+    working.settings.RawInBytesPerPixel = *o.inBits / 8;
+    LoadRawFile(working, path);
+    MainWindowState state = startState();
+    for (long click = 0; click < o.clicks.value_or(1); ++click) {
+        const AutosizeProposal p = Autosize(working, state);
+        const char* kind = p.kind == AutosizeProposal::Kind::InRange      ? "in-range"
+                           : p.kind == AutosizeProposal::Kind::OutOfRange ? "out-of-range"
+                                                                          : "no-divisor";
+        std::cout << p.width << 'x' << p.height << ' ' << kind << '\n';
+    }
+    return kSuccess;
+}
+
+} // namespace
+
+const Command& convertCommand() {
+    static const Command command{
+        "convert", "IN OUT [--in-bits 8|16|24 (--size WxH | --autosize)] [--out-bits 8|16|24]",
+        "Converts IN to OUT, each a BMP, JPEG or raw file by its extension (jpg, bmp, raw, as the\n"
+        "program's Open and Save as tell them). A raw input needs its depth (--in-bits) and either\n"
+        "its size (--size, which must account for the whole file) or --autosize, which takes the\n"
+        "first proposal of the program's Autosize that lies in 10x10..1300x1000. A raw output needs\n"
+        "--out-bits. JPEG is written at quality 90; BMP in the picture's own pixel format.\n"
+        "Nothing is written when the conversion fails, and an existing OUT is replaced only whole.",
+        &runConvert};
+    return command;
+}
+
+const Command& autosizeCommand() {
+    static const Command command{"autosize", "FILE --in-bits 8|16|24 [--clicks K]",
+                                 "Prints the proposals of K successive clicks of Autosize (1 without --clicks) for\n"
+                                 "the raw FILE read at --in-bits, one line each: \"375x320 in-range\",\n"
+                                 "\"1500x80 out-of-range\" or \"120001x1 no-divisor\".",
+                                 &runAutosize};
+    return command;
+}
+
+} // namespace quorvel::cli

@@ -1,0 +1,105 @@
+#include "cli/options.h"
+
+#include "app/error.h"
+#include "app/raw_import.h"
+#include "cli/command.h"
+#include "files/rawsize.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace quorvel::cli {
+
+namespace {
+
+long parseNumber(const std::string& text, const std::string& option) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) throw UsageError(option + " takes a whole number, not '" + text + "'");
+    return value;
+}
+
+int parseBits(const std::string& text, const std::string& option) {
+    const long bits = parseNumber(text, option);
+    if (bits != 8 && bits != 16 && bits != 24) throw UsageError(option + " takes 8, 16 or 24, not '" + text + "'");
+    return static_cast<int>(bits);
+}
+
+std::pair<int, int> parseSize(const std::string& text) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) throw UsageError("--size takes WIDTHxHEIGHT, not '" + text + "'");
+    const long w = parseNumber(text.substr(0, x), "--size");
+    const long h = parseNumber(text.substr(x + 1), "--size");
+    if (w < 10 || w > kGridColumns || h < 10 || h > kGridRows)
+        throw UsageError("--size must lie between 10x10 and 1300x1000, the raw sizes the program shows");
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+} // namespace
+
+Options parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            o.positional.push_back(a);
+            continue;
+        }
+        if (std::find(allowed.begin(), allowed.end(), a) == allowed.end()) throw UsageError("unknown option " + a);
+        if (a == "--autosize") {
+            o.autosize = true;
+            continue;
+        }
+        if (i + 1 == args.size()) throw UsageError(a + " needs a value");
+        const std::string& value = args[++i];
+        if (a == "--in-bits") o.inBits = parseBits(value, a);
+        else if (a == "--out-bits") o.outBits = parseBits(value, a);
+        else if (a == "--size") o.size = parseSize(value);
+        else if (a == "--clicks") {
+            o.clicks = parseNumber(value, a);
+            if (*o.clicks < 1 || *o.clicks > 1'000'000) throw UsageError("--clicks takes 1 to 1000000");
+        }
+    }
+    return o;
+}
+
+std::string namingFile(const std::string& path, const std::string& message) {
+    return message.find(path) == std::string::npos ? path + ": " + message : message;
+}
+
+Picture readRawPicture(WorkingState& working, const std::string& path, const Options& options) {
+    if (!options.inBits) throw UsageError("a raw input needs --in-bits 8|16|24");
+    if (options.size.has_value() == options.autosize) throw UsageError("a raw input needs either --size WxH or --autosize");
+    MainWindowState state = startState();
+    rawInputDepthChosen(working, state, std::to_string(*options.inBits), path);
+    const int b = working.settings.RawInBytesPerPixel;
+    if (options.size) {
+        working.settings.Width = options.size->first;
+        working.settings.Height = options.size->second;
+    } else {
+        // Click Autosize until a proposal is in range; a search that finds none ends at "no divisor".
+        // A length that is no whole number of pixels makes every click start again: no size fits it.
+        if (working.RawFileSize / b == 0) throw Error(path + ": the file holds no whole pixel");
+        if (working.RawFileSize % b != 0)
+            throw Error(path + ": its " + std::to_string(working.RawFileSize) + " bytes are no whole number of " +
+                        std::to_string(*options.inBits) + "-bit pixels");
+        for (;;) {
+            const AutosizeProposal p = Autosize(working, state);
+            if (p.kind == AutosizeProposal::Kind::InRange) break;
+            if (p.kind == AutosizeProposal::Kind::NoDivisor)
+                throw Error(path + ": no size from 10x10 to 1300x1000 accounts for its " + std::to_string(working.RawFileSize) +
+                            " bytes at " + std::to_string(*options.inBits) + " bits");
+        }
+    }
+    if (!CheckRawSize(working, state)) {
+        const PictureSettings& s = working.settings;
+        throw Error(path + ": " + std::to_string(s.Width) + "x" + std::to_string(s.Height) + " at " +
+                    std::to_string(*options.inBits) + " bits needs " + std::to_string(std::int64_t{s.Width} * s.Height * b) +
+                    " bytes, but the file holds " + std::to_string(working.RawFileSize));
+    }
+    Picture shown;
+    refreshClicked(working, state, shown);
+    return shown;
+}
+
+} // namespace quorvel::cli
