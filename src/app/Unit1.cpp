@@ -2,6 +2,8 @@
 #include "app/Unit1.h"
 
 #include "app/about.h"
+#include "export/table.h"
+#include "imaging/Unit2.h"
 #include "app/open.h"
 #include "app/raw_import.h"
 #include "app/save_as.h"
@@ -64,6 +66,9 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
     state_.heightShown = working_.settings.Height;
     OpenDialog1.title = "Open";
     SaveDialog1.title = "Save As";
+    SaveDialog2.title = "Select output table file";
+    SaveDialog2.defaultExtension = "c";
+    SaveDialog2.fileName = "picture_table.c";
     applyState();
 }
 
@@ -104,6 +109,15 @@ void TForm1::buildMenu() {
     connect(Saveas1, &QAction::triggered, this, &TForm1::Saveas1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(Showactualhistogramgraph1, &QAction::triggered, this, &TForm1::Showactualhistogramgraph1Click);
+    connect(Equalize1, &QAction::triggered, this, &TForm1::Equalize1Click);
+    connect(Lowpass1, &QAction::triggered, this, &TForm1::Lowpass1Click);
+    connect(Highpass1, &QAction::triggered, this, &TForm1::Highpass1Click);
+    connect(Verticaledge1, &QAction::triggered, this, &TForm1::Verticaledge1Click);
+    connect(Horizontaledge1, &QAction::triggered, this, &TForm1::Horizontaledge1Click);
+    connect(Verticalhorizontaledge1, &QAction::triggered, this, &TForm1::Verticalhorizontaledge1Click);
+    connect(Exporttotablemonochromatic1, &QAction::triggered, this, &TForm1::Exporttotablemonochromatic1Click);
+    connect(Exporttotable1byte8pix1, &QAction::triggered, this, &TForm1::Exporttotable1byte8pix1Click);
 }
 
 void TForm1::buildControls() {
@@ -259,6 +273,53 @@ void TForm1::CSpinButton3UpClick() { spin(SizeStep::HeightUp10); }
 void TForm1::CSpinButton3DownClick() { spin(SizeStep::HeightDown10); }
 void TForm1::CSpinButton4UpClick() { spin(SizeStep::HeightUp1); }
 void TForm1::CSpinButton4DownClick() { spin(SizeStep::HeightDown1); }
+
+void TForm1::Showactualhistogramgraph1Click() {
+    handle([&] {
+        dialogs_.message(this, ui::Dialogs::Icon::Information, "Histogram graph info",
+                         "This graph will be created for picture converted to grayscale.\nPicture will be not changed.");
+        const ui::BusyCursor busy;
+        const Bitmap graph = histogramGraphOf(working_, shown_);
+        if (form2_) form2_->showGraph(graph);
+    });
+}
+
+void TForm1::Equalize1Click() {
+    handle([&] {
+        dialogs_.message(this, ui::Dialogs::Icon::Warning, "Warning",
+                         "Warning! Output picture will be converted to grayscale 8bit");
+        const ui::BusyCursor busy;
+        equalizePicture(working_, shown_);
+    });
+}
+
+void TForm1::filter(FilterKind kind) {
+    handle([&] {
+        const ui::BusyCursor busy;
+        filterPicture(shown_, kind);
+    });
+}
+
+void TForm1::Lowpass1Click() { filter(FilterKind::LowPass); }
+void TForm1::Highpass1Click() { filter(FilterKind::HighPass); }
+void TForm1::Verticaledge1Click() { filter(FilterKind::VerticalEdge); }
+void TForm1::Horizontaledge1Click() { filter(FilterKind::HorizontalEdge); }
+void TForm1::Verticalhorizontaledge1Click() { filter(FilterKind::DiagonalEdge); }
+
+void TForm1::exportTo(TableKind kind, const QString& caption, const QString& text) {
+    handle([&] {
+        dialogs_.message(this, ui::Dialogs::Icon::Information, caption, text);
+        SaveDialog2.filter = "c (*.c)|*.c; |dat (*.dat) |*.dat";
+        SaveDialog2.defaultExtension = "c";
+        const std::optional<QString> path = dialogs_.saveFile(this, SaveDialog2);
+        if (!path) return;
+        const ui::BusyCursor busy;
+        exportTable(working_, shown_, kind, path->toStdString());
+    });
+}
+
+void TForm1::Exporttotablemonochromatic1Click() { exportTo(TableKind::Hex, kHexExportCaption, kHexExportText); }
+void TForm1::Exporttotable1byte8pix1Click() { exportTo(TableKind::Bin, kBinExportCaption, kBinExportText); }
 
 void TForm1::Exit1Click() { close(); }
 

@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "app/window_state.h"
 #include "files/picture.h"
+#include "app/commands.h"
 #include "files/rawsize.h"
 #include "ui/CompletingComboBox.h"
 #include "ui/Dialogs.h"
@@ -51,6 +52,15 @@ public:
     void CSpinButton3DownClick();
     void CSpinButton4UpClick();
     void CSpinButton4DownClick();
+    void Showactualhistogramgraph1Click();
+    void Equalize1Click();
+    void Lowpass1Click();
+    void Highpass1Click();
+    void Verticaledge1Click();
+    void Horizontaledge1Click();
+    void Verticalhorizontaledge1Click();
+    void Exporttotablemonochromatic1Click();
+    void Exporttotable1byte8pix1Click();
 
     const MainWindowState& windowState() const { return state_; }
     const Picture& shownPicture() const { return shown_; }
@@ -101,6 +111,7 @@ public:
 
     ui::FileDialogRequest OpenDialog1;
     ui::FileDialogRequest SaveDialog1;
+    ui::FileDialogRequest SaveDialog2;
 
 signals:
     // The main window closed: the program ends.
@@ -120,6 +131,8 @@ private:
     // A program message box: OK only, no icon, the application title as caption.
     void showMessage(const QString& text);
     void spin(SizeStep step);
+    void filter(FilterKind kind);
+    void exportTo(TableKind kind, const QString& caption, const QString& text);
 
     ui::Dialogs& dialogs_;
     WorkingState& working_;

@@ -44,7 +44,10 @@ struct WorkingState {
     std::int32_t AutoWidth = 0;
     std::int32_t AutoHeight = 0;
 
-    std::vector<std::uint8_t> GrayGrid;   // kGridColumns x kGridRows, column-major
+    // kGridColumns x kGridRows, column-major. A picture larger than the grid
+    // grows it to the picture: a column then holds GrayGridRows entries.
+    std::vector<std::uint8_t> GrayGrid;
+    std::int32_t GrayGridRows = kGridRows;
     std::array<std::int32_t, 256> Histogram{};
     std::array<std::int32_t, 256> CumulativeHistogram{};
     std::int32_t HistogramMax = 0;

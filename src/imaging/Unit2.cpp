@@ -10,4 +10,11 @@ TForm2::TForm2() : Form("Form2", "Histogram graph", QSize(255, 233), QPoint(231,
     Image1->setGeometry(0, 0, 256, 234);
 }
 
+void TForm2::showGraph(const Bitmap& graph) {
+    show();
+    raise();
+    activateWindow();
+    Image1->setPicture(&graph);
+}
+
 } // namespace quorvel

@@ -10,6 +10,8 @@ class TForm2 : public ui::Form {
     Q_OBJECT
 public:
     TForm2();
+    // Shows the window (to the front when open) with a fresh graph.
+    void showGraph(const Bitmap& graph);
     ui::PictureBox* Image1;
 };
 

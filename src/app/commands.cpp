@@ -1,0 +1,25 @@
+#include "app/commands.h"
+
+#include "export/table.h"
+#include "files/save.h"
+#include "imaging/histogram.h"
+
+namespace quorvel {
+
+void filterPicture(Picture& shown, FilterKind kind) { shown = Picture(applyFilter(workingBitmap(shown), kind)); }
+
+void equalizePicture(WorkingState& working, Picture& shown) { shown = Picture(equalize(working, workingBitmap(shown))); }
+
+Bitmap histogramGraphOf(WorkingState& working, const Picture& shown) { return histogramOf(working, workingBitmap(shown)); }
+
+std::string tableOf(WorkingState& working, const Picture& shown, TableKind kind) {
+    const Bitmap picture = workingBitmap(shown);
+    return kind == TableKind::Hex ? hexTable(working, picture) : binTable(working, picture);
+}
+
+void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path) {
+    const std::string text = tableOf(working, shown, kind);
+    writeFileReplacing(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+} // namespace quorvel

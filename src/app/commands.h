@@ -1,0 +1,31 @@
+// The picture commands of the Edit and Tools menus, as the main window and
+// quorvel-cli both run them.
+#pragma once
+
+#include "app/state.h"
+#include "files/picture.h"
+#include "imaging/filters.h"
+
+#include <string>
+
+namespace quorvel {
+
+// Replaces the shown picture with the filtered copy of its working bitmap.
+void filterPicture(Picture& shown, FilterKind kind);
+
+// Replaces the shown picture with its equalized copy (same pixel format).
+void equalizePicture(WorkingState& working, Picture& shown);
+
+// The histogram graph of the shown picture, which stays unchanged.
+Bitmap histogramGraphOf(WorkingState& working, const Picture& shown);
+
+enum class TableKind { Hex, Bin };
+
+// The table text of the shown picture.
+std::string tableOf(WorkingState& working, const Picture& shown, TableKind kind);
+
+// Writes the table to `path`, replacing a file only once complete; throws
+// Error("Cannot create file <path>") and writes nothing when it cannot.
+void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path);
+
+} // namespace quorvel

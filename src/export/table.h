@@ -1,0 +1,32 @@
+// The text tables of C initialisers: one hex entry per pixel, or one binary
+// literal per eight pixels, from the gray levels row by row.
+#pragma once
+
+#include "app/state.h"
+#include "imaging/bitmap.h"
+
+#include <string>
+
+namespace quorvel {
+
+// "0x%X, " of each pixel's GrayOf level, rows top-down, no line break.
+// Fills GrayGrid from the picture on the way.
+std::string hexTable(WorkingState& working, const Bitmap& picture);
+
+// "0b", then one digit per pixel (1 for a level of 128 or more), and ", "
+// after every eighth pixel in reading order, across row ends; a last entry
+// of fewer than eight digits has no ", ". Fills GrayGrid on the way.
+std::string binTable(WorkingState& working, const Bitmap& picture);
+
+inline constexpr const char* kHexExportCaption = "Export to hex table";
+inline constexpr const char* kHexExportText =
+    "Table is created for picture temporary converted to grayscale.\nPicture will be not changed.\n"
+    "Note that current formula for RGB to gray conversion may be incorrect - \n"
+    "in case of discolor try convert image to grayscale before using application.";
+inline constexpr const char* kBinExportCaption = "Export to bin B/W table 1byte/8pix";
+inline constexpr const char* kBinExportText =
+    "Table is created for picture temporary converted to grayscale.\nPicture will be not changed.\n"
+    "Note that current formula for RGB to gray conversion may be incorrect - \n"
+    "in case of discolor try convert image to grayscale before using application.\nBW treshold = 128/256.";
+
+} // namespace quorvel

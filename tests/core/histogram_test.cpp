@@ -1,0 +1,132 @@
+#include "imaging/histogram.h"
+
+#include "imaging/gray.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+Bitmap filled(int w, int h, Colour c, PixelFormat f = PixelFormat::Rgb24, std::vector<Colour> table = {}) {
+    Bitmap b(w, h, f, std::move(table));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.setPixel(x, y, c);
+    return b;
+}
+
+int barHeight(const Bitmap& graph, int v) {
+    int h = 0;
+    for (int y = kGraphHeight - 1; y >= 0 && graph.pixel(v, y) == kBlack; --y) ++h;
+    return h;
+}
+
+TEST(HistogramGraph, BarHeightsInTheExtendedFormat) {
+    std::array<std::int32_t, 256> counts{};
+    counts[10] = 233;
+    counts[20] = 59;  // exact arithmetic would give 59
+    counts[30] = 121; // double precision alone would give 120
+    counts[40] = 1;
+    const Bitmap graph = histogramGraph(counts);
+    EXPECT_EQ(graph.width(), 256);
+    EXPECT_EQ(graph.height(), 234);
+    EXPECT_EQ(barHeight(graph, 10), 233);
+    EXPECT_EQ(barHeight(graph, 20), 58);
+    EXPECT_EQ(barHeight(graph, 30), 121);
+    EXPECT_EQ(barHeight(graph, 40), 1);
+    EXPECT_EQ(barHeight(graph, 0), 0);
+    EXPECT_EQ(graph.pixel(10, 0), kWhite); // the tallest bar leaves row 0 white
+}
+
+TEST(HistogramGraph, OneColourPictureHasOneFullBar) {
+    WorkingState working;
+    const Bitmap graph = histogramOf(working, filled(20, 10, rgb(200, 100, 50)));
+    EXPECT_EQ(working.Histogram[125], 200);
+    EXPECT_EQ(barHeight(graph, 125), 233);
+    for (int v = 0; v < 256; ++v)
+        if (v != 125) {
+            EXPECT_EQ(barHeight(graph, v), 0) << v;
+        }
+}
+
+TEST(HistogramGraph, LeavesTheCumulativeTablesAlone) {
+    WorkingState working;
+    working.CumulativeHistogram[3] = 77;
+    working.HistogramMax = 5;
+    histogramOf(working, filled(4, 4, kWhite));
+    EXPECT_EQ(working.CumulativeHistogram[3], 77);
+    EXPECT_EQ(working.HistogramMax, 5);
+}
+
+TEST(Equalize, OneColourBecomesWhiteAndOnePixelToo) {
+    WorkingState working;
+    EXPECT_EQ(equalize(working, filled(5, 4, rgb(10, 20, 30))), filled(5, 4, kWhite));
+    EXPECT_EQ(working.HistogramMax, 20);
+    EXPECT_EQ(equalize(working, filled(1, 1, kBlack)).pixel(0, 0), kWhite);
+}
+
+TEST(Equalize, HalfBlackHalfWhite) {
+    WorkingState working;
+    Bitmap b = filled(4, 2, kWhite);
+    for (int x = 0; x < 4; ++x) b.setPixel(x, 0, kBlack);
+    const Bitmap r = equalize(working, b);
+    EXPECT_EQ(r.pixel(0, 0), grayColour(127));
+    EXPECT_EQ(r.pixel(0, 1), kWhite);
+    EXPECT_EQ(working.CumulativeHistogram[0], 4);
+    EXPECT_EQ(working.CumulativeHistogram[255], 8);
+}
+
+TEST(Equalize, ColourBecomesGrayAndTheFormatStays) {
+    WorkingState working;
+    Bitmap b(3, 1);
+    b.setPixel(0, 0, rgb(255, 0, 0));
+    b.setPixel(1, 0, rgb(0, 255, 0));
+    b.setPixel(2, 0, rgb(0, 0, 255));
+    const Bitmap r = equalize(working, b);
+    EXPECT_EQ(r.format(), PixelFormat::Rgb24);
+    // Levels 77, 151, 29 are ranked 2, 3, 1 of 3.
+    EXPECT_EQ(r.pixel(0, 0), grayColour(170));
+    EXPECT_EQ(r.pixel(1, 0), grayColour(255));
+    EXPECT_EQ(r.pixel(2, 0), grayColour(85));
+}
+
+TEST(Equalize, ColourTableTakesTheClosestTableColour) {
+    WorkingState working;
+    const std::vector<Colour> table = {rgb(255, 0, 0), rgb(250, 250, 240)};
+    Bitmap b = filled(2, 2, rgb(255, 0, 0), PixelFormat::Indexed8, table);
+    const Bitmap r = equalize(working, b);
+    EXPECT_EQ(r.format(), PixelFormat::Indexed8);
+    EXPECT_EQ(r.pixel(0, 0), rgb(250, 250, 240)); // white's closest entry, not gray
+}
+
+TEST(GrayGrid, LargerPictureGrowsTheGridAndKeepsOneLevelPerPixel) {
+    WorkingState working;
+    const int w = 1400, h = 1100;
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.setPixel(x, y, rgb(x & 255, y & 255, (x ^ y) & 255));
+    fillGrayGrid(working, b);
+    EXPECT_EQ(working.GrayGridRows, 1100);
+    for (auto [x, y] : {std::pair{0, 0}, {1399, 1099}, {0, 1000}, {1300, 5}, {1, 0}})
+        EXPECT_EQ(working.GrayGrid[grayGridIndex(working, x, y)], GrayOf(b.pixel(x, y))) << x << "," << y;
+    countHistogram(working, w, h);
+    std::int64_t total = 0;
+    for (std::int32_t c : working.Histogram) total += c;
+    EXPECT_EQ(total, std::int64_t{w} * h);
+    // A picture that fits goes back to the fixed layout of 1000 rows a column.
+    fillGrayGrid(working, Bitmap(3, 6));
+    EXPECT_EQ(working.GrayGridRows, 1000);
+    EXPECT_EQ(grayGridIndex(working, 2, 5), 2005u);
+}
+
+TEST(Equalize, PhotoOfMoreThanEightMillionPixelsMapsWithoutOverflow) {
+    WorkingState working;
+    Bitmap b(3000, 3000); // 9,000,000 pixels: the count times 255 needs more than 31 bits
+    for (int y = 0; y < 3000; ++y)
+        for (int x = 0; x < 3000; ++x) b.setPixel(x, y, y < 1500 ? kBlack : kWhite);
+    const Bitmap r = equalize(working, b);
+    EXPECT_EQ(r.pixel(0, 0), grayColour(127));
+    EXPECT_EQ(r.pixel(2999, 2999), kWhite);
+}
+
+} // namespace
+} // namespace quorvel
