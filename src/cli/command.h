@@ -28,5 +28,9 @@ struct Command {
 const Command& infoCommand();
 const Command& convertCommand();
 const Command& autosizeCommand();
+const Command& filterCommand();
+const Command& equalizeCommand();
+const Command& histogramCommand();
+const Command& exportCommand();
 
 } // namespace quorvel::cli

@@ -3,9 +3,6 @@
 #include "cli/command.h"
 #include "cli/options.h"
 
-#include "app/error.h"
-#include "app/open.h"
-#include "app/save_as.h"
 #include "files/raw.h"
 #include "files/rawsize.h"
 
@@ -18,30 +15,10 @@ namespace {
 int runConvert(const std::vector<std::string>& args) {
     const Options o = parseOptions(args, {"--in-bits", "--size", "--autosize", "--out-bits"});
     if (o.positional.size() != 2) throw UsageError("convert takes an input and an output file");
-    const std::string& in = o.positional[0];
-    const std::string& out = o.positional[1];
-    const FileKind inKind = fileKindOf(in);
-    const FileKind outKind = fileKindOf(out);
-    if (inKind != FileKind::Raw && (o.inBits || o.size || o.autosize))
-        throw UsageError("--in-bits, --size and --autosize are for raw input");
-    if (outKind == FileKind::Unknown) throw UsageError(out + ": the extension holds none of jpg, bmp, raw");
-    if (outKind == FileKind::Raw && !o.outBits) throw UsageError("a raw output needs --out-bits 8|16|24");
-    if (outKind != FileKind::Raw && o.outBits) throw UsageError("--out-bits is for raw output");
-
+    checkOutput(o.positional[1], o);
     WorkingState working;
-    Picture picture;
-    try {
-        picture = inKind == FileKind::Raw ? readRawPicture(working, in, o) : loadPictureByExtension(in);
-    } catch (const Error& e) {
-        throw Error(namingFile(in, e.what()));
-    }
-    MainWindowState state = startState();
-    try {
-        if (saveAsConfirmed(state, picture, out) == FileKind::Raw)
-            rawOutputDepthChosen(working, state, std::to_string(*o.outBits), picture, out);
-    } catch (const Error& e) {
-        throw Error(namingFile(out, e.what()));
-    }
+    const Picture picture = readPicture(working, o.positional[0], o);
+    writePicture(working, picture, o.positional[1], o);
     return kSuccess;
 }
 

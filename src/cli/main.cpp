@@ -10,7 +10,8 @@ namespace quorvel::cli {
 namespace {
 
 const std::vector<const Command*>& allCommands() {
-    static const std::vector<const Command*> commands = {&infoCommand(), &convertCommand(), &autosizeCommand()};
+    static const std::vector<const Command*> commands = {&infoCommand(),     &convertCommand(),   &autosizeCommand(), &filterCommand(),
+                                                          &equalizeCommand(), &histogramCommand(), &exportCommand()};
     return commands;
 }
 

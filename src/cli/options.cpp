@@ -1,7 +1,9 @@
 #include "cli/options.h"
 
 #include "app/error.h"
+#include "app/open.h"
 #include "app/raw_import.h"
+#include "app/save_as.h"
 #include "cli/command.h"
 #include "files/rawsize.h"
 
@@ -55,6 +57,7 @@ Options parseOptions(const std::vector<std::string>& args, const std::vector<std
         if (a == "--in-bits") o.inBits = parseBits(value, a);
         else if (a == "--out-bits") o.outBits = parseBits(value, a);
         else if (a == "--size") o.size = parseSize(value);
+        else if (a == "--graph") o.graph = value;
         else if (a == "--clicks") {
             o.clicks = parseNumber(value, a);
             if (*o.clicks < 1 || *o.clicks > 1'000'000) throw UsageError("--clicks takes 1 to 1000000");
@@ -100,6 +103,34 @@ Picture readRawPicture(WorkingState& working, const std::string& path, const Opt
     Picture shown;
     refreshClicked(working, state, shown);
     return shown;
+}
+
+Picture readPicture(WorkingState& working, const std::string& path, const Options& options) {
+    const bool raw = fileKindOf(path) == FileKind::Raw;
+    if (!raw && (options.inBits || options.size || options.autosize))
+        throw UsageError("--in-bits, --size and --autosize are for raw input");
+    try {
+        return raw ? readRawPicture(working, path, options) : loadPictureByExtension(path);
+    } catch (const Error& e) {
+        throw Error(namingFile(path, e.what()));
+    }
+}
+
+void checkOutput(const std::string& path, const Options& options) {
+    const FileKind kind = fileKindOf(path);
+    if (kind == FileKind::Unknown) throw UsageError(path + ": the extension holds none of jpg, bmp, raw");
+    if (kind == FileKind::Raw && !options.outBits) throw UsageError("a raw output needs --out-bits 8|16|24");
+    if (kind != FileKind::Raw && options.outBits) throw UsageError("--out-bits is for raw output");
+}
+
+void writePicture(WorkingState& working, const Picture& picture, const std::string& path, const Options& options) {
+    MainWindowState state = startState();
+    try {
+        if (saveAsConfirmed(state, picture, path) == FileKind::Raw)
+            rawOutputDepthChosen(working, state, std::to_string(*options.outBits), picture, path);
+    } catch (const Error& e) {
+        throw Error(namingFile(path, e.what()));
+    }
 }
 
 } // namespace quorvel::cli

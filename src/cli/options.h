@@ -17,6 +17,7 @@ struct Options {
     std::optional<std::pair<int, int>> size; // --size WxH
     bool autosize = false;       // --autosize
     std::optional<long> clicks;  // --clicks K
+    std::optional<std::string> graph; // --graph OUT
 };
 
 // Parses the arguments after the command name; the options each command
@@ -28,6 +29,17 @@ Options parseOptions(const std::vector<std::string>& args, const std::vector<std
 // Autosize proposal, and returns the picture Refresh shows. Throws Error for
 // a file that cannot be read or a size that does not account for it.
 Picture readRawPicture(WorkingState& working, const std::string& path, const Options& options);
+
+// Opens an input picture as the program would: BMP and JPEG by Open's rule,
+// raw through readRawPicture. The raw options are refused for other inputs.
+Picture readPicture(WorkingState& working, const std::string& path, const Options& options);
+
+// Refuses, before any work, an output the program would not write: an
+// extension holding none of jpg, bmp, raw, or a raw one without --out-bits.
+void checkOutput(const std::string& path, const Options& options);
+
+// Saves as Save as does, by the extension; a raw output at --out-bits.
+void writePicture(WorkingState& working, const Picture& picture, const std::string& path, const Options& options);
 
 // Prefixes the message with the path unless it already names the file.
 std::string namingFile(const std::string& path, const std::string& message);

@@ -1,0 +1,229 @@
+// The histogram window, Equalize, the five filters and the two table exports,
+// each driven through the main window with the fake dialogs; and the same
+// results from quorvel-cli, byte for byte.
+#include "FakeDialogs.h"
+
+#include "app/windows.h"
+#include "export/table.h"
+#include "files/bmp.h"
+#include "imaging/filters.h"
+#include "imaging/gray.h"
+#include "support/bmp_builder.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace quorvel;
+
+class GrayCommandsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::FakeDialogs> dialogs;
+    std::unique_ptr<WorkingState> working;
+    std::unique_ptr<ProgramWindows> windows;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    TForm1& form() { return *windows->Form1; }
+    QString file(const QString& name) const { return dir->filePath(name); }
+    // A 24-bit BMP of w x h with a colour pattern, opened in the main window.
+    QString openPattern(const QString& name, int w, int h) {
+        test::BmpSpec s;
+        s.width = w;
+        s.height = h;
+        for (int y = 0; y < h; ++y) {
+            std::vector<std::uint8_t> row;
+            for (int x = 0; x < w; ++x) {
+                row.push_back(static_cast<std::uint8_t>(x * 9));
+                row.push_back(static_cast<std::uint8_t>(y * 13));
+                row.push_back(static_cast<std::uint8_t>((x * y) & 255));
+            }
+            s.rows.push_back(row);
+        }
+        test::writeFile(file(name).toStdString(), test::buildBmp(s));
+        dialogs->fileAnswers.push_back(file(name));
+        form().Open1Click();
+        return file(name);
+    }
+    QByteArray contents(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    void cli(const QStringList& args) {
+        QProcess p;
+        p.start(QUORVEL_CLI, args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+    }
+    void saveShownAs(const QString& path) {
+        dialogs->fileAnswers.push_back(path);
+        form().Saveas1Click();
+    }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() {
+        dialogs = std::make_unique<test::FakeDialogs>();
+        working = std::make_unique<WorkingState>();
+        windows = std::make_unique<ProgramWindows>(*dialogs, *working);
+        dir = std::make_unique<QTemporaryDir>();
+        form().show();
+    }
+    void cleanup() {
+        windows.reset();
+        dir.reset();
+    }
+
+    void histogramShowsTheGraphWindowAndKeepsThePicture() {
+        openPattern("p.bmp", 40, 30);
+        const Bitmap before = *form().shownPicture().shownBitmap();
+        form().Showactualhistogramgraph1->trigger();
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].icon, ui::Dialogs::Icon::Information);
+        QCOMPARE(dialogs->messages[0].caption, QString("Histogram graph info"));
+        QCOMPARE(dialogs->messages[0].text,
+                 QString("This graph will be created for picture converted to grayscale.\nPicture will be not changed."));
+        TForm2& graphWindow = *windows->Form2;
+        QVERIFY(graphWindow.isVisible());
+        QCOMPARE(graphWindow.client()->size(), QSize(255, 233));
+        const QImage& graph = graphWindow.Image1->shownImage();
+        QCOMPARE(graph.size(), QSize(256, 234));
+        int blackPixels = 0;
+        for (int y = 0; y < 234; ++y)
+            for (int x = 0; x < 256; ++x) blackPixels += graph.pixel(x, y) == qRgb(0, 0, 0);
+        QVERIFY(blackPixels > 233);
+        QVERIFY(*form().shownPicture().shownBitmap() == before);
+        std::int64_t total = 0;
+        for (std::int32_t c : working->Histogram) total += c;
+        QCOMPARE(total, std::int64_t{1200});
+
+        // A second run draws on a fresh white picture: one colour gives one bar.
+        Bitmap plain(10, 10);
+        test::writeFile(file("white.bmp").toStdString(), encodeBmp(plain));
+        dialogs->fileAnswers.push_back(file("white.bmp"));
+        form().Open1Click();
+        form().Showactualhistogramgraph1->trigger();
+        const QImage& second = graphWindow.Image1->shownImage();
+        for (int x = 0; x < 255; ++x) QCOMPARE(second.pixel(x, 233), qRgb(255, 255, 255));
+        QCOMPARE(second.pixel(255, 233), qRgb(0, 0, 0));
+        QCOMPARE(second.pixel(255, 0), qRgb(255, 255, 255));
+    }
+
+    void equalizeWarnsAndTurnsThePictureGray() {
+        openPattern("p.bmp", 20, 10);
+        form().Equalize1->trigger();
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].icon, ui::Dialogs::Icon::Warning);
+        QCOMPARE(dialogs->messages[0].caption, QString("Warning"));
+        QCOMPARE(dialogs->messages[0].text, QString("Warning! Output picture will be converted to grayscale 8bit"));
+        const Bitmap& shown = *form().shownPicture().shownBitmap();
+        QCOMPARE(shown.format(), PixelFormat::Rgb24);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const Colour c = shown.pixel(x, y);
+                QVERIFY(red(c) == green(c) && green(c) == blue(c));
+            }
+        QCOMPARE(working->HistogramMax, 200);
+    }
+
+    void filtersReplaceThePictureWithoutAWord_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("low pass") << "Lowpass1" << int(FilterKind::LowPass);
+        QTest::newRow("high pass") << "Highpass1" << int(FilterKind::HighPass);
+        QTest::newRow("vertical") << "Verticaledge1" << int(FilterKind::VerticalEdge);
+        QTest::newRow("horizontal") << "Horizontaledge1" << int(FilterKind::HorizontalEdge);
+        QTest::newRow("diagonal") << "Verticalhorizontaledge1" << int(FilterKind::DiagonalEdge);
+    }
+    void filtersReplaceThePictureWithoutAWord() {
+        QFETCH(QString, item);
+        QFETCH(int, kind);
+        openPattern("p.bmp", 12, 9);
+        const Bitmap before = *form().shownPicture().shownBitmap();
+        form().findChild<QAction*>(item)->trigger();
+        QVERIFY(dialogs->messages.empty());
+        QVERIFY(*form().shownPicture().shownBitmap() == applyFilter(before, static_cast<FilterKind>(kind)));
+        QVERIFY(form().Edit1->menuAction()->isEnabled());
+    }
+
+    void exportsShowTheirNoteAndWriteTheTable_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("hex") << "Exporttotablemonochromatic1" << kHexExportCaption << kHexExportText << "hex";
+        QTest::newRow("bin") << "Exporttotable1byte8pix1" << kBinExportCaption << kBinExportText << "bin";
+    }
+    void exportsShowTheirNoteAndWriteTheTable() {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QFETCH(QString, kind);
+        const QString in = openPattern("p.bmp", 9, 7);
+        dialogs->fileAnswers.push_back(file("table.dat"));
+        form().findChild<QAction*>(item)->trigger();
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].icon, ui::Dialogs::Icon::Information);
+        QCOMPARE(dialogs->messages[0].caption, caption);
+        QCOMPARE(dialogs->messages[0].text, text);
+        const ui::FileDialogRequest& asked = dialogs->fileRequests.back();
+        QCOMPARE(asked.title, QString("Select output table file"));
+        QCOMPARE(asked.fileName, QString("picture_table.c"));
+        QCOMPARE(asked.defaultExtension, QString("c"));
+        QCOMPARE(asked.filter, QString("c (*.c)|*.c; |dat (*.dat) |*.dat"));
+        // The program's table and quorvel-cli's are the same bytes.
+        cli({"export", kind, in, file("cli-table.c")});
+        QCOMPARE(contents(file("table.dat")), contents(file("cli-table.c")));
+        QVERIFY(contents(file("table.dat")).startsWith(kind == "hex" ? "0x" : "0b"));
+        // The dialog offers the last name next time.
+        form().findChild<QAction*>(item)->trigger();
+        QCOMPARE(dialogs->fileRequests.back().fileName, file("table.dat"));
+    }
+
+    void exportToAFileThatCannotBeCreatedIsReported() {
+        openPattern("p.bmp", 4, 4);
+        dialogs->fileAnswers.push_back(file("no/such/t.c"));
+        form().Exporttotablemonochromatic1->trigger();
+        QCOMPARE(dialogs->messages.size(), std::size_t{2});
+        QCOMPARE(dialogs->messages[1].text, "Cannot create file " + file("no/such/t.c") + ".");
+        QCOMPARE(dialogs->messages[1].caption, QString("Quorvel"));
+    }
+
+    void exportWithNoPictureWritesAnEmptyFileAndCancelWritesNothing() {
+        dialogs->fileAnswers.push_back(file("empty.c"));
+        form().Exporttotable1byte8pix1->trigger();
+        QVERIFY(QFile::exists(file("empty.c")));
+        QCOMPARE(contents(file("empty.c")).size(), 0);
+        form().Exporttotable1byte8pix1->trigger(); // cancelled
+        QCOMPARE(dialogs->messages.size(), std::size_t{2});
+    }
+
+    void commandResultsMatchTheCommandLineByteForByte_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("equalize") << "Equalize1" << QStringList{"equalize"};
+        QTest::newRow("low pass") << "Lowpass1" << QStringList{"filter", "lowpass"};
+        QTest::newRow("high pass") << "Highpass1" << QStringList{"filter", "highpass"};
+        QTest::newRow("diagonal") << "Verticalhorizontaledge1" << QStringList{"filter", "diagonal-edge"};
+    }
+    void commandResultsMatchTheCommandLineByteForByte() {
+        QFETCH(QString, item);
+        QFETCH(QStringList, command);
+        const QString in = openPattern("p.bmp", 33, 21);
+        form().findChild<QAction*>(item)->trigger();
+        saveShownAs(file("program.bmp"));
+        cli(command + QStringList{in, file("cli.bmp")});
+        QCOMPARE(contents(file("program.bmp")), contents(file("cli.bmp")));
+        QVERIFY(contents(file("cli.bmp")).size() > 33 * 21 * 3);
+    }
+};
+
+QTEST_MAIN(GrayCommandsTest)
+#include "gray_commands_test.moc"
