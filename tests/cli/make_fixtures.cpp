@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
     put("colour.jpg", colour);
     put("truncated.jpg", Bytes(colour.begin(), colour.begin() + static_cast<std::ptrdiff_t>(colour.size() * 3 / 5)));
     put("gray.jpg", encodeTestJpeg({256, 256, true, false, 90, [](int x, int) { return static_cast<std::uint32_t>(x); }}));
+    // A photograph larger than the fixed gray grid of 1300 x 1000.
+    put("photo-1600x1200.jpg", encodeTestJpeg({1600, 1200, false, false, 85, [](int x, int y) {
+                                                   return rgb((x / 7) & 255, (y / 5) & 255, ((x + y) / 11) & 255);
+                                               }}));
     put("progressive.jpg", encodeTestJpeg({100, 50, false, true, 80, [](int x, int) { return rgb(x, 0, 0); }}));
 
     // Damaged and hostile files.
