@@ -2,8 +2,31 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
 
 namespace quorvel {
+
+namespace {
+
+// The program's icon, drawn rather than shipped: a gray ramp under a "Q".
+QIcon programIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QLinearGradient ramp(0, 0, 32, 32);
+    ramp.setColorAt(0, Qt::black);
+    ramp.setColorAt(1, Qt::white);
+    painter.fillRect(2, 2, 28, 28, ramp);
+    painter.setPen(QPen(QColor(200, 30, 30), 3));
+    painter.drawEllipse(8, 7, 16, 16);
+    painter.drawLine(19, 19, 27, 28);
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 void setUpApplication() {
     QCoreApplication::setApplicationName(kApplicationTitle);
@@ -12,6 +35,7 @@ void setUpApplication() {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     QApplication::setFont(font);
+    QApplication::setWindowIcon(programIcon());
 }
 
 ProgramWindows::ProgramWindows(ui::Dialogs& dialogs, WorkingState& working, AboutLinks links)

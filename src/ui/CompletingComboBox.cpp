@@ -11,6 +11,8 @@ CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
     setCompleter(nullptr);
     lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, [this](int) { emit changed(); });
+    // Edits the key filter does not take (Delete, paste, cut) change the text too.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { emit changed(); });
 }
 
 void CompletingComboBox::setItems(const QStringList& items) {

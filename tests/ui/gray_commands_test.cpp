@@ -99,6 +99,8 @@ private slots:
         for (int y = 0; y < 234; ++y)
             for (int x = 0; x < 256; ++x) blackPixels += graph.pixel(x, y) == qRgb(0, 0, 0);
         QVERIFY(blackPixels > 233);
+        if (const QByteArray to = qgetenv("QUORVEL_SCREENSHOT_DIR"); !to.isEmpty())
+            graphWindow.grab().save(QString::fromLocal8Bit(to) + "/histogram-window.png");
         QVERIFY(*form().shownPicture().shownBitmap() == before);
         std::int64_t total = 0;
         for (std::int32_t c : working->Histogram) total += c;

@@ -61,6 +61,18 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
+    void deleteKeyReportsAChange() {
+        ui::CompletingComboBox box;
+        box.setItems({"8", "16", "24"});
+        box.show();
+        QTest::keyClicks(box.lineEdit(), "9");
+        box.lineEdit()->setCursorPosition(0);
+        QSignalSpy spy(&box, &ui::CompletingComboBox::changed);
+        QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
+        QCOMPARE(box.currentText(), QString());
+        QCOMPARE(spy.count(), 1);
+    }
+
     void pickingFromTheListReportsAChange() {
         ui::CompletingComboBox box;
         box.setItems({"8", "16", "24"});
