@@ -22,7 +22,7 @@ const std::vector<std::uint8_t>& photoJpeg() {
 }
 
 std::vector<std::uint8_t> photoBmp(int bits) {
-    test::BmpSpec s;
+    test::BmpLayout s;
     s.width = kWidth;
     s.height = kHeight;
     s.bits = bits;

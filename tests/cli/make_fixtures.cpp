@@ -12,9 +12,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-BmpSpec picture(int header, int bits, int width, int height, std::vector<Colour> table = {}, std::uint32_t compression = 0,
+BmpLayout picture(int header, int bits, int width, int height, std::vector<Colour> table = {}, std::uint32_t compression = 0,
                 std::vector<std::uint32_t> masks = {}) {
-    BmpSpec s;
+    BmpLayout s;
     s.headerSize = header;
     s.width = width;
     s.height = height;
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     auto put = [&](const std::string& name, const Bytes& bytes) { writeFile(dir + name, bytes); };
 
     put("rgb24.bmp", buildBmp(picture(40, 24, 640, 480)));
-    BmpSpec topDown = picture(40, 24, 33, 17);
+    BmpLayout topDown = picture(40, 24, 33, 17);
     topDown.topDown = true;
     put("topdown.bmp", buildBmp(topDown));
     put("os2.bmp", buildBmp(picture(12, 24, 20, 10)));
@@ -56,16 +56,16 @@ int main(int argc, char** argv) {
     put("v4.bmp", buildBmp(picture(108, 24, 21, 11)));
     put("v5.bmp", buildBmp(picture(124, 24, 21, 11)));
     put("indexed8.bmp", buildBmp(picture(40, 8, 256, 256, grays(256))));
-    BmpSpec shortTable = picture(40, 8, 30, 20, grays(16));
+    BmpLayout shortTable = picture(40, 8, 30, 20, grays(16));
     shortTable.coloursUsed = 16;
     put("indexed8-short.bmp", buildBmp(shortTable));
     put("indexed4.bmp", buildBmp(picture(40, 4, 31, 9, grays(16))));
     put("indexed1.bmp", buildBmp(picture(40, 1, 77, 5, grays(2))));
-    BmpSpec rle8 = picture(40, 8, 4, 2, grays(256), 1);
+    BmpLayout rle8 = picture(40, 8, 4, 2, grays(256), 1);
     rle8.rows.clear();
     rle8.rle = {4, 1, 0, 0, 0, 4, 1, 2, 3, 4, 0, 1};
     put("rle8.bmp", buildBmp(rle8));
-    BmpSpec rle4 = picture(40, 4, 4, 2, grays(16), 2);
+    BmpLayout rle4 = picture(40, 4, 4, 2, grays(16), 2);
     rle4.rows.clear();
     rle4.rle = {4, 0x12, 0, 0, 4, 0x34, 0, 1};
     put("rle4.bmp", buildBmp(rle4));

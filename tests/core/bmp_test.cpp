@@ -10,7 +10,7 @@
 namespace quorvel {
 namespace {
 
-using test::BmpSpec;
+using test::BmpLayout;
 using test::buildBmp;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -26,7 +26,7 @@ const Colour Y = rgb(255, 255, 0);
 
 struct BmpCase {
     const char* desc;
-    BmpSpec spec;
+    BmpLayout layout;
     PixelFormat format;
     int tableSize;
     std::vector<Colour> expected; // rows top-down
@@ -37,9 +37,9 @@ class BmpVariant : public ::testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpVariant, DecodesSizeFormatAndEveryPixel) {
     const BmpCase& c = GetParam();
-    const Bitmap b = decodeBmp(buildBmp(c.spec));
-    ASSERT_EQ(b.width(), c.spec.width);
-    ASSERT_EQ(b.height(), c.spec.height);
+    const Bitmap b = decodeBmp(buildBmp(c.layout));
+    ASSERT_EQ(b.width(), c.layout.width);
+    ASSERT_EQ(b.height(), c.layout.height);
     EXPECT_EQ(b.format(), c.format);
     EXPECT_EQ(static_cast<int>(b.colourTable().size()), c.tableSize);
     for (int y = 0; y < b.height(); ++y)
@@ -53,9 +53,9 @@ const Bytes kRgbTop = {0, 0, 255, 0, 255, 0, 255, 0, 0};
 const Bytes kRgbBottom = {0, 0, 0, 255, 255, 255, 0, 255, 255};
 const std::vector<Colour> kTable = {R, G, B, K, W, Y};
 
-BmpSpec spec(int header, int bits, std::vector<Bytes> rows, std::vector<Colour> table = {}, std::uint32_t compression = 0,
+BmpLayout layout(int header, int bits, std::vector<Bytes> rows, std::vector<Colour> table = {}, std::uint32_t compression = 0,
              std::vector<std::uint32_t> masks = {}, bool topDown = false) {
-    BmpSpec s;
+    BmpLayout s;
     s.headerSize = header;
     s.width = 3;
     s.height = 2;
@@ -68,13 +68,13 @@ BmpSpec spec(int header, int bits, std::vector<Bytes> rows, std::vector<Colour> 
     return s;
 }
 
-BmpSpec withColoursUsed(BmpSpec s, std::uint32_t used) {
+BmpLayout withColoursUsed(BmpLayout s, std::uint32_t used) {
     s.coloursUsed = used;
     return s;
 }
 
-BmpSpec rle(int bits, Bytes data, std::vector<Colour> table, int width, int height) {
-    BmpSpec s;
+BmpLayout rle(int bits, Bytes data, std::vector<Colour> table, int width, int height) {
+    BmpLayout s;
     s.width = width;
     s.height = height;
     s.bits = bits;
@@ -114,37 +114,37 @@ const Bytes k32SwappedBottom = {0, 0, 0, 0, 255, 255, 255, 0, 255, 255, 0, 0};
 INSTANTIATE_TEST_SUITE_P(
     Variants, BmpVariant,
     ::testing::Values(
-        BmpCase{"rgb24_bottom_up", spec(40, 24, {kRgbTop, kRgbBottom}), PixelFormat::Rgb24, 0, kSix},
-        BmpCase{"rgb24_top_down", spec(40, 24, {kRgbTop, kRgbBottom}, {}, 0, {}, true), PixelFormat::Rgb24, 0, kSix},
-        BmpCase{"rgb24_os2_header", spec(12, 24, {kRgbTop, kRgbBottom}), PixelFormat::Rgb24, 0, kSix},
-        BmpCase{"rgb24_v4_header", spec(108, 24, {kRgbTop, kRgbBottom}), PixelFormat::Rgb24, 0, kSix},
-        BmpCase{"rgb24_v5_header", spec(124, 24, {kRgbTop, kRgbBottom}), PixelFormat::Rgb24, 0, kSix},
-        BmpCase{"indexed8_full_table", spec(40, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()), PixelFormat::Indexed8, 256, kSix},
-        BmpCase{"indexed8_short_table", withColoursUsed(spec(40, 8, {{0, 1, 2}, {3, 4, 5}}, kTable), 6),
+        BmpCase{"rgb24_bottom_up", layout(40, 24, {kRgbTop, kRgbBottom}), PixelFormat::Rgb24, 0, kSix},
+        BmpCase{"rgb24_top_down", layout(40, 24, {kRgbTop, kRgbBottom}, {}, 0, {}, true), PixelFormat::Rgb24, 0, kSix},
+        BmpCase{"rgb24_os2_header", layout(12, 24, {kRgbTop, kRgbBottom}), PixelFormat::Rgb24, 0, kSix},
+        BmpCase{"rgb24_v4_header", layout(108, 24, {kRgbTop, kRgbBottom}), PixelFormat::Rgb24, 0, kSix},
+        BmpCase{"rgb24_v5_header", layout(124, 24, {kRgbTop, kRgbBottom}), PixelFormat::Rgb24, 0, kSix},
+        BmpCase{"indexed8_full_table", layout(40, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()), PixelFormat::Indexed8, 256, kSix},
+        BmpCase{"indexed8_short_table", withColoursUsed(layout(40, 8, {{0, 1, 2}, {3, 4, 5}}, kTable), 6),
                 PixelFormat::Indexed8, 6, kSix},
-        BmpCase{"indexed8_os2_table", spec(12, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()), PixelFormat::Indexed8, 256, kSix},
-        BmpCase{"indexed4", spec(40, 4, {{0x01, 0x20}, {0x34, 0x50}}, sixteen()), PixelFormat::Indexed4, 16, kSix},
-        BmpCase{"indexed4_short_table", withColoursUsed(spec(40, 4, {{0x01, 0x20}, {0x34, 0x50}}, kTable), 6),
+        BmpCase{"indexed8_os2_table", layout(12, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()), PixelFormat::Indexed8, 256, kSix},
+        BmpCase{"indexed4", layout(40, 4, {{0x01, 0x20}, {0x34, 0x50}}, sixteen()), PixelFormat::Indexed4, 16, kSix},
+        BmpCase{"indexed4_short_table", withColoursUsed(layout(40, 4, {{0x01, 0x20}, {0x34, 0x50}}, kTable), 6),
                 PixelFormat::Indexed4, 6, kSix},
-        BmpCase{"indexed1", spec(40, 1, {{0xA0}, {0x40}}, {K, W}), PixelFormat::Indexed1, 2, {W, K, W, K, W, K}},
-        BmpCase{"indexed1_os2", spec(12, 1, {{0xA0}, {0x40}}, {K, W}), PixelFormat::Indexed1, 2, {W, K, W, K, W, K}},
-        BmpCase{"rgb555_plain", spec(40, 16, {k555Top, k555Bottom}), PixelFormat::Rgb555, 0, kSix},
-        BmpCase{"rgb555_fields", spec(40, 16, {k555Top, k555Bottom}, {}, 3, {0x7C00, 0x03E0, 0x001F}), PixelFormat::Rgb555,
+        BmpCase{"indexed1", layout(40, 1, {{0xA0}, {0x40}}, {K, W}), PixelFormat::Indexed1, 2, {W, K, W, K, W, K}},
+        BmpCase{"indexed1_os2", layout(12, 1, {{0xA0}, {0x40}}, {K, W}), PixelFormat::Indexed1, 2, {W, K, W, K, W, K}},
+        BmpCase{"rgb555_plain", layout(40, 16, {k555Top, k555Bottom}), PixelFormat::Rgb555, 0, kSix},
+        BmpCase{"rgb555_fields", layout(40, 16, {k555Top, k555Bottom}, {}, 3, {0x7C00, 0x03E0, 0x001F}), PixelFormat::Rgb555,
                 0, kSix},
-        BmpCase{"rgb565_fields_after_header", spec(40, 16, {k565Top, k565Bottom}, {}, 3, {0xF800, 0x07E0, 0x001F}),
+        BmpCase{"rgb565_fields_after_header", layout(40, 16, {k565Top, k565Bottom}, {}, 3, {0xF800, 0x07E0, 0x001F}),
                 PixelFormat::Rgb565, 0, kSix},
-        BmpCase{"rgb565_fields_in_52_header", spec(52, 16, {k565Top, k565Bottom}, {}, 3, {0xF800, 0x07E0, 0x001F}),
+        BmpCase{"rgb565_fields_in_52_header", layout(52, 16, {k565Top, k565Bottom}, {}, 3, {0xF800, 0x07E0, 0x001F}),
                 PixelFormat::Rgb565, 0, kSix},
-        BmpCase{"rgb565_fields_in_56_header", spec(56, 16, {k565Top, k565Bottom}, {}, 3, {0xF800, 0x07E0, 0x001F, 0}),
+        BmpCase{"rgb565_fields_in_56_header", layout(56, 16, {k565Top, k565Bottom}, {}, 3, {0xF800, 0x07E0, 0x001F, 0}),
                 PixelFormat::Rgb565, 0, kSix},
-        BmpCase{"rgb444_fields_become_24_bit", spec(40, 16, {k444Top, k444Bottom}, {}, 3, {0x0F00, 0x00F0, 0x000F}),
+        BmpCase{"rgb444_fields_become_24_bit", layout(40, 16, {k444Top, k444Bottom}, {}, 3, {0x0F00, 0x00F0, 0x000F}),
                 PixelFormat::Rgb24, 0, kSix},
-        BmpCase{"rgb32_plain", spec(40, 32, {k32Top, k32Bottom}), PixelFormat::Rgb32, 0, kSix},
+        BmpCase{"rgb32_plain", layout(40, 32, {k32Top, k32Bottom}), PixelFormat::Rgb32, 0, kSix},
         BmpCase{"rgb32_fields_in_v4_header",
-                spec(108, 32, {k32Top, k32Bottom}, {}, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}),
+                layout(108, 32, {k32Top, k32Bottom}, {}, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}),
                 PixelFormat::Rgb32, 0, kSix},
         BmpCase{"rgb32_swapped_fields_decoded",
-                spec(124, 32, {k32SwappedTop, k32SwappedBottom}, {}, 3, {0x000000FF, 0x0000FF00, 0x00FF0000, 0}),
+                layout(124, 32, {k32SwappedTop, k32SwappedBottom}, {}, 3, {0x000000FF, 0x0000FF00, 0x00FF0000, 0}),
                 PixelFormat::Rgb32, 0, kSix},
         // RLE8: bottom row first. A run, then absolute data, end of line, end of bitmap.
         BmpCase{"rle8_runs_and_absolute", rle(8, {2, 3, 1, 5, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}, kTable, 3, 2),
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.desc); });
 
 TEST(Bmp, ZeroSizedPicturesAreEmptyBitmaps) {
-    BmpSpec s = spec(40, 24, {});
+    BmpLayout s = layout(40, 24, {});
     s.width = 0;
     s.height = 0;
     EXPECT_TRUE(decodeBmp(buildBmp(s)).empty());
@@ -177,7 +177,7 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.desc; }
 class BmpDamage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(BmpDamage, FailsWithTheBitmapMessage) {
-    Bytes bytes = buildBmp(spec(40, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()));
+    Bytes bytes = buildBmp(layout(40, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()));
     GetParam().damage(bytes);
     try {
         decodeBmp(bytes);
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.desc); });
 
 TEST(BmpDamage, BitFieldsThatAreNotOneRunOfBits) {
-    Bytes bytes = buildBmp(spec(40, 16, {k565Top, k565Bottom}, {}, 3, {0xF00F, 0x07E0, 0x001F}));
+    Bytes bytes = buildBmp(layout(40, 16, {k565Top, k565Bottom}, {}, 3, {0xF00F, 0x07E0, 0x001F}));
     EXPECT_THROW(decodeBmp(bytes), Error);
 }
 
@@ -221,12 +221,12 @@ TEST(BmpDamage, RleAbsoluteRunPastTheEnd) {
 
 TEST(BmpDamage, EveryTruncationOfEveryVariantFailsCleanlyOrDecodes) {
     // Cut each variant at every length: only the bitmap error may come out.
-    const std::vector<BmpSpec> variants = {
-        spec(40, 24, {kRgbTop, kRgbBottom}),      spec(12, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()),
-        spec(124, 32, {k32Top, k32Bottom}, {}, 3, {0xFF0000, 0xFF00, 0xFF, 0}),
+    const std::vector<BmpLayout> variants = {
+        layout(40, 24, {kRgbTop, kRgbBottom}),      layout(12, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()),
+        layout(124, 32, {k32Top, k32Bottom}, {}, 3, {0xFF0000, 0xFF00, 0xFF, 0}),
         rle(8, {2, 3, 1, 5, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}, kTable, 3, 2),
         rle(4, {3, 0x34, 0, 0, 0, 3, 0x01, 0x20, 0, 1}, sixteen(), 3, 2)};
-    for (const BmpSpec& v : variants) {
+    for (const BmpLayout& v : variants) {
         const Bytes whole = buildBmp(v);
         for (std::size_t length = 0; length < whole.size(); ++length) {
             const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
@@ -241,7 +241,7 @@ TEST(BmpDamage, EveryTruncationOfEveryVariantFailsCleanlyOrDecodes) {
 
 TEST(BmpDamage, RandomByteDamageNeverEscapesTheError) {
     std::mt19937 random(2026);
-    const Bytes whole = buildBmp(spec(40, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()));
+    const Bytes whole = buildBmp(layout(40, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()));
     for (int round = 0; round < 3000; ++round) {
         Bytes bytes = whole;
         for (int k = 0; k < 4; ++k) bytes[random() % 70] = static_cast<std::uint8_t>(random());

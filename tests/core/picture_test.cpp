@@ -25,7 +25,7 @@ protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     std::string writeBmp(const std::string& name, int w = 3, int h = 2) {
-        test::BmpSpec s;
+        test::BmpLayout s;
         s.width = w;
         s.height = h;
         s.bits = 24;

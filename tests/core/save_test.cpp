@@ -51,7 +51,7 @@ TEST(BmpSave, EveryFormatReadsBackAsItWasWritten) {
 }
 
 TEST(BmpSave, FileReadAndWrittenUnchangedKeepsItsTableAndPixelBytes) {
-    test::BmpSpec s;
+    test::BmpLayout s;
     s.width = 5;
     s.height = 3;
     s.bits = 8;

@@ -15,7 +15,7 @@ void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     putU16(b, at + 2, v >> 16);
 }
 
-std::vector<std::uint8_t> buildBmp(const BmpSpec& s) {
+std::vector<std::uint8_t> buildBmp(const BmpLayout& s) {
     std::vector<std::uint8_t> b(14 + static_cast<std::size_t>(s.headerSize), 0);
     b[0] = 'B';
     b[1] = 'M';

@@ -9,7 +9,7 @@
 
 namespace quorvel::test {
 
-struct BmpSpec {
+struct BmpLayout {
     int headerSize = 40;         // 12, 40, 52, 56, 108 or 124
     int width = 0;
     int height = 0;
@@ -24,7 +24,7 @@ struct BmpSpec {
     std::vector<std::uint8_t> rle; // compressed pixel data instead of rows
 };
 
-std::vector<std::uint8_t> buildBmp(const BmpSpec& spec);
+std::vector<std::uint8_t> buildBmp(const BmpLayout& layout);
 
 // Little-endian field writers for hand-made damage.
 void putU16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);

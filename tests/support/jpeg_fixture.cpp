@@ -6,7 +6,7 @@
 
 namespace quorvel::test {
 
-std::vector<std::uint8_t> encodeTestJpeg(const JpegSpec& s) {
+std::vector<std::uint8_t> encodeTestJpeg(const JpegLayout& s) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);

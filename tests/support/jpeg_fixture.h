@@ -8,7 +8,7 @@
 
 namespace quorvel::test {
 
-struct JpegSpec {
+struct JpegLayout {
     int width = 0;
     int height = 0;
     bool gray = false;
@@ -18,6 +18,6 @@ struct JpegSpec {
     std::function<std::uint32_t(int x, int y)> pixel;
 };
 
-std::vector<std::uint8_t> encodeTestJpeg(const JpegSpec& spec);
+std::vector<std::uint8_t> encodeTestJpeg(const JpegLayout& layout);
 
 } // namespace quorvel::test

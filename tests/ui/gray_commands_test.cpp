@@ -34,7 +34,7 @@ private:
     QString file(const QString& name) const { return dir->filePath(name); }
     // A 24-bit BMP of w x h with a colour pattern, opened in the main window.
     QString openPattern(const QString& name, int w, int h) {
-        test::BmpSpec s;
+        test::BmpLayout s;
         s.width = w;
         s.height = h;
         for (int y = 0; y < h; ++y) {

@@ -45,7 +45,7 @@ private:
     }
     QString file(const QString& name) const { return dir->filePath(name); }
     QString writeBmp(const QString& name, int w, int h) {
-        test::BmpSpec s;
+        test::BmpLayout s;
         s.width = w;
         s.height = h;
         s.rows.assign(static_cast<std::size_t>(h), std::vector<std::uint8_t>(static_cast<std::size_t>(w) * 3, 0x80));

@@ -185,7 +185,7 @@ private slots:
     }
 
     void saveAsSetsTheDialogEachTimeAndKeepsTheName() {
-        test::BmpSpec s;
+        test::BmpLayout s;
         s.width = 6;
         s.height = 4;
         s.rows.assign(4, std::vector<std::uint8_t>(18, 0x22));
