@@ -7,6 +7,7 @@
 #include "app/error.h"
 #include "imaging/histogram.h"
 
+#include <functional>
 #include <iostream>
 
 namespace quorvel::cli {
@@ -24,27 +25,30 @@ FilterKind filterNamed(const std::string& name) {
     throw UsageError("no filter '" + name + "': lowpass, highpass, vertical-edge, horizontal-edge, diagonal-edge");
 }
 
+// Reads IN, changes it and writes OUT, the last two positional arguments:
+// the road of every picture-to-picture command.
+int changePicture(const Options& o, const std::function<void(WorkingState&, Picture&)>& change) {
+    const std::string& in = o.positional[o.positional.size() - 2];
+    const std::string& out = o.positional.back();
+    checkOutput(out, o);
+    WorkingState working;
+    Picture picture = readPicture(working, in, o);
+    change(working, picture);
+    writePicture(working, picture, out, o);
+    return kSuccess;
+}
+
 int runFilter(const std::vector<std::string>& args) {
     const Options o = parseOptions(args, kPictureOptions);
     if (o.positional.size() != 3) throw UsageError("filter takes a filter name, an input and an output file");
     const FilterKind kind = filterNamed(o.positional[0]);
-    checkOutput(o.positional[2], o);
-    WorkingState working;
-    Picture picture = readPicture(working, o.positional[1], o);
-    filterPicture(picture, kind);
-    writePicture(working, picture, o.positional[2], o);
-    return kSuccess;
+    return changePicture(o, [kind](WorkingState&, Picture& picture) { filterPicture(picture, kind); });
 }
 
 int runEqualize(const std::vector<std::string>& args) {
     const Options o = parseOptions(args, kPictureOptions);
     if (o.positional.size() != 2) throw UsageError("equalize takes an input and an output file");
-    checkOutput(o.positional[1], o);
-    WorkingState working;
-    Picture picture = readPicture(working, o.positional[0], o);
-    equalizePicture(working, picture);
-    writePicture(working, picture, o.positional[1], o);
-    return kSuccess;
+    return changePicture(o, [](WorkingState& working, Picture& picture) { equalizePicture(working, picture); });
 }
 
 int runHistogram(const std::vector<std::string>& args) {

@@ -1,7 +1,7 @@
 // The histogram window, Equalize, the five filters and the two table exports,
 // each driven through the main window with the fake dialogs; and the same
 // results from quorvel-cli, byte for byte.
-#include "FakeDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/windows.h"
 #include "export/table.h"
@@ -21,17 +21,10 @@
 
 using namespace quorvel;
 
-class GrayCommandsTest : public QObject {
+class GrayCommandsTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::FakeDialogs> dialogs;
-    std::unique_ptr<WorkingState> working;
-    std::unique_ptr<ProgramWindows> windows;
-    std::unique_ptr<QTemporaryDir> dir;
-
-    TForm1& form() { return *windows->Form1; }
-    QString file(const QString& name) const { return dir->filePath(name); }
     // A 24-bit BMP of w x h with a colour pattern, opened in the main window.
     QString openPattern(const QString& name, int w, int h) {
         test::BmpLayout s;
@@ -47,14 +40,8 @@ private:
             s.rows.push_back(row);
         }
         test::writeFile(file(name).toStdString(), test::buildBmp(s));
-        dialogs->fileAnswers.push_back(file(name));
-        form().Open1Click();
+        open(file(name));
         return file(name);
-    }
-    QByteArray contents(const QString& path) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
     }
     void cli(const QStringList& args) {
         QProcess p;
@@ -69,17 +56,8 @@ private:
 
 private slots:
     void initTestCase() { setUpApplication(); }
-    void init() {
-        dialogs = std::make_unique<test::FakeDialogs>();
-        working = std::make_unique<WorkingState>();
-        windows = std::make_unique<ProgramWindows>(*dialogs, *working);
-        dir = std::make_unique<QTemporaryDir>();
-        form().show();
-    }
-    void cleanup() {
-        windows.reset();
-        dir.reset();
-    }
+    void init() { setUpWindows(); }
+    void cleanup() { tearDownWindows(); }
 
     void histogramShowsTheGraphWindowAndKeepsThePicture() {
         openPattern("p.bmp", 40, 30);
@@ -99,8 +77,7 @@ private slots:
         for (int y = 0; y < 234; ++y)
             for (int x = 0; x < 256; ++x) blackPixels += graph.pixel(x, y) == qRgb(0, 0, 0);
         QVERIFY(blackPixels > 233);
-        if (const QByteArray to = qgetenv("QUORVEL_SCREENSHOT_DIR"); !to.isEmpty())
-            graphWindow.grab().save(QString::fromLocal8Bit(to) + "/histogram-window.png");
+        screenshot(graphWindow, "histogram-window");
         QVERIFY(*form().shownPicture().shownBitmap() == before);
         std::int64_t total = 0;
         for (std::int32_t c : working->Histogram) total += c;
@@ -109,8 +86,7 @@ private slots:
         // A second run draws on a fresh white picture: one colour gives one bar.
         Bitmap plain(10, 10);
         test::writeFile(file("white.bmp").toStdString(), encodeBmp(plain));
-        dialogs->fileAnswers.push_back(file("white.bmp"));
-        form().Open1Click();
+        open(file("white.bmp"));
         form().Showactualhistogramgraph1->trigger();
         const QImage& second = graphWindow.Image1->shownImage();
         for (int x = 0; x < 255; ++x) QCOMPARE(second.pixel(x, 233), qRgb(255, 255, 255));

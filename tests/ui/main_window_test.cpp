@@ -1,6 +1,6 @@
 // The windows built at start, the main window's layout and states, Open,
 // About and Exit, driven through handlers, actions and the fake dialogs.
-#include "FakeDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/windows.h"
 #include "support/bmp_builder.h"
@@ -22,16 +22,10 @@
 
 using namespace quorvel;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::FakeDialogs> dialogs;
-    std::unique_ptr<WorkingState> working;
-    std::unique_ptr<ProgramWindows> windows;
-    std::unique_ptr<QTemporaryDir> dir;
-
-    TForm1& form() { return *windows->Form1; }
     template <class T = QWidget>
     T* control(const char* name) {
         T* w = form().findChild<T*>(name);
@@ -43,7 +37,6 @@ private:
         if (actions.isEmpty()) qFatal("no menu item %s", name);
         return actions.front();
     }
-    QString file(const QString& name) const { return dir->filePath(name); }
     QString writeBmp(const QString& name, int w, int h) {
         test::BmpLayout s;
         s.width = w;
@@ -52,30 +45,11 @@ private:
         test::writeFile(file(name).toStdString(), test::buildBmp(s));
         return file(name);
     }
-    void open(const QString& path) {
-        dialogs->fileAnswers.push_back(path);
-        form().Open1Click();
-    }
-    // Saves a picture of a window when QUORVEL_SCREENSHOT_DIR is set.
-    void screenshot(QWidget& w, const QString& name) {
-        const QByteArray to = qgetenv("QUORVEL_SCREENSHOT_DIR");
-        if (!to.isEmpty()) w.grab().save(QString::fromLocal8Bit(to) + "/" + name + ".png");
-    }
 
 private slots:
     void initTestCase() { setUpApplication(); }
-    void init() {
-        dialogs = std::make_unique<test::FakeDialogs>();
-        working = std::make_unique<WorkingState>();
-        windows = std::make_unique<ProgramWindows>(*dialogs, *working);
-        dir = std::make_unique<QTemporaryDir>();
-        form().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    }
-    void cleanup() {
-        windows.reset();
-        dir.reset();
-    }
+    void init() { setUpWindows(); }
+    void cleanup() { tearDownWindows(); }
 
     void fiveWindowsAreCreatedWithTheirCaptionsAndSizes_data() {
         QTest::addColumn<QString>("name");

@@ -1,6 +1,6 @@
 // The raw import, the size controls, Autosize, Refresh and Save as, driven
 // through the main window's controls and the fake dialogs.
-#include "FakeDialogs.h"
+#include "WindowFixture.h"
 
 #include "app/raw_import.h"
 #include "app/windows.h"
@@ -22,31 +22,15 @@
 
 using namespace quorvel;
 
-class RawAndSaveTest : public QObject {
+class RawAndSaveTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::FakeDialogs> dialogs;
-    std::unique_ptr<WorkingState> working;
-    std::unique_ptr<ProgramWindows> windows;
-    std::unique_ptr<QTemporaryDir> dir;
-
-    TForm1& form() { return *windows->Form1; }
-    QString file(const QString& name) const { return dir->filePath(name); }
     QString rawFile(const QString& name, int size) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
         for (int i = 0; i < size; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
         test::writeFile(file(name).toStdString(), bytes);
         return file(name);
-    }
-    QByteArray contents(const QString& path) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    void open(const QString& path) {
-        dialogs->fileAnswers.push_back(path);
-        form().Open1Click();
     }
     void typeDepth(const QString& keys) { QTest::keyClicks(form().ComboBox1->lineEdit(), keys); }
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -57,18 +41,8 @@ private:
 
 private slots:
     void initTestCase() { setUpApplication(); }
-    void init() {
-        dialogs = std::make_unique<test::FakeDialogs>();
-        working = std::make_unique<WorkingState>();
-        windows = std::make_unique<ProgramWindows>(*dialogs, *working);
-        dir = std::make_unique<QTemporaryDir>();
-        form().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    }
-    void cleanup() {
-        windows.reset();
-        dir.reset();
-    }
+    void init() { setUpWindows(); }
+    void cleanup() { tearDownWindows(); }
 
     void typingOneReadsTheFileAt16Bits() {
         open(rawFile("a.raw", 240'000));
@@ -248,8 +222,7 @@ private slots:
         typeDepth("8");
         click(form().Button2);
         click(form().Button1);
-        const QByteArray to = qgetenv("QUORVEL_SCREENSHOT_DIR");
-        if (!to.isEmpty()) form().grab().save(QString::fromLocal8Bit(to) + "/main-window-raw.png");
+        screenshot(form(), "main-window-raw");
         QCOMPARE(form().Image1->shownImage().size(), QSize(375, 320));
     }
 };
