@@ -11,8 +11,12 @@ Form::Form(const QString& objectName, const QString& caption, QSize clientSize, 
     : QWidget(nullptr, Qt::Window), client_(new QWidget(this)) {
     setObjectName(objectName);
     setWindowTitle(caption);
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    if (buttons == Buttons::MinimizeMaximizeClose) flags |= Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
+    // A close box alone is a dialog's frame to window managers; with no parent it stays independent.
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (buttons == Buttons::MinimizeMaximizeClose)
+        flags |= Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
+    else
+        flags |= Qt::Dialog;
     setWindowFlags(flags);
     client_->setObjectName(objectName + "Client");
     client_->setFixedSize(clientSize);
