@@ -256,9 +256,14 @@ Bitmap decodeBmp(std::span<const std::uint8_t> bytes) {
     std::vector<Colour> table = readColourTable(in, h, pixelsAt);
     if (h.bits <= 8 && table.empty()) invalid();
 
+    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    // Run-length codes may skip rows and end the picture early, so a small file
+    // can describe a large picture, but not an absurd one.
+    if (rle && h.width * h.height > static_cast<std::int64_t>(in.size()) * kMaxRlePixelsPerFileByte) invalid();
+
     Bitmap out(static_cast<int>(h.width), static_cast<int>(h.height), formatOf(h), std::move(table));
     if (out.empty()) return out;
-    if (h.compression == kRle8 || h.compression == kRle4)
+    if (rle)
         decodeRle(in, h, pixelsAt, out);
     else
         decodeUncompressed(in, h, pixelsAt, out);

@@ -17,7 +17,11 @@ namespace quorvel {
 // 16-bit files with masks other than 5-5-5 and 5-6-5 become 24-bit bitmaps,
 // 32-bit files with masks other than 8-8-8 become 32-bit bitmaps of the
 // decoded colours. Damaged or absurd files throw Error("Bitmap image is not valid").
+// A run-length file may describe at most kMaxRlePixelsPerFileByte pixels per
+// byte of the whole file (an uncompressed one must hold all its rows).
 Bitmap decodeBmp(std::span<const std::uint8_t> bytes);
+
+inline constexpr std::int64_t kMaxRlePixelsPerFileByte = 65536;
 
 // The bytes of a BMP file holding `bitmap` in its own pixel format, rows
 // bottom-up: 1, 4 and 8 bits with its colour table (a short table stays

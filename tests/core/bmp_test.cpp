@@ -215,6 +215,17 @@ TEST(BmpDamage, BitFieldsThatAreNotOneRunOfBits) {
     EXPECT_THROW(decodeBmp(bytes), Error);
 }
 
+TEST(BmpDamage, TinyRunLengthFileClaimingAHugePictureIsRefused) {
+    // 126 bytes cannot stand for 26372 x 8192 pixels, though an end code could "describe" them.
+    BmpLayout huge = rle(4, {0, 1}, sixteen(), 26372, 8192);
+    EXPECT_THROW(decodeBmp(buildBmp(huge)), Error);
+    // A sparse picture ended early by its end code stays readable within the limit.
+    BmpLayout sparse = rle(8, {1, 4, 0, 1}, kTable, 1000, 1000);
+    const Bitmap b = decodeBmp(buildBmp(sparse));
+    EXPECT_EQ(b.pixel(0, 999), kWhite);
+    EXPECT_EQ(b.pixel(1, 999), rgb(255, 0, 0));
+}
+
 TEST(BmpDamage, RleAbsoluteRunPastTheEnd) {
     EXPECT_THROW(decodeBmp(buildBmp(rle(8, {0, 200, 1, 2}, kTable, 3, 2))), Error);
 }
