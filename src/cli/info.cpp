@@ -1,8 +1,6 @@
 // quorvel-cli info: a picture's size and pixel format, opened as Open does.
 #include "cli/command.h"
 
-#include "app/error.h"
-#include "app/open.h"
 #include "cli/options.h"
 
 #include <iostream>
@@ -26,14 +24,11 @@ std::string formatName(const Bitmap& b) {
 }
 
 int runInfo(const std::vector<std::string>& args) {
-    if (args.size() != 1) throw UsageError("info takes one file");
-    const std::string& path = args[0];
-    Picture picture;
-    try {
-        picture = loadPictureByExtension(path);
-    } catch (const Error& e) {
-        throw Error(namingFile(path, e.what()));
-    }
+    const Options o = parseOptions(args, {"--in-bits", "--size", "--autosize"});
+    if (o.positional.size() != 1) throw UsageError("info takes one file");
+    const std::string& path = o.positional[0];
+    WorkingState working;
+    const Picture picture = readPicture(working, path, o);
     if (const JpegImage* jpeg = picture.jpeg(); jpeg && jpeg->endedEarly)
         std::cerr << "quorvel-cli: warning: " << path << ": the JPEG data ends early; the rest of the picture is gray\n";
     const Bitmap* b = picture.shownBitmap();
@@ -44,10 +39,10 @@ int runInfo(const std::vector<std::string>& args) {
 } // namespace
 
 const Command& infoCommand() {
-    static const Command command{"info", "FILE",
-                                 "Opens FILE as the program's Open does (by its extension: jpg, bmp) and prints\n"
+    static const Command command{"info", "FILE [--in-bits 8|16|24 (--size WxH | --autosize)]",
+                                 "Opens FILE as the program's Open does (by its extension: jpg, bmp, raw) and prints\n"
                                  "its width, height and pixel format, e.g. \"640x480 rgb24\" or\n"
-                                 "\"256x256 indexed8 colours=236\".",
+                                 "\"256x256 indexed8 colours=236\". A raw FILE takes its depth and size as for convert.",
                                  &runInfo};
     return command;
 }
