@@ -103,16 +103,26 @@ private slots:
     void autosizeWorkedExampleThroughTheWindow() {
         open(rawFile("d.raw", 120'000));
         typeDepth("8");
-        click(form().Button2);
-        QCOMPARE(shownSize(), QString("375x320"));
-        QVERIFY(form().Button1->isEnabled());
-        for (int i = 2; i <= 12; ++i) click(form().Button2);
-        QCOMPARE(shownSize(), QString("1250x96"));
-        click(form().Button2);
+        const QStringList inRange = {"375x320", "400x300", "480x250", "500x240",  "600x200",  "625x192",
+                                     "750x160", "800x150", "960x125", "1000x120", "1200x100", "1250x96"};
+        for (int clickNumber = 1; clickNumber <= 37; ++clickNumber) {
+            click(form().Button2);
+            const bool fits = clickNumber <= 12 || clickNumber == 37;
+            QCOMPARE(form().Button1->isEnabled(), fits);
+            if (clickNumber <= 12) QCOMPARE(shownSize(), inRange[clickNumber - 1]);
+            if (clickNumber == 13) QCOMPARE(shownSize(), QString("1500x80"));
+            if (clickNumber == 35) QCOMPARE(shownSize(), QString("120000x1"));
+            if (clickNumber == 36) QCOMPARE(shownSize(), QString("120001x1"));
+            if (clickNumber == 37) QCOMPARE(shownSize(), QString("375x320"));
+            if (clickNumber > 12 && clickNumber < 37) {
+                QCOMPARE(working->settings.Width, 1250);
+                QCOMPARE(working->settings.Height, 96);
+                QVERIFY(!form().Edit1->menuAction()->isEnabled());
+            }
+        }
+        // After an out-of-range proposal the next step rewrites the edit from the field.
+        for (int i = 0; i < 12; ++i) click(form().Button2); // the 13th proposal again
         QCOMPARE(shownSize(), QString("1500x80"));
-        QVERIFY(!form().Button1->isEnabled());
-        QVERIFY(!form().Edit1->menuAction()->isEnabled());
-        QCOMPARE(working->settings.Width, 1250);
         clickArrow(form().CSpinButton2, true);
         QCOMPARE(shownSize(), QString("1251x80"));
     }
