@@ -10,11 +10,8 @@ FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::st
     const FileKind kind = fileKindOf(path);
     switch (kind) {
     case FileKind::Jpeg:
-        shown = loadJpegPicture(path);
-        pictureLoaded(state);
-        break;
     case FileKind::Bmp:
-        shown = loadBmpPicture(path);
+        shown = loadPictureByExtension(path);
         pictureLoaded(state);
         break;
     case FileKind::Raw: rawFileChosen(state); break;
