@@ -31,6 +31,13 @@ bool pictureSizeAllowed(std::int64_t width, std::int64_t height) {
            width * height <= kMaxPicturePixels;
 }
 
+void requirePictureSize(const char* picture, std::int64_t width, std::int64_t height) {
+    if (pictureSizeAllowed(width, height)) return;
+    throw Error(std::string(picture) + " would be " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels; the limit is " + std::to_string(kMaxPictureSide) + " pixels a side and " +
+                std::to_string(kMaxPicturePixels) + " pixels in all");
+}
+
 Colour systemColour(int index) {
     // The classic desktop scheme, by system colour index; 25 is undefined.
     static constexpr std::array<Colour, 31> scheme = {
@@ -77,8 +84,7 @@ int nearest6(int value) { return kNearest6[static_cast<std::size_t>(value & 0xFF
 
 Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<Colour> colourTable)
     : format_(format), table_(std::move(colourTable)) {
-    if (!pictureSizeAllowed(width, height)) throw Error("Bitmap size " + std::to_string(width) + " x " +
-                                                        std::to_string(height) + " is not supported");
+    requirePictureSize("The picture", width, height);
     width_ = width;
     height_ = height;
     const auto capacity = static_cast<std::size_t>(tableCapacity(format));

@@ -22,6 +22,9 @@ int tableCapacity(PixelFormat format);
 inline constexpr std::int64_t kMaxPictureSide = 1 << 16;
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 28;
 bool pictureSizeAllowed(std::int64_t width, std::int64_t height);
+// Throws quorvel::Error when a picture of this size may not be made, saying
+// what `picture` ("The zoomed picture") would have been and what the limit is.
+void requirePictureSize(const char* picture, std::int64_t width, std::int64_t height);
 
 // The colour that writing a value with bit 31 set stores: the system colour of
 // its low byte, black for an index the desktop scheme does not define.

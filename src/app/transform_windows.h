@@ -1,0 +1,52 @@
+// The rotation and zoom windows as data: the texts and colours of their
+// boxes, the angle and factor steps, and Accept and Update on the shown
+// picture, as the windows and quorvel-cli run them.
+#pragma once
+
+#include "app/state.h"
+#include "files/picture.h"
+#include "transform/rotate.h"
+#include "transform/zoom.h"
+
+#include <string>
+
+namespace quorvel {
+
+inline constexpr Colour clYellow = 0x0000FFFFu;
+inline constexpr Colour clWhite = 0x00FFFFFFu;
+inline constexpr Colour clWindow = 0x80000005u; // the window-background system colour
+
+// The angle box turns yellow when the result no longer matches the angle and
+// white once "Accept" has shown one.
+struct RotationWindowState {
+    std::string angleText = "45";
+    Colour angleBoxColour = clYellow;
+};
+
+enum class AngleStep { Up10, Down10, Up1, Down1 };
+
+void rotationWindowOpened(RotationWindowState& window);
+// Changes the angle only within 1..359, but writes the text and turns the
+// box yellow in every case.
+void stepAngle(PictureSettings& settings, RotationWindowState& window, AngleStep step);
+// The turned shown picture; the box turns white. On an error the box keeps
+// its colour.
+Bitmap acceptRotation(const PictureSettings& settings, RotationWindowState& window, const Picture& shown,
+                      RotationAlgorithm algorithm);
+
+struct ZoomWindowState {
+    std::string factorText = "1.0";
+    Colour factorBoxColour = clWindow;
+};
+
+inline constexpr int kZoomStartPosition = 10;
+
+void zoomWindowOpened(ZoomWindowState& window);
+// The track bar reported `position` (0..20), changed or not.
+void zoomPositionReported(PictureSettings& settings, ZoomWindowState& window, int position);
+// The scaled shown picture; the box turns white. On an error the box keeps
+// its colour.
+Bitmap updateZoom(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
+                  Interpolation interpolation);
+
+} // namespace quorvel

@@ -1,0 +1,229 @@
+#include "transform/rotate.h"
+
+#include "app/error.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace quorvel {
+namespace {
+
+// Every pixel a colour of its own: (x, y) as x + 1 + (y << 12), never white.
+Colour labelOf(int x, int y) { return static_cast<Colour>(x + 1) | (static_cast<Colour>(y) << 12); }
+Place placeOfLabel(Colour c) { return {static_cast<std::int64_t>(c & 0xFFF) - 1, static_cast<std::int64_t>(c >> 12)}; }
+
+Bitmap labelled(int w, int h) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.setPixel(x, y, labelOf(x, y));
+    return b;
+}
+
+Bitmap turned(const Bitmap& source, int angle, RotationAlgorithm algorithm) {
+    return rotatePicture(source, angle, algorithm);
+}
+
+struct SideCase {
+    int width, height;
+    std::int64_t side;
+};
+void PrintTo(const SideCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+class RotationSide : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(RotationSide, IsTheDiagonalRoundedUp) {
+    EXPECT_EQ(rotationSide(GetParam().width, GetParam().height), GetParam().side);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RotationSide,
+                         ::testing::Values(SideCase{400, 300, 500}, SideCase{401, 300, 501}, SideCase{620, 380, 728},
+                                           SideCase{640, 480, 800}, SideCase{1300, 1000, 1641}, SideCase{1, 1, 2},
+                                           SideCase{0, 0, 0},
+                                           // 2 x 32768^2 is 2^31: past a 32-bit sum, not past ours.
+                                           SideCase{32768, 32768, 46341}));
+
+TEST(RotationRadians, AreTheFloatsTheAngleBoxGives) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(rotationRadians(45)), 0x3F490FDBu);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(rotationRadians(180)), 0x40490FDBu);
+    constexpr long double kPi = 3.14159265358979323846264338327950288L;
+    for (int angle = 1; angle <= 359; ++angle)
+        EXPECT_EQ(rotationRadians(angle), static_cast<float>(angle * kPi / 180)) << angle;
+}
+
+// How often RotateForward reaches each result pixel of a W x H picture.
+std::map<std::pair<std::int64_t, std::int64_t>, int> forwardReach(int w, int h, int angle) {
+    const std::int64_t side = rotationSide(w, h);
+    const ForwardTurn turn(w, h, rotationRadians(angle), rotationCentre(side));
+    std::map<std::pair<std::int64_t, std::int64_t>, int> reach;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Place p = turn.placeOf(x, y);
+            ++reach[{p.column, p.row}];
+        }
+    return reach;
+}
+
+TEST(RotateForward, At45DegreesWritesTheKnownNumberOfPixelsTwiceOrMore) {
+    const auto reach = forwardReach(400, 300, 45);
+    int many = 0;
+    for (const auto& [place, times] : reach) many += times >= 2;
+    EXPECT_EQ(many, 20538);
+}
+
+class ForwardQuarterTurn : public ::testing::TestWithParam<int> {};
+
+TEST_P(ForwardQuarterTurn, ReachesAllButOnePixelOfTheTurnedPicture) {
+    const auto reach = forwardReach(400, 300, GetParam());
+    EXPECT_EQ(reach.size(), 119999u);
+    int twice = 0;
+    for (const auto& [place, times] : reach) twice += times == 2;
+    EXPECT_EQ(twice, 1);
+
+    // The centre pixel and its neighbour above land on the result's centre.
+    const std::int64_t centre = 250;
+    EXPECT_EQ(reach.at({centre, centre}), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, ForwardQuarterTurn, ::testing::Values(90, 180, 270));
+
+TEST(RotateForward, KeepsTheLastWriteAndLeavesHolesWhiteAt45Degrees) {
+    const auto reach = forwardReach(400, 300, 45);
+    const Bitmap result = turned(labelled(400, 300), 45, RotationAlgorithm::Forward);
+    // The last source pixel in row order that lands on a place is the one shown.
+    const std::int64_t side = rotationSide(400, 300);
+    const ForwardTurn turn(400, 300, rotationRadians(45), rotationCentre(side));
+    std::map<std::pair<std::int64_t, std::int64_t>, Colour> last;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const Place p = turn.placeOf(x, y);
+            last[{p.column, p.row}] = labelOf(x, y);
+        }
+    for (const auto& [place, colour] : last)
+        ASSERT_EQ(result.pixel(static_cast<int>(place.first), static_cast<int>(place.second)), colour);
+    // About one pixel in six of the turned picture's area is a hole.
+    const double holes = 120000.0 - static_cast<double>(reach.size());
+    EXPECT_GT(holes / 120000.0, 0.12);
+    EXPECT_LT(holes / 120000.0, 0.22);
+}
+
+TEST(RotateInverse, At90DegreesReadsTheQuarterTurnOrItsNeighbour) {
+    const Bitmap result = turned(labelled(400, 300), 90, RotationAlgorithm::Inverse);
+    EXPECT_EQ(placeOfLabel(result.pixel(250, 100)).column, 51);
+    EXPECT_EQ(placeOfLabel(result.pixel(250, 100)).row, 150);
+    int read = 0;
+    for (int i = 0; i < 500; ++i)
+        for (int j = 0; j < 500; ++j) {
+            const Colour c = result.pixel(j, i);
+            if (c == kBlack) continue;
+            ++read;
+            // The exact clockwise quarter turn reads (W/2 + v, H/2 - u).
+            const Place p = placeOfLabel(c);
+            ASSERT_LE(std::abs(p.column - (200 + (i - 250))), 1) << j << "," << i;
+            ASSERT_LE(std::abs(p.row - (150 - (j - 250))), 1) << j << "," << i;
+        }
+    EXPECT_NEAR(read, 120000, 1000);
+}
+
+TEST(RotateInverse, At180DegreesCopiesTheMiddleRowIntoTwoQuarters) {
+    const Bitmap result = turned(labelled(400, 300), 180, RotationAlgorithm::Inverse);
+    struct Read {
+        int j, i, x, y;
+    };
+    for (const Read r : {Read{100, 100, 350, 150}, Read{400, 400, 50, 150}, Read{250, 100, 200, 150}}) {
+        const Place p = placeOfLabel(result.pixel(r.j, r.i));
+        EXPECT_EQ(p.column, r.x) << r.j << "," << r.i;
+        EXPECT_EQ(p.row, r.y) << r.j << "," << r.i;
+    }
+    EXPECT_EQ(result.pixel(300, 100), kBlack);
+    EXPECT_EQ(result.pixel(100, 300), kBlack);
+}
+
+TEST(RotateInverse, At180DegreesOnAnOddSideIsAllBlack) {
+    const Bitmap result = turned(labelled(401, 300), 180, RotationAlgorithm::Inverse);
+    ASSERT_EQ(result.width(), 501);
+    for (int i = 0; i < 501; ++i)
+        for (int j = 0; j < 501; ++j) ASSERT_EQ(result.pixel(j, i), kBlack) << j << "," << i;
+}
+
+TEST(RotateInverse, NearNoTurnBreaksIntoShiftedStrips) {
+    // At 1 degree rows drift from the exact turn by up to the cotangent (57).
+    const Bitmap result = turned(labelled(400, 300), 1, RotationAlgorithm::Inverse);
+    std::int64_t worst = 0;
+    const long double r = static_cast<double>(rotationRadians(1));
+    for (int i = 0; i < 500; ++i)
+        for (int j = 0; j < 500; ++j) {
+            const Colour c = result.pixel(j, i);
+            if (c == kBlack) continue;
+            const long double u = j - 250.0L, v = i - 250.0L;
+            const auto exactRow = static_cast<std::int64_t>(-std::sin(r) * u + std::cos(r) * v);
+            worst = std::max(worst, std::abs(placeOfLabel(c).row - (150 + exactRow)));
+        }
+    EXPECT_GE(worst, 50);
+    EXPECT_LE(worst, 59);
+}
+
+struct ClockwiseCase {
+    const char* desc;
+    RotationAlgorithm algorithm;
+    Colour outside;
+};
+void PrintTo(const ClockwiseCase& c, std::ostream* os) { *os << c.desc; }
+
+class BothAlgorithms : public ::testing::TestWithParam<ClockwiseCase> {};
+
+TEST_P(BothAlgorithms, TurnClockwiseAndFillTheCornersTheirOwnWay) {
+    // At 90 degrees the top rows become the rightmost columns and the left
+    // columns the top rows. Two of each, since either algorithm may be one off.
+    Bitmap source(400, 300, PixelFormat::Rgb24);
+    for (int x = 0; x < 400; ++x)
+        for (int y : {0, 1}) source.setPixel(x, y, rgb(255, 0, 0));
+    for (int y = 2; y < 300; ++y)
+        for (int x : {0, 1}) source.setPixel(x, y, rgb(0, 0, 255));
+    const Bitmap result = turned(source, 90, GetParam().algorithm);
+    ASSERT_EQ(result.width(), 500);
+    // The turned picture is 300 wide and 400 tall: columns 100..399, rows 50..449.
+    EXPECT_EQ(result.pixel(399, 250), rgb(255, 0, 0));
+    EXPECT_EQ(result.pixel(250, 50), rgb(0, 0, 255));
+    EXPECT_EQ(result.pixel(250, 449), kWhite); // from the source's right column
+    EXPECT_EQ(result.pixel(0, 0), GetParam().outside);
+    EXPECT_EQ(result.pixel(499, 499), GetParam().outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, BothAlgorithms,
+                         ::testing::Values(ClockwiseCase{"forward", RotationAlgorithm::Forward, kWhite},
+                                           ClockwiseCase{"inverse", RotationAlgorithm::Inverse, kBlack}),
+                         [](const auto& info) { return std::string(info.param.desc); });
+
+TEST(RotatePicture, OfAnEmptyPictureIsEmpty) {
+    EXPECT_TRUE(rotatePicture(Bitmap(), 45, RotationAlgorithm::Forward).empty());
+    EXPECT_TRUE(rotatePicture(Bitmap(), 45, RotationAlgorithm::Inverse).empty());
+}
+
+TEST(RotatePicture, ReadsATableFormatThroughItsColours) {
+    Bitmap source(4, 2, PixelFormat::Indexed1, {kBlack, rgb(10, 20, 30)});
+    source.setPixel(0, 0, rgb(10, 20, 30));
+    const Bitmap result = rotatePicture(source, 180, RotationAlgorithm::Forward);
+    ASSERT_EQ(result.format(), PixelFormat::Rgb24);
+    // (0, 0) is 2 left of and 1 above the centre (2, 1): half-turned, it lands
+    // 2 right of and 1 below the result's centre (2.5, 2.5), truncated.
+    EXPECT_EQ(result.pixel(4, 3), rgb(10, 20, 30));
+}
+
+TEST(RotatePicture, RefusesASquareBeyondTheLimitBeforeTakingMemory) {
+    // 65536 x 1 is a small picture whose square (65537 a side) is not.
+    const Bitmap thin(65536, 1, PixelFormat::Indexed1, {kBlack, kWhite});
+    try {
+        rotatePicture(thin, 45, RotationAlgorithm::Inverse);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "The rotated picture would be 65537 x 65537 pixels; the limit is 65536 pixels a side "
+                               "and 268435456 pixels in all");
+    }
+}
+
+} // namespace
+} // namespace quorvel
