@@ -4,6 +4,8 @@
 #include "app/about.h"
 #include "export/table.h"
 #include "imaging/Unit2.h"
+#include "transform/Unit3.h"
+#include "transform/Unit4.h"
 #include "app/open.h"
 #include "app/raw_import.h"
 #include "app/save_as.h"
@@ -23,23 +25,9 @@
 
 namespace quorvel {
 
+using ui::place;
+
 namespace {
-
-template <class Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(name);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-// Labels size themselves to their caption, as the layout's labels did, within
-// `room` pixels: up to the next control on their right.
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height,
-                  int room) {
-    QLabel* label = place(new QLabel(text, parent), name, left, top, width, height);
-    ui::fitLabel(label, room);
-    return label;
-}
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
     QAction* action = menu->addAction(caption);
@@ -116,6 +104,8 @@ void TForm1::buildMenu() {
     connect(Verticaledge1, &QAction::triggered, this, &TForm1::Verticaledge1Click);
     connect(Horizontaledge1, &QAction::triggered, this, &TForm1::Horizontaledge1Click);
     connect(Verticalhorizontaledge1, &QAction::triggered, this, &TForm1::Verticalhorizontaledge1Click);
+    connect(Rotation1, &QAction::triggered, this, &TForm1::Rotation1Click);
+    connect(Zoom1, &QAction::triggered, this, &TForm1::Zoom1Click);
     connect(Exporttotablemonochromatic1, &QAction::triggered, this, &TForm1::Exporttotablemonochromatic1Click);
     connect(Exporttotable1byte8pix1, &QAction::triggered, this, &TForm1::Exporttotable1byte8pix1Click);
 }
@@ -123,10 +113,10 @@ void TForm1::buildMenu() {
 void TForm1::buildControls() {
     QWidget* c = client();
     Image1 = place(new ui::PictureBox(ui::PictureBox::Mode::Proportional, c), "Image1", 0, 0, 620, 380);
-    Label1 = makeLabel(c, "Label1", "Width  +/-10 +/-1", 91, 391, 83, 13, 183 - 91 - 2);
-    Label2 = makeLabel(c, "Label2", "Height  +/-10 +/-1", 183, 392, 86, 13, 622 - 183);
-    Label3 = makeLabel(c, "Label3", "Select .raw file type (bits/pixel):", 16, 352, 146, 13, 167 - 16 - 2);
-    Label4 = makeLabel(c, "Label4", "Select .raw type to save (bits/pixel):", 16, 328, 168, 13, 189 - 16 - 2);
+    Label1 = ui::addLabel(c, "Label1", "Width  +/-10 +/-1", 91, 391, 183 - 91 - 2);
+    Label2 = ui::addLabel(c, "Label2", "Height  +/-10 +/-1", 183, 392, 622 - 183);
+    Label3 = ui::addLabel(c, "Label3", "Select .raw file type (bits/pixel):", 16, 352, 167 - 16 - 2);
+    Label4 = ui::addLabel(c, "Label4", "Select .raw type to save (bits/pixel):", 16, 328, 189 - 16 - 2);
 
     StatusBar1 = place(new QStatusBar(c), "StatusBar1", 0, 431, 622, 19);
     StatusBar1->setSizeGripEnabled(false);
@@ -320,6 +310,14 @@ void TForm1::exportTo(TableKind kind, const QString& caption, const QString& tex
 
 void TForm1::Exporttotablemonochromatic1Click() { exportTo(TableKind::Hex, kHexExportCaption, kHexExportText); }
 void TForm1::Exporttotable1byte8pix1Click() { exportTo(TableKind::Bin, kBinExportCaption, kBinExportText); }
+
+void TForm1::Rotation1Click() {
+    if (form3_) form3_->open();
+}
+
+void TForm1::Zoom1Click() {
+    if (form4_) form4_->open();
+}
 
 void TForm1::Exit1Click() { close(); }
 

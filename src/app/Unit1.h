@@ -61,6 +61,8 @@ public:
     void Verticalhorizontaledge1Click();
     void Exporttotablemonochromatic1Click();
     void Exporttotable1byte8pix1Click();
+    void Rotation1Click();
+    void Zoom1Click();
 
     const MainWindowState& windowState() const { return state_; }
     const Picture& shownPicture() const { return shown_; }

@@ -41,8 +41,8 @@ void setUpApplication() {
 ProgramWindows::ProgramWindows(ui::Dialogs& dialogs, WorkingState& working, AboutLinks links)
     : Form1(std::make_unique<TForm1>(dialogs, working)),
       Form2(std::make_unique<TForm2>()),
-      Form3(std::make_unique<TForm3>()),
-      Form4(std::make_unique<TForm4>()),
+      Form3(std::make_unique<TForm3>(dialogs, working.settings, Form1->shownPicture())),
+      Form4(std::make_unique<TForm4>(dialogs, working.settings, Form1->shownPicture())),
       AboutBox(std::make_unique<TAboutBox>(dialogs, std::move(links))) {
     Form1->setSecondaryWindows(Form2.get(), Form3.get(), Form4.get(), AboutBox.get());
     QObject::connect(Form1.get(), &TForm1::closed, [this] {

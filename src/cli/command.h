@@ -32,5 +32,7 @@ const Command& filterCommand();
 const Command& equalizeCommand();
 const Command& histogramCommand();
 const Command& exportCommand();
+const Command& rotateCommand();
+const Command& zoomCommand();
 
 } // namespace quorvel::cli

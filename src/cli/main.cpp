@@ -11,7 +11,8 @@ namespace {
 
 const std::vector<const Command*>& allCommands() {
     static const std::vector<const Command*> commands = {&infoCommand(),     &convertCommand(),   &autosizeCommand(), &filterCommand(),
-                                                          &equalizeCommand(), &histogramCommand(), &exportCommand()};
+                                                          &equalizeCommand(), &histogramCommand(), &exportCommand(),
+                                                          &rotateCommand(),   &zoomCommand()};
     return commands;
 }
 

@@ -37,6 +37,19 @@ std::pair<int, int> parseSize(const std::string& text) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
+int parseWithin(const std::string& text, const std::string& option, long low, long high, const char* what) {
+    const long value = parseNumber(text, option);
+    if (value < low || value > high) throw UsageError(option + " takes " + what + ", not '" + text + "'");
+    return static_cast<int>(value);
+}
+
+std::string parseChoice(const std::string& text, const std::string& option, const std::vector<std::string>& choices) {
+    if (std::find(choices.begin(), choices.end(), text) != choices.end()) return text;
+    std::string list;
+    for (const std::string& c : choices) list += (list.empty() ? "" : " or ") + c;
+    throw UsageError(option + " takes " + list + ", not '" + text + "'");
+}
+
 } // namespace
 
 Options parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed) {
@@ -58,6 +71,10 @@ Options parseOptions(const std::vector<std::string>& args, const std::vector<std
         else if (a == "--out-bits") o.outBits = parseBits(value, a);
         else if (a == "--size") o.size = parseSize(value);
         else if (a == "--graph") o.graph = value;
+        else if (a == "--angle") o.angle = parseWithin(value, a, 1, 359, "1 to 359 whole degrees, as the window's arrows");
+        else if (a == "--algorithm") o.algorithm = parseChoice(value, a, {"veltrin", "own"});
+        else if (a == "--position") o.position = parseWithin(value, a, 0, 20, "a track bar position 0 to 20");
+        else if (a == "--interpolation") o.interpolation = parseChoice(value, a, {"none", "bilinear"});
         else if (a == "--clicks") {
             o.clicks = parseNumber(value, a);
             if (*o.clicks < 1 || *o.clicks > 1'000'000) throw UsageError("--clicks takes 1 to 1000000");

@@ -18,6 +18,10 @@ struct Options {
     bool autosize = false;       // --autosize
     std::optional<long> clicks;  // --clicks K
     std::optional<std::string> graph; // --graph OUT
+    std::optional<int> angle;         // --angle 1..359
+    std::optional<std::string> algorithm;     // --algorithm veltrin|own
+    std::optional<int> position;      // --position 0..20
+    std::optional<std::string> interpolation; // --interpolation none|bilinear
 };
 
 // Parses the arguments after the command name; the options each command

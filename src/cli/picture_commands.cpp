@@ -4,6 +4,7 @@
 #include "cli/options.h"
 
 #include "app/commands.h"
+#include "app/transform_windows.h"
 #include "app/error.h"
 #include "imaging/histogram.h"
 
@@ -79,6 +80,36 @@ int runExport(const std::vector<std::string>& args) {
     return kSuccess;
 }
 
+std::vector<std::string> withPictureOptions(std::initializer_list<const char*> own) {
+    std::vector<std::string> allowed = kPictureOptions;
+    allowed.insert(allowed.end(), own.begin(), own.end());
+    return allowed;
+}
+
+int runRotate(const std::vector<std::string>& args) {
+    const Options o = parseOptions(args, withPictureOptions({"--angle", "--algorithm"}));
+    if (o.positional.size() != 2) throw UsageError("rotate takes an input and an output file");
+    if (!o.angle) throw UsageError("rotate needs --angle 1..359");
+    const RotationAlgorithm algorithm = o.algorithm == "own" ? RotationAlgorithm::Inverse : RotationAlgorithm::Forward;
+    return changePicture(o, [&](WorkingState& working, Picture& picture) {
+        working.settings.Angle = *o.angle;
+        RotationWindowState window;
+        picture = Picture(acceptRotation(working.settings, window, picture, algorithm));
+    });
+}
+
+int runZoom(const std::vector<std::string>& args) {
+    const Options o = parseOptions(args, withPictureOptions({"--position", "--interpolation"}));
+    if (o.positional.size() != 2) throw UsageError("zoom takes an input and an output file");
+    if (!o.position) throw UsageError("zoom needs --position 0..20");
+    const Interpolation interpolation = o.interpolation == "bilinear" ? Interpolation::Bilinear : Interpolation::None;
+    return changePicture(o, [&](WorkingState& working, Picture& picture) {
+        ZoomWindowState window;
+        zoomPositionReported(working.settings, window, *o.position);
+        picture = Picture(updateZoom(working.settings, window, picture, interpolation));
+    });
+}
+
 const char* const kInputHelp = "IN is a BMP, JPEG or raw file by its extension; a raw IN takes --in-bits and --size or\n"
                                "--autosize as for convert.";
 
@@ -115,6 +146,27 @@ const Command& exportCommand() {
                     "\"0b\" and eight digits per eight pixels (1 from level 128 up). No line breaks.\n") +
         kInputHelp;
     static const Command command{"export", "hex|bin IN OUT", help.c_str(), &runExport};
+    return command;
+}
+
+const Command& rotateCommand() {
+    static const std::string help =
+        std::string("Turns IN clockwise by --angle whole degrees (1 to 359) into the square its diagonal\n"
+                    "fits in, as the rotation window's Accept does, and writes it to OUT. --algorithm veltrin\n"
+                    "(the default) carries each pixel forward and leaves white holes; own fetches each result\n"
+                    "pixel back and is black outside the picture.\n") +
+        kInputHelp;
+    static const Command command{"rotate", "IN OUT --angle A [--algorithm veltrin|own]", help.c_str(), &runRotate};
+    return command;
+}
+
+const Command& zoomCommand() {
+    static const std::string help =
+        std::string("Scales IN by the factor of zoom track bar --position P (0 gives 0.1, 10 gives 1, 20 gives 10)\n"
+                    "as the zoom window's Update does, and writes it to OUT. --interpolation none (the default)\n"
+                    "samples the nearest pixel; bilinear blends, for enlargements only.\n") +
+        kInputHelp;
+    static const Command command{"zoom", "IN OUT --position P [--interpolation none|bilinear]", help.c_str(), &runZoom};
     return command;
 }
 

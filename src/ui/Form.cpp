@@ -46,4 +46,10 @@ void fitLabel(QLabel* label, int room) {
     label->move(at);
 }
 
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int room) {
+    QLabel* label = place(new QLabel(text, parent), name, left, top, 0, 13);
+    fitLabel(label, room);
+    return label;
+}
+
 } // namespace quorvel::ui

@@ -37,4 +37,16 @@ private:
 // has to move.
 void fitLabel(QLabel* label, int room);
 
+// Names a control by its layout name and puts it at its layout place.
+template <class Widget>
+Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// A label at its layout place, sized to its caption within `room` pixels:
+// up to the next control on its right.
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int room);
+
 } // namespace quorvel::ui

@@ -2,23 +2,7 @@
 # quorvel-cli filter, equalize, histogram and export on files made by make_fixtures.
 set -u
 cli=$1 make_fixtures=$2
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-"$make_fixtures" "$dir" || exit 1
-cd "$dir" || exit 1
-passed=0 failed=0
-check() { # DESCRIPTION COMMAND...: the command must succeed
-    local what=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
-status() { # WANT ARGS...
-    local want=$1
-    shift
-    "$cli" "$@" >/dev/null 2>err.txt
-    local got=$?
-    if [[ $got == "$want" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: quorvel-cli $* gave $got, want $want: $(cat err.txt)"; fi
-}
+source "$(dirname "$0")/harness.sh"
 histogram_sum() { "$cli" histogram "$@" | awk '{ n++; s += $2 } END { print n, s }'; }
 
 # Every filter keeps the size and the pixel format.
@@ -53,5 +37,4 @@ check "hex table of 77x5 has no line break" test "$(wc -l <t.c)" == 0
 status 2 export oct indexed1.bmp t.c
 status 1 export hex indexed1.bmp no/such/t.c
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish

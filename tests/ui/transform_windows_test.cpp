@@ -1,0 +1,266 @@
+// The rotation and zoom windows, driven through their controls from the
+// main window's Transformation menu.
+#include "WindowFixture.h"
+
+#include "app/windows.h"
+#include "support/bmp_builder.h"
+#include "ui/ColourBox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quorvel;
+
+class TransformWindowsTest : public QObject, public test::WindowFixture {
+    Q_OBJECT
+
+private:
+    TForm3& rotation() { return *windows->Form3; }
+    TForm4& zoom() { return *windows->Form4; }
+
+    // A 24-bit BMP of w x h, red rising to the right and green downward, opened.
+    void openPattern(int w, int h) {
+        test::BmpLayout s;
+        s.width = w;
+        s.height = h;
+        for (int y = 0; y < h; ++y) {
+            std::vector<std::uint8_t> row;
+            for (int x = 0; x < w; ++x) {
+                row.push_back(60);
+                row.push_back(static_cast<std::uint8_t>(y * 255 / std::max(1, h - 1)));
+                row.push_back(static_cast<std::uint8_t>(x * 255 / std::max(1, w - 1)));
+            }
+            s.rows.push_back(row);
+        }
+        const QString path = file(QString("pattern%1x%2.bmp").arg(w).arg(h));
+        test::writeFile(path.toStdString(), test::buildBmp(s));
+        open(path);
+        QVERIFY(!form().shownPicture().isEmpty());
+    }
+    // A 1-bit BMP of w x h: tiny on disk and in memory, however wide.
+    void openOneBit(int w, int h) {
+        test::BmpLayout s;
+        s.width = w;
+        s.height = h;
+        s.bits = 1;
+        s.table = {kBlack, kWhite};
+        s.rows.assign(static_cast<std::size_t>(h), std::vector<std::uint8_t>(static_cast<std::size_t>((w + 7) / 8), 0x55));
+        const QString path = file("onebit.bmp");
+        test::writeFile(path.toStdString(), test::buildBmp(s));
+        open(path);
+        QVERIFY(!form().shownPicture().isEmpty());
+    }
+    static void press(QToolButton* arrow) { QTest::mouseClick(arrow, Qt::LeftButton); }
+    static Colour colourOf(const QLineEdit* box) { return ui::boxColour(box); }
+    // The keyboard tab stops of a window in order from `first`, a radio
+    // group's items counted once by the group's name.
+    static QStringList tabStops(QWidget* first) {
+        QStringList names;
+        QWidget* w = first;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window())) {
+                QString name = w->objectName();
+                if (qobject_cast<QRadioButton*>(w)) name = w->parentWidget()->objectName();
+                if (names.isEmpty() || names.back() != name) names << name;
+            }
+            w = w->nextInFocusChain();
+        } while (w != first);
+        return names;
+    }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() { setUpWindows(); }
+    void cleanup() { tearDownWindows(); }
+
+    void rotationWindowStartsAt45OnYellowWithVeltrin() {
+        TForm3& f = rotation();
+        QVERIFY(!f.isVisible());
+        auto* angle = f.findChild<QLineEdit*>("Edit1");
+        QVERIFY(angle);
+        QCOMPARE(angle->text(), QString("45"));
+        QVERIFY(!angle->isEnabled());
+        QCOMPARE(colourOf(angle), clYellow);
+        auto* group = f.findChild<ui::RadioGroup*>("RadioGroup1");
+        QCOMPARE(group->title(), QString("Algorithm"));
+        QCOMPARE(group->item(0)->text(), QString("Veltrin"));
+        QCOMPARE(group->item(1)->text(), QString("Own"));
+        QCOMPARE(group->itemIndex(), 0);
+        QCOMPARE(f.client()->size(), QSize(559, 467));
+        QCOMPARE(f.findChild<QWidget*>("Image1")->geometry(), QRect(0, 0, 467, 467));
+        QCOMPARE(f.findChild<QWidget*>("Panel1")->geometry(), QRect(472, 94, 81, 195));
+        QCOMPARE(f.findChild<QPushButton*>("Button2")->text(), QString("Accept"));
+        QCOMPARE(f.findChild<QPushButton*>("Button1")->text(), QString("Close"));
+        QCOMPARE(tabStops(f.findChild<QPushButton*>("Button1")), QStringList({"Button1", "Button2", "RadioGroup1"}));
+        QCOMPARE(f.findChild<ui::SpinButton*>("CSpinButton1")->upButton()->focusPolicy(), Qt::NoFocus);
+    }
+
+    void angleArrowsStepWithinTheirLimitsAndTurnTheBoxYellow() {
+        TForm3& f = rotation();
+        auto* big = f.findChild<ui::SpinButton*>("CSpinButton1");
+        auto* small = f.findChild<ui::SpinButton*>("CSpinButton2");
+        for (const char* expected : {"35", "25", "15", "15"}) {
+            press(big->downButton());
+            QCOMPARE(f.Edit1->text(), QString(expected));
+        }
+        for (int i = 0; i < 16; ++i) press(small->downButton());
+        QCOMPARE(f.Edit1->text(), QString("1"));
+        QCOMPARE(working->settings.Angle, 1);
+        openPattern(40, 30);
+        f.Button2Click();
+        QCOMPARE(colourOf(f.Edit1), clWhite);
+        press(small->downButton()); // changes nothing, still yellow
+        QCOMPARE(f.Edit1->text(), QString("1"));
+        QCOMPARE(colourOf(f.Edit1), clYellow);
+        working->settings.Angle = 357;
+        for (int i = 0; i < 4; ++i) press(small->upButton());
+        QCOMPARE(f.Edit1->text(), QString("359"));
+        working->settings.Angle = 345;
+        press(big->upButton());
+        QCOMPARE(f.Edit1->text(), QString("345"));
+    }
+
+    void rotationMenuOpensTheWindowEmptyAndAcceptShowsTheTurnScaledDown() {
+        openPattern(400, 300);
+        form().Rotation1->trigger();
+        TForm3& f = rotation();
+        QVERIFY(f.isVisible());
+        QVERIFY(f.Image1->shownImage().isNull());
+        f.Button2Click();
+        // 500 x 500 shown in the 467 x 467 control.
+        QCOMPARE(f.Image1->shownImage().size(), QSize(467, 467));
+        QCOMPARE(f.Image1->shownImage().pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(colourOf(f.Edit1), clWhite);
+        screenshot(f, "rotation-veltrin");
+
+        f.RadioGroup1->item(1)->click();
+        QCOMPARE(colourOf(f.Edit1), clWhite); // choosing an algorithm changes nothing
+        QTest::mouseClick(f.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+        QCOMPARE(f.Image1->shownImage().pixel(0, 0), qRgb(0, 0, 0));
+        screenshot(f, "rotation-own");
+
+        // Opening again empties the picture and keeps angle and algorithm.
+        form().Rotation1->trigger();
+        QVERIFY(f.Image1->shownImage().isNull());
+        QCOMPARE(colourOf(f.Edit1), clYellow);
+        QCOMPARE(f.RadioGroup1->itemIndex(), 1);
+        QTest::mouseClick(f.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(form().shownPicture().width(), 400); // the shown picture never changes
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    void aRotationTooLargeToMakeSaysSoAndLeavesTheWindowEmpty() {
+        openOneBit(65536, 1);
+        form().Rotation1->trigger();
+        TForm3& f = rotation();
+        f.Button2Click();
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].icon, ui::Dialogs::Icon::Error);
+        QVERIFY(dialogs->messages[0].text.startsWith("The rotated picture would be 65537 x 65537 pixels"));
+        QVERIFY(f.Image1->shownImage().isNull());
+        QCOMPARE(colourOf(f.Edit1), clYellow);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void zoomWindowStartsAtOneInTheWindowColourWithNone() {
+        TForm4& f = zoom();
+        auto* factor = f.findChild<QLineEdit*>("Edit1");
+        QCOMPARE(factor->text(), QString("1.0"));
+        QVERIFY(!factor->isEnabled());
+        QCOMPARE(colourOf(factor), clWindow);
+        auto* bar = f.findChild<QSlider*>("TrackBar1");
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 20);
+        QCOMPARE(bar->value(), 10);
+        QCOMPARE(bar->pageStep(), 2);
+        QCOMPARE(bar->tickPosition(), QSlider::TicksBelow);
+        QCOMPARE(f.findChild<ui::RadioGroup*>("RadioGroup1")->itemIndex(), 1);
+        QCOMPARE(f.findChild<ui::RadioGroup*>("RadioGroup1")->item(0)->text(), QString("bilinear"));
+        QCOMPARE(f.findChild<QWidget*>("Image1")->size(), QSize(281, 137));
+        QCOMPARE(f.findChild<QScrollArea*>("ScrollBox1")->geometry(), QRect(3, 3, 465, 412));
+        QCOMPARE(tabStops(f.findChild<QPushButton*>("Button1")),
+                 QStringList({"Button1", "TrackBar1", "Button2", "RadioGroup1"}));
+    }
+
+    void trackBarSetsTheFactorTextOnYellow() {
+        TForm4& f = zoom();
+        f.show();
+        f.TrackBar1->setFocus();
+        QTest::keyClick(f.TrackBar1, Qt::Key_Right);
+        QCOMPARE(f.Edit1->text(), QString("1.259"));
+        QTest::keyClick(f.TrackBar1, Qt::Key_Left);
+        QCOMPARE(f.Edit1->text(), QString("1"));
+        QCOMPARE(colourOf(f.Edit1), clYellow);
+        QTest::keyClick(f.TrackBar1, Qt::Key_PageUp);
+        QCOMPARE(f.TrackBar1->value(), 12);
+        QCOMPARE(f.Edit1->text(), QString("1.585"));
+        f.TrackBar1->setValue(0);
+        QCOMPARE(f.Edit1->text(), QString("0.1"));
+        QCOMPARE(working->settings.ZoomFactor, zoomFactorAt(0));
+    }
+
+    void zoomMenuCopiesTheShownPictureAndUpdateScalesIt() {
+        openPattern(40, 30);
+        form().Zoom1->trigger();
+        TForm4& f = zoom();
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.Image1->size(), QSize(40, 30));
+        QCOMPARE(colourOf(f.Edit1), clYellow);
+        f.TrackBar1->setValue(20);
+        QTest::mouseClick(f.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+        QCOMPARE(f.Image1->size(), QSize(400, 300));
+        QCOMPARE(f.Image1->picture()->pixel(399, 299), form().shownPicture().shownBitmap()->pixel(39, 29));
+        QCOMPARE(colourOf(f.Edit1), clWhite);
+        f.RadioGroup1->item(0)->click();
+        QCOMPARE(colourOf(f.Edit1), clWhite);
+        f.Button2Click();
+        // Bilinear at 10 blends toward the white beyond the right edge.
+        QCOMPARE(f.Image1->picture()->pixel(399, 0), rgb(255, 255, 255));
+        QTest::mouseClick(f.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        QVERIFY(!f.Image1->picture());
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    void aZoomTooLargeToMakeSaysSoAndKeepsThePreviousPicture() {
+        openOneBit(8192, 4096);
+        form().Zoom1->trigger();
+        TForm4& f = zoom();
+        const Bitmap* before = f.Image1->picture();
+        f.TrackBar1->setValue(20);
+        f.Button2Click();
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].text,
+                 QString("The zoomed picture would be 81920 x 40960 pixels; the limit is 65536 pixels a side and "
+                         "268435456 pixels in all."));
+        QCOMPARE(f.Image1->picture(), before);
+        QCOMPARE(colourOf(f.Edit1), clYellow);
+    }
+
+    void aTenfoldRawSizedPictureScrollsAndPaintsItsFarCorner() {
+        openPattern(1300, 1000);
+        form().Zoom1->trigger();
+        TForm4& f = zoom();
+        f.TrackBar1->setValue(20);
+        f.Button2Click();
+        QCOMPARE(f.Image1->size(), QSize(13000, 10000));
+        f.ScrollBox1->horizontalScrollBar()->setValue(f.ScrollBox1->horizontalScrollBar()->maximum());
+        f.ScrollBox1->verticalScrollBar()->setValue(f.ScrollBox1->verticalScrollBar()->maximum());
+        const QImage shown = f.ScrollBox1->viewport()->grab().toImage();
+        const Colour corner = form().shownPicture().shownBitmap()->pixel(1299, 999);
+        const QPoint last(shown.width() - 1, shown.height() - 1);
+        QCOMPARE(shown.pixel(last), qRgb(red(corner), green(corner), blue(corner)));
+        screenshot(f, "zoom-tenfold");
+    }
+};
+
+QTEST_MAIN(TransformWindowsTest)
+#include "transform_windows_test.moc"
