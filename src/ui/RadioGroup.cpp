@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 namespace quorvel::ui {
 
@@ -28,10 +30,15 @@ void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     // Items share the height below the caption evenly, as the layout's did.
     if (items_.empty()) return;
-    const int top = fontMetrics().height() + 2;
-    const int each = std::max(1, (height() - top - 4) / static_cast<int>(items_.size()));
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        items_[i]->setGeometry(8, top + static_cast<int>(i) * each, width() - 12, std::min(each, 17));
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect inside = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
+    const int count = static_cast<int>(items_.size());
+    const int each = std::max(1, inside.height() / count);
+    const int itemHeight = std::min(each, items_[0]->sizeHint().height());
+    for (int i = 0; i < count; ++i)
+        items_[static_cast<std::size_t>(i)]->setGeometry(inside.left() + 4, inside.top() + i * each + (each - itemHeight) / 2,
+                                                         inside.width() - 6, itemHeight);
 }
 
 } // namespace quorvel::ui
