@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <new>
+
 namespace quorvel::ui {
 
 void showError(Dialogs& dialogs, QWidget* parent, const std::string& message) {
@@ -14,6 +16,9 @@ void showError(Dialogs& dialogs, QWidget* parent, const std::string& message) {
 void runGuarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        // The library's own text ("std::bad_alloc") tells a user nothing.
+        showError(dialogs, parent, "Out of memory");
     } catch (const std::exception& e) {
         showError(dialogs, parent, e.what());
     } catch (...) {

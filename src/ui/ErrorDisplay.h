@@ -15,7 +15,8 @@ namespace quorvel::ui {
 // Shows the error box for `message` (with the closing "." rule).
 void showError(Dialogs& dialogs, QWidget* parent, const std::string& message);
 
-// Runs `handler`; a std::exception shows its message, anything else an empty one.
+// Runs `handler`; a std::exception shows its message (running out of memory
+// "Out of memory"), anything else an empty one.
 void runGuarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& handler);
 
 } // namespace quorvel::ui

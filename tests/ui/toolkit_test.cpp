@@ -121,7 +121,9 @@ private slots:
         ui::runGuarded(dialogs, nullptr, [] { throw std::runtime_error("Bitmap image is not valid"); });
         ui::runGuarded(dialogs, nullptr, [] { throw 42; });
         ui::runGuarded(dialogs, nullptr, [] {});
-        QCOMPARE(dialogs.messages.size(), std::size_t{2});
+        ui::runGuarded(dialogs, nullptr, [] { throw std::bad_alloc(); });
+        QCOMPARE(dialogs.messages.size(), std::size_t{3});
+        QCOMPARE(dialogs.messages[2].text, QString("Out of memory."));
         QCOMPARE(dialogs.messages[0].caption, QString("Quorvel"));
         QCOMPARE(dialogs.messages[0].text, QString("Bitmap image is not valid."));
         QCOMPARE(dialogs.messages[0].icon, ui::Dialogs::Icon::Error);
