@@ -170,13 +170,20 @@ bool masksArePlain32(const Header& h) {
     return h.compression == kRgb || (h.masks[0] == 0x00FF0000 && h.masks[1] == 0x0000FF00 && h.masks[2] == 0x000000FF);
 }
 
+// The bytes of the rows of an uncompressed picture: the last row's padding
+// may be missing, its pixels may not.
+std::uint64_t uncompressedBytes(const Header& h) {
+    if (h.width == 0 || h.height == 0) return 0;
+    const auto width = static_cast<std::uint64_t>(h.width);
+    const std::uint64_t rowBytes = (width * static_cast<std::uint64_t>(h.bits) + 7) / 8;
+    const std::uint64_t fileStride = (width * static_cast<std::uint64_t>(h.bits) + 31) / 32 * 4;
+    return fileStride * static_cast<std::uint64_t>(h.height - 1) + rowBytes;
+}
+
 void decodeUncompressed(const Reader& in, const Header& h, std::uint64_t pixelsAt, Bitmap& out) {
     const auto width = static_cast<std::uint64_t>(h.width);
     const std::uint64_t rowBytes = (width * static_cast<std::uint64_t>(h.bits) + 7) / 8;
     const std::uint64_t fileStride = (width * static_cast<std::uint64_t>(h.bits) + 31) / 32 * 4;
-    // The last row's padding may be missing; its pixels may not.
-    const std::uint64_t need = fileStride * static_cast<std::uint64_t>(h.height - 1) + rowBytes;
-    if (!in.has(pixelsAt, need)) invalid();
 
     const bool direct = out.format() != PixelFormat::Rgb24 || h.bits == 24;
     const bool plain32 = h.bits != 32 || masksArePlain32(h);
@@ -250,7 +257,8 @@ void decodeRle(const Reader& in, const Header& h, std::uint64_t pixelsAt, Bitmap
 Bitmap decodeBmp(std::span<const std::uint8_t> bytes) {
     const Reader in(bytes);
     const Header h = readHeader(in);
-    if (!pictureSizeAllowed(h.width, h.height)) invalid();
+    if (h.width < 0 || h.height < 0) invalid();
+    requirePictureSize("The picture", h.width, h.height);
     const std::uint64_t pixelsAt = in.u32(10);
     if (pixelsAt < h.tableStart || pixelsAt > in.size()) invalid();
     std::vector<Colour> table = readColourTable(in, h, pixelsAt);
@@ -260,6 +268,8 @@ Bitmap decodeBmp(std::span<const std::uint8_t> bytes) {
     // Run-length codes may skip rows and end the picture early, so a small file
     // can describe a large picture, but not an absurd one.
     if (rle && h.width * h.height > static_cast<std::int64_t>(in.size()) * kMaxRlePixelsPerFileByte) invalid();
+    // Checked before the picture's memory is taken: a short file cannot claim a large one.
+    if (!rle && !in.has(pixelsAt, uncompressedBytes(h))) invalid();
 
     Bitmap out(static_cast<int>(h.width), static_cast<int>(h.height), formatOf(h), std::move(table));
     if (out.empty()) return out;

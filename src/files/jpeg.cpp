@@ -64,7 +64,11 @@ void prepare(Session& s) {
     s.progress.progress_monitor = onProgress;
 }
 
-// Reads the header and starts decompression; 0 or libjpeg's message number.
+// What startStage returns for a header whose picture is past the size limit.
+constexpr int kPictureTooLarge = -1;
+
+// Reads the header and starts decompression; 0, libjpeg's message number or
+// kPictureTooLarge.
 int startStage(Session& s, const std::uint8_t* data, unsigned long size) {
     if (setjmp(s.errors.jump)) return s.errors.failureCode;
     jpeg_create_decompress(&s.info);
@@ -73,8 +77,8 @@ int startStage(Session& s, const std::uint8_t* data, unsigned long size) {
     jpeg_mem_src(&s.info, data, size);
     jpeg_read_header(&s.info, TRUE);
     const std::uint64_t pixels = static_cast<std::uint64_t>(s.info.image_width) * s.info.image_height;
-    if (!pictureSizeAllowed(s.info.image_width, s.info.image_height) ||
-        pixels > static_cast<std::uint64_t>(size) * kMaxJpegPixelsPerByte) {
+    if (!pictureSizeAllowed(s.info.image_width, s.info.image_height)) return kPictureTooLarge;
+    if (pixels > static_cast<std::uint64_t>(size) * kMaxJpegPixelsPerByte) {
         s.info.err->msg_code = JERR_IMAGE_TOO_BIG;
         s.info.err->error_exit(reinterpret_cast<j_common_ptr>(&s.info));
     }
@@ -178,7 +182,9 @@ DecodedJpeg decodeJpeg(std::span<const std::uint8_t> bytes) {
     Session s{};
     prepare(s);
     SessionGuard guard{s};
-    if (const int code = startStage(s, bytes.data(), static_cast<unsigned long>(bytes.size()))) fail(code);
+    const int started = startStage(s, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (started == kPictureTooLarge) requirePictureSize("The picture", s.info.image_width, s.info.image_height);
+    if (started) fail(started);
 
     const auto width = static_cast<int>(s.info.output_width);
     const auto height = static_cast<int>(s.info.output_height);

@@ -56,9 +56,11 @@ jpeg)
     expect 0 "640x480 rgb24" "the JPEG data ends early" -- info "$dir/truncated.jpg"
     ;;
 damaged)
-    for f in truncated.bmp huge.bmp offset.bmp text.bmp empty.bmp jpeg-named.bmp; do
+    for f in truncated.bmp offset.bmp text.bmp empty.bmp jpeg-named.bmp; do
         expect 1 "" "$dir/$f: Bitmap image is not valid" -- info "$dir/$f"
     done
+    expect 1 "" "$dir/huge.bmp: The picture would be 60000 x 60000 pixels; the limit is 65536 pixels a side" \
+        -- info "$dir/huge.bmp"
     for f in header-cut.jpg hostile.jpg bmp-named.jpg; do
         expect 1 "" "$dir/$f: JPEG error #" -- info "$dir/$f"
     done

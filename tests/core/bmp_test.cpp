@@ -161,6 +161,36 @@ INSTANTIATE_TEST_SUITE_P(
                 PixelFormat::Indexed4, 16, {R, G, B, K, W, K}}),
     [](const auto& info) { return std::string(info.param.desc); });
 
+struct TooLargeCase {
+    const char* desc;
+    std::function<void(Bytes&)> claim;
+    const char* size;
+};
+void PrintTo(const TooLargeCase& c, std::ostream* os) { *os << c.desc; }
+
+class BmpTooLarge : public ::testing::TestWithParam<TooLargeCase> {};
+
+TEST_P(BmpTooLarge, SaysHowLargeAndWhatTheLimitIs) {
+    Bytes bytes = buildBmp(layout(40, 8, {{0, 1, 2}, {3, 4, 5}}, twoFiftySix()));
+    GetParam().claim(bytes);
+    try {
+        decodeBmp(bytes);
+        FAIL() << "decoded it";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), std::string("The picture would be ") + GetParam().size +
+                                             " pixels; the limit is 65536 pixels a side and 268435456 pixels in all");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, BmpTooLarge,
+    ::testing::Values(
+        TooLargeCase{"area_60000_square", [](Bytes& b) { test::putU32(b, 18, 60000); test::putU32(b, 22, 60000); },
+                     "60000 x 60000"},
+        TooLargeCase{"width_past_the_side", [](Bytes& b) { test::putU32(b, 18, 0x7FFFFFFF); }, "2147483647 x 2"},
+        TooLargeCase{"height_most_negative", [](Bytes& b) { test::putU32(b, 22, 0x80000000u); }, "3 x 2147483648"}),
+    [](const auto& info) { return std::string(info.param.desc); });
+
 TEST(Bmp, ZeroSizedPicturesAreEmptyBitmaps) {
     BmpLayout s = layout(40, 24, {});
     s.width = 0;
@@ -200,9 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"rle8_top_down", [](Bytes& b) { test::putU32(b, 30, 1); test::putU32(b, 22, static_cast<std::uint32_t>(-2)); }},
         DamageCase{"rle4_on_8_bits", [](Bytes& b) { test::putU32(b, 30, 2); }},
         DamageCase{"negative_width", [](Bytes& b) { test::putU32(b, 18, static_cast<std::uint32_t>(-3)); }},
-        DamageCase{"height_most_negative", [](Bytes& b) { test::putU32(b, 22, 0x80000000u); }},
-        DamageCase{"absurd_width", [](Bytes& b) { test::putU32(b, 18, 0x7FFFFFFF); }},
-        DamageCase{"absurd_area", [](Bytes& b) { test::putU32(b, 18, 60000); test::putU32(b, 22, 60000); }},
+        // Within the size limit, but the file holds nothing like their rows.
+        DamageCase{"claims_16384_square_in_24_bits", [](Bytes& b) {
+            test::putU16(b, 28, 24); test::putU32(b, 18, 16384); test::putU32(b, 22, 16384); }},
+        DamageCase{"claims_most_rows_allowed", [](Bytes& b) { test::putU32(b, 22, 65536); }},
         DamageCase{"pixels_offset_past_the_end", [](Bytes& b) { test::putU32(b, 10, 0xFFFFFFFFu); }},
         DamageCase{"pixels_offset_inside_header", [](Bytes& b) { test::putU32(b, 10, 20); }},
         DamageCase{"rows_missing", [](Bytes& b) { b.resize(b.size() - 5); }},

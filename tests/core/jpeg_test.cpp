@@ -99,17 +99,29 @@ TEST(Jpeg, DamagedFilesFailWithLibjpegsMessageNumber) {
     EXPECT_EQ(failureOf(headerOnly).rfind("JPEG error #", 0), 0u);
 }
 
-TEST(Jpeg, DimensionsTheFileCannotDescribeAreRefused) {
+// A colour JPEG whose frame header (SOF0) claims width x height.
+Bytes claiming(int width, int height) {
     Bytes bytes = colourJpeg(16, 16);
-    // The frame header (SOF0) holds height and width after its length and precision.
     for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
         if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
-            bytes[i + 5] = 0xFF; // height 65280 + ...
-            bytes[i + 7] = 0xFF; // width 65280 + ...
+            bytes[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            bytes[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
+            bytes[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            bytes[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
             break;
         }
     }
-    EXPECT_EQ(failureOf(bytes), jpegError(JERR_IMAGE_TOO_BIG));
+    return bytes;
+}
+
+TEST(Jpeg, DimensionsPastTheLimitSayHowLargeBeforeTakingMemory) {
+    EXPECT_EQ(failureOf(claiming(60000, 60000)),
+              "The picture would be 60000 x 60000 pixels; the limit is 65536 pixels a side and 268435456 pixels in all");
+}
+
+TEST(Jpeg, DimensionsTheFileCannotDescribeAreRefused) {
+    // Within the limit, but far more pixels than a file of this length can code.
+    EXPECT_EQ(failureOf(claiming(16000, 16000)), jpegError(JERR_IMAGE_TOO_BIG));
 }
 
 TEST(Jpeg, RandomDamageOnlyEverGivesTheJpegError) {
