@@ -8,8 +8,18 @@ namespace quorvel {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    // `reason`: what the system said (errno's text), where the message's own
+    // wording is fixed; quorvel-cli shows it after the message.
+    explicit Error(const std::string& message, std::string reason = {})
+        : std::runtime_error(message), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
+
+// The text of the last system error (errno).
+std::string systemReason();
 
 // Messages shared by the loaders.
 inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";

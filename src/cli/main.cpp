@@ -1,5 +1,6 @@
 // quorvel-cli: the program's picture operations, for scripts.
 #include "cli/command.h"
+#include "cli/options.h"
 
 #include "app/error.h"
 
@@ -21,6 +22,7 @@ void printUsage(std::ostream& out) {
            "       quorvel-cli COMMAND --help\n"
            "       quorvel-cli --help | --version\n\nCommands:\n";
     for (const Command* c : allCommands()) out << "  " << c->name << ' ' << c->synopsis << '\n';
+    out << "\nAfter -- every argument is a file name, even one that starts with dashes.\n";
     out << "\nExit status: 0 done, 1 the operation failed (message on standard error), 2 usage error.\n";
 }
 
@@ -63,6 +65,9 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     try {
         return quorvel::cli::run(argc, argv);
+    } catch (const quorvel::Error& e) {
+        std::cerr << "quorvel-cli: " << quorvel::cli::failureText(e) << '\n';
+        return quorvel::cli::kFailure;
     } catch (const std::exception& e) {
         std::cerr << "quorvel-cli: " << e.what() << '\n';
         return quorvel::cli::kFailure;

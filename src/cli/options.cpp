@@ -54,9 +54,15 @@ std::string parseChoice(const std::string& text, const std::string& option, cons
 
 Options parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed) {
     Options o;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0) {
+        // After "--" every argument is a file, even one that starts with dashes.
+        if (a == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || a.rfind("--", 0) != 0) {
             o.positional.push_back(a);
             continue;
         }
@@ -85,6 +91,16 @@ Options parseOptions(const std::vector<std::string>& args, const std::vector<std
 
 std::string namingFile(const std::string& path, const std::string& message) {
     return message.find(path) == std::string::npos ? path + ": " + message : message;
+}
+
+Error namingFile(const std::string& path, const Error& error) {
+    return Error(namingFile(path, std::string(error.what())), error.reason());
+}
+
+std::string failureText(const Error& error) {
+    std::string text = error.what();
+    if (!error.reason().empty()) text += " (" + error.reason() + ")";
+    return text;
 }
 
 Picture readRawPicture(WorkingState& working, const std::string& path, const Options& options) {
@@ -129,7 +145,7 @@ Picture readPicture(WorkingState& working, const std::string& path, const Option
     try {
         return raw ? readRawPicture(working, path, options) : loadPictureByExtension(path);
     } catch (const Error& e) {
-        throw Error(namingFile(path, e.what()));
+        throw namingFile(path, e);
     }
 }
 
@@ -146,7 +162,7 @@ void writePicture(WorkingState& working, const Picture& picture, const std::stri
         if (saveAsConfirmed(state, picture, path) == FileKind::Raw)
             rawOutputDepthChosen(working, state, std::to_string(*options.outBits), picture, path);
     } catch (const Error& e) {
-        throw Error(namingFile(path, e.what()));
+        throw namingFile(path, e);
     }
 }
 

@@ -1,6 +1,7 @@
 // quorvel-cli: the options the commands share, and reading a raw input file.
 #pragma once
 
+#include "app/error.h"
 #include "app/state.h"
 #include "files/picture.h"
 
@@ -25,7 +26,8 @@ struct Options {
 };
 
 // Parses the arguments after the command name; the options each command
-// accepts are listed in `allowed` ("--in-bits", ...). Throws UsageError.
+// accepts are listed in `allowed` ("--in-bits", ...); after "--" every
+// argument is positional. Throws UsageError.
 Options parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed);
 
 // Reads a raw file into `working` at --in-bits, sized by --size (checked
@@ -47,5 +49,10 @@ void writePicture(WorkingState& working, const Picture& picture, const std::stri
 
 // Prefixes the message with the path unless it already names the file.
 std::string namingFile(const std::string& path, const std::string& message);
+// The error, its message naming the file; the reason is kept.
+Error namingFile(const std::string& path, const Error& error);
+// What standard error shows for an error: the message, then the reason in
+// parentheses when there is one.
+std::string failureText(const Error& error);
 
 } // namespace quorvel::cli

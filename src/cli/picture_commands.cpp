@@ -75,7 +75,7 @@ int runExport(const std::vector<std::string>& args) {
     try {
         exportTable(working, picture, form == "hex" ? TableKind::Hex : TableKind::Bin, o.positional[2]);
     } catch (const Error& e) {
-        throw Error(namingFile(o.positional[2], e.what()));
+        throw namingFile(o.positional[2], e);
     }
     return kSuccess;
 }

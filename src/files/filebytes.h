@@ -1,6 +1,8 @@
 // Reading a whole file into memory, with the program's "cannot open" error.
 #pragma once
 
+#include "app/error.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,5 +16,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t m
                                         const std::string& tooLargeMessage);
 
 std::string cannotOpenMessage(const std::string& path);
+// "Cannot open file <path>", with errno's text (or `reason`) as its reason.
+Error cannotOpen(const std::string& path, const char* reason = nullptr);
 
 } // namespace quorvel

@@ -15,7 +15,9 @@ namespace quorvel {
 
 namespace {
 
-std::string cannotCreate(const std::string& path) { return "Cannot create file " + path; }
+Error cannotCreate(const std::string& path, std::string reason = systemReason()) {
+    return Error("Cannot create file " + path, std::move(reason));
+}
 
 // Removes the temporary file unless it was renamed into place.
 struct TemporaryFile {
@@ -33,12 +35,12 @@ struct TemporaryFile {
 void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes) {
     struct stat existing {};
     const bool replacing = ::stat(path.c_str(), &existing) == 0;
-    if (replacing && !S_ISREG(existing.st_mode)) throw Error(cannotCreate(path));
+    if (replacing && !S_ISREG(existing.st_mode)) throw cannotCreate(path, "not a regular file");
 
     TemporaryFile temp;
     std::string pattern = path + ".quorvel-XXXXXX";
     temp.fd = ::mkstemp(pattern.data());
-    if (temp.fd < 0) throw Error(cannotCreate(path));
+    if (temp.fd < 0) throw cannotCreate(path);
     temp.path = pattern;
 
     mode_t mode;
@@ -67,7 +69,7 @@ void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     const int fd = temp.fd;
     temp.fd = -1;
     if (::close(fd) != 0) throw failed("the file could not be closed");
-    if (::rename(temp.path.c_str(), path.c_str()) != 0) throw Error(cannotCreate(path));
+    if (::rename(temp.path.c_str(), path.c_str()) != 0) throw cannotCreate(path);
     temp.kept = true;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace quorvel::test {
@@ -21,6 +22,9 @@ public:
     std::vector<ui::FileDialogRequest> fileRequests;  // as each dialog was asked
     std::vector<Message> messages;
     std::vector<QString> urls;
+    // Runs once a file dialog has answered: what happens to the file between
+    // the dialog and the command's reading it.
+    std::function<void(const QString&)> afterAnswer;
 
     std::optional<QString> openFile(QWidget*, ui::FileDialogRequest& request) override { return answer(request); }
     std::optional<QString> saveFile(QWidget*, ui::FileDialogRequest& request) override { return answer(request); }
@@ -36,6 +40,7 @@ private:
         std::optional<QString> a = fileAnswers.front();
         fileAnswers.pop_front();
         if (a) request.fileName = *a;
+        if (a && afterAnswer) afterAnswer(*a);
         return a;
     }
 };

@@ -1,0 +1,128 @@
+// Faults the windows meet on disk: a file gone between the dialog and the
+// read, a save or an export that runs out of room, a folder that is not
+// there, names beyond ASCII. Each says which file and leaves the old one whole.
+#include "WindowFixture.h"
+
+#include "app/windows.h"
+#include "support/bmp_builder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace quorvel;
+
+namespace {
+
+// While alive, files may grow to `bytes` only; a write past it fails with
+// EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+} // namespace
+
+class FaultsTest : public QObject, public test::WindowFixture {
+    Q_OBJECT
+
+private:
+    QString writePattern(const QString& name, int w, int h) {
+        test::BmpLayout s;
+        s.width = w;
+        s.height = h;
+        for (int y = 0; y < h; ++y) s.rows.emplace_back(static_cast<std::size_t>(w) * 3, static_cast<std::uint8_t>(y));
+        test::writeFile(file(name).toStdString(), test::buildBmp(s));
+        return file(name);
+    }
+    bool noTemporaryFile() const { return QDir(dir->path()).entryList({"*.quorvel-*"}, QDir::Files).isEmpty(); }
+    QString lastMessage() const { return dialogs->messages.empty() ? QString() : dialogs->messages.back().text; }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() { setUpWindows(); }
+    void cleanup() { tearDownWindows(); }
+
+    void aPictureRemovedAfterTheDialogIsReportedByName() {
+        const QString path = writePattern("gone.bmp", 20, 10);
+        dialogs->afterAnswer = [](const QString& answered) { QFile::remove(answered); };
+        open(path);
+        QCOMPARE(lastMessage(), "Cannot open file " + path + ".");
+        QVERIFY(form().shownPicture().isEmpty());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+    }
+
+    void aSaveThatRunsOutOfRoomKeepsTheOldFileAndSaysWhy() {
+        open(writePattern("big.bmp", 400, 300));
+        const QString target = writePattern("old.bmp", 7, 3);
+        const QByteArray before = contents(target);
+        {
+            const FileSizeLimit limit(4096);
+            dialogs->fileAnswers.push_back(target);
+            form().Saveas1Click();
+        }
+        // No closing ".": the display adds one only after a character that sorts after it.
+        QCOMPARE(lastMessage(), "Cannot write file " + target + ": the write failed (File too large)");
+        QCOMPARE(contents(target), before);
+        QVERIFY(noTemporaryFile());
+        QCOMPARE(form().shownPicture().width(), 400); // the window goes on as it was
+    }
+
+    void anExportThatRunsOutOfRoomWritesNothing() {
+        open(writePattern("big.bmp", 400, 300));
+        const QString table = file("table.c");
+        {
+            const FileSizeLimit limit(4096);
+            dialogs->fileAnswers.push_back(table);
+            form().Exporttotablemonochromatic1Click();
+        }
+        QVERIFY(lastMessage().startsWith("Cannot write file " + table + ": the write failed"));
+        QVERIFY(!QFile::exists(table));
+        QVERIFY(noTemporaryFile());
+    }
+
+    void aSaveIntoAFolderThatIsNotThereNamesTheFile() {
+        open(writePattern("small.bmp", 20, 10));
+        const QString target = file("no/such/folder/out.jpg");
+        dialogs->fileAnswers.push_back(target);
+        form().Saveas1Click();
+        QCOMPARE(lastMessage(), "Cannot create file " + target + ".");
+    }
+
+    void namesWithSpacesAndLettersBeyondAsciiOpenAndSave() {
+        const QString path = writePattern(QString::fromUtf8("zdjęcie z łodzi ż.bmp"), 20, 10);
+        open(path);
+        QVERIFY(dialogs->messages.empty());
+        QCOMPARE(form().statusText(), path);
+        QCOMPARE(form().shownPicture().width(), 20);
+        const QString saved = file(QString::fromUtf8("wynik — łódź.jpg"));
+        dialogs->fileAnswers.push_back(saved);
+        form().Saveas1Click();
+        QVERIFY(dialogs->messages.empty());
+        QVERIFY(QFile::exists(saved));
+        open(saved);
+        QCOMPARE(form().shownPicture().height(), 10);
+    }
+};
+
+QTEST_MAIN(FaultsTest)
+#include "faults_test.moc"
