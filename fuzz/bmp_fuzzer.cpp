@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Error&) {
         return 0;
     }
+    // A short run-length file may claim a large picture: the round trip is
+    // checked where it is quick, so the fuzzer spends its time on the reader.
+    if (picture.empty() || static_cast<long>(picture.width()) * picture.height() > 1 << 20) return 0;
     const std::vector<std::uint8_t> written = encodeBmp(picture);
-    if (picture.empty()) return 0;
     const Bitmap again = decodeBmp(written);
     if (again.width() != picture.width() || again.height() != picture.height()) std::abort();
     for (int y = 0; y < picture.height(); ++y)

@@ -2,22 +2,65 @@
 
 #include "imaging/histogram.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
 namespace quorvel {
+
+namespace {
+
+// Calls row(levels) for each row of the picture's GrayGrid levels, top-down.
+template <class Row>
+void forEachGridRow(const WorkingState& working, const Bitmap& picture, Row row) {
+    const std::int32_t width = picture.width();
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
+    for (int y0 = 0; y0 < picture.height(); y0 += kGridBandRows) {
+        const int rows = std::min(kGridBandRows, picture.height() - y0);
+        readGridBand(working, y0, rows, width, band.data());
+        for (int r = 0; r < rows; ++r) row(band.data() + static_cast<std::size_t>(r) * width);
+    }
+}
+
+struct HexEntry {
+    char text[6];
+    std::uint8_t length;
+};
+
+constexpr std::array<HexEntry, 256> hexEntries() {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<HexEntry, 256> entries{};
+    for (unsigned level = 0; level < 256; ++level) {
+        HexEntry& e = entries[level];
+        int n = 0;
+        e.text[n++] = '0';
+        e.text[n++] = 'x';
+        if (level >= 16) e.text[n++] = kDigits[level >> 4];
+        e.text[n++] = kDigits[level & 15];
+        e.text[n++] = ',';
+        e.text[n++] = ' ';
+        e.length = static_cast<std::uint8_t>(n);
+    }
+    return entries;
+}
+
+} // namespace
 
 std::string hexTable(WorkingState& working, const Bitmap& picture) {
     fillGrayGrid(working, picture);
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()) * 6);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const unsigned level = working.GrayGrid[grayGridIndex(working, x, y)];
-            text += "0x";
-            if (level >= 16) text += kDigits[level >> 4];
-            text += kDigits[level & 15];
-            text += ", ";
+    static constexpr std::array<HexEntry, 256> kEntries = hexEntries();
+    const std::int32_t width = picture.width();
+    std::string text(static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height()) * 6, '\0');
+    char* out = text.data();
+    forEachGridRow(working, picture, [&](const std::uint8_t* levels) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const HexEntry& e = kEntries[levels[x]];
+            std::memcpy(out, e.text, sizeof e.text); // always 6: the bytes past a shorter entry are overwritten next
+            out += e.length;
         }
-    }
+    });
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 
@@ -26,14 +69,14 @@ std::string binTable(WorkingState& working, const Bitmap& picture) {
     std::string text;
     text.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()) * 3 / 2 + 12);
     int bit = 7;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
+    forEachGridRow(working, picture, [&](const std::uint8_t* levels) {
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
             if (bit == 7) text += "0b";
-            text += working.GrayGrid[grayGridIndex(working, x, y)] >= 128 ? '1' : '0';
+            text += levels[x] >= 128 ? '1' : '0';
             if (bit == 0) text += ", ";
             bit = bit > 0 ? bit - 1 : 7;
         }
-    }
+    });
     return text;
 }
 

@@ -115,6 +115,24 @@ int Bitmap::closestIndex(Colour c) const {
     return best;
 }
 
+void Bitmap::readRow(int y, Colour* out) const {
+    const std::uint8_t* r = row(y);
+    switch (format_) {
+    case PixelFormat::Rgb24:
+        for (int x = 0; x < width_; ++x, r += 3) out[x] = rgb(r[2], r[1], r[0]);
+        return;
+    case PixelFormat::Rgb32:
+        for (int x = 0; x < width_; ++x, r += 4) out[x] = rgb(r[2], r[1], r[0]);
+        return;
+    case PixelFormat::Indexed8:
+        for (int x = 0; x < width_; ++x) out[x] = r[x] < table_.size() ? table_[r[x]] : kBlack;
+        return;
+    default:
+        for (int x = 0; x < width_; ++x) out[x] = readInside(x, y);
+        return;
+    }
+}
+
 void Bitmap::setIndexAt(int x, int y, int index) {
     std::uint8_t* r = row(y);
     switch (format_) {

@@ -54,6 +54,10 @@ public:
         return readInside(x, y);
     }
 
+    // The Colours of row y (0 <= y < height) into out[0..width), as pixel()
+    // reads them, with one format check for the whole row.
+    void readRow(int y, Colour* out) const;
+
     // Bit 31 set: the system colour of the low byte (black for CLR_INVALID).
     // Outside: nothing. Formats that cannot hold the Colour store the closest
     // colour they hold (for a table format, the closest entry).

@@ -12,4 +12,8 @@ namespace quorvel {
 // (v, v, v) gives v and CLR_INVALID gives 255.
 std::uint8_t GrayOf(Colour c);
 
+// The same level, always through the extended format: the reference GrayOf's
+// shortcut is tested against on every colour.
+std::uint8_t GrayOfExtended(Colour c);
+
 } // namespace quorvel

@@ -16,7 +16,10 @@ void PrintTo(const GrayCase& c, std::ostream* os) { *os << c.desc; }
 
 class GrayOfWorked : public ::testing::TestWithParam<GrayCase> {};
 
-TEST_P(GrayOfWorked, GivesTheLevel) { EXPECT_EQ(GrayOf(GetParam().colour), GetParam().level); }
+TEST_P(GrayOfWorked, GivesTheLevel) {
+    EXPECT_EQ(GrayOf(GetParam().colour), GetParam().level);
+    EXPECT_EQ(GrayOfExtended(GetParam().colour), GetParam().level);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, GrayOfWorked,
@@ -70,6 +73,18 @@ TEST(GrayOf, DiffersFromDoublesAndFromExactArithmeticOnTheKnownColoursOnly) {
     EXPECT_EQ(differFromDoubles, 1765);
     EXPECT_EQ(differFromExact, 31);
     EXPECT_EQ(grayInDoubles(1, 218, 28), 133);
+}
+
+TEST(GrayOf, ShortcutAgreesWithTheExtendedFormatOnEveryColour) {
+    int extendedOnly = 0;
+    for (Colour c = 0; c < 0x1000000u; ++c) {
+        ASSERT_EQ(GrayOf(c), GrayOfExtended(c)) << std::hex << c;
+        extendedOnly += (30 * red(c) + 59 * green(c) + 11 * blue(c)) % 100 == 0;
+    }
+    // The colours the shortcut leaves to the extended format: about one in a hundred.
+    EXPECT_GT(extendedOnly, 160000);
+    EXPECT_LT(extendedOnly, 175000);
+    EXPECT_EQ(GrayOf(CLR_INVALID), 255);
 }
 
 } // namespace
