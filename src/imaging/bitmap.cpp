@@ -91,11 +91,32 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<Colour> co
     if (table_.size() > capacity) table_.resize(capacity);
     for (Colour& entry : table_) entry &= 0x00FFFFFFu;
     stride_ = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel(format)) + 31) / 32 * 4;
+    if (format == PixelFormat::Rgb24 && width > 0) {
+        // White is all ones: one pass, then the row padding back to zero.
+        pixels_.assign(stride_ * static_cast<std::size_t>(height), 0xFF);
+        const std::size_t used = 3 * static_cast<std::size_t>(width);
+        if (used != stride_)
+            for (int y = 0; y < height; ++y) std::fill(row(y) + used, row(y) + stride_, std::uint8_t{0});
+        return;
+    }
     pixels_.assign(stride_ * static_cast<std::size_t>(height), 0);
     if (empty()) return;
     // Fill the first row pixel by pixel, then copy it: white in every format.
     for (int x = 0; x < width_; ++x) setPixel(x, 0, kWhite);
     for (int y = 1; y < height_; ++y) std::copy(row(0), row(0) + stride_, row(y));
+}
+
+Bitmap Bitmap::unfilled(int width, int height) {
+    requirePictureSize("The picture", width, height);
+    Bitmap b;
+    b.width_ = width;
+    b.height_ = height;
+    b.stride_ = (static_cast<std::size_t>(width) * 24 + 31) / 32 * 4;
+    b.pixels_.resize(b.stride_ * static_cast<std::size_t>(height));
+    const std::size_t used = 3 * static_cast<std::size_t>(width);
+    if (used != b.stride_)
+        for (int y = 0; y < height; ++y) std::fill(b.row(y) + used, b.row(y) + b.stride_, std::uint8_t{0});
+    return b;
 }
 
 int Bitmap::closestIndex(Colour c) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/colour.h"
+#include "imaging/pixel_memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,10 @@ public:
     // address is cut; a shorter one is kept as it is.
     Bitmap(int width, int height, PixelFormat format = PixelFormat::Rgb24,
            std::vector<Colour> colourTable = {});
+
+    // A 24-bit bitmap whose pixels are not set: for a command that writes
+    // every pixel itself (rows' padding is zero). Same size limit.
+    static Bitmap unfilled(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -88,7 +93,7 @@ private:
     PixelFormat format_ = PixelFormat::Rgb24;
     std::vector<Colour> table_;
     std::size_t stride_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;
 };
 
 // 16-bit channel rules: a 5- or 6-bit channel reads as its bits repeated into

@@ -1,5 +1,6 @@
 #include "imaging/filters.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -36,7 +37,7 @@ int channelValue(int sum, bool divideBy12) { return divideBy12 ? sum / 12 : sum 
 
 } // namespace
 
-Bitmap applyFilter(const Bitmap& source, FilterKind kind) {
+Bitmap applyFilterReference(const Bitmap& source, FilterKind kind) {
     Bitmap result = source;
     const Filter filter = filterOf(kind);
     for (int y = 1; y < source.height() - 1; ++y) {
@@ -53,6 +54,52 @@ Bitmap applyFilter(const Bitmap& source, FilterKind kind) {
                                 channelValue(b, filter.divideBy12)));
         }
     }
+    return result;
+}
+
+namespace {
+
+// One output row of a 24-bit picture, byte by byte: every channel of the
+// inner pixels, at byte offsets 3 .. 3 * (width - 1). Neighbours left and
+// right lie 3 bytes away. The sums modulo 256 are taken in 8 bits, where
+// unsigned arithmetic wraps exactly so.
+void filterRow24(FilterKind kind, const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
+                 std::uint8_t* out, std::size_t first, std::size_t last) {
+    switch (kind) {
+    case FilterKind::LowPass:
+        for (std::size_t i = first; i < last; ++i) {
+            const unsigned sum = up[i - 3] + up[i] + up[i + 3] + mid[i - 3] + 4u * mid[i] + mid[i + 3] + down[i - 3] +
+                                 down[i] + down[i + 3];
+            out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(sum) / 12u);
+        }
+        break;
+    case FilterKind::HighPass:
+        for (std::size_t i = first; i < last; ++i) {
+            const unsigned around = up[i - 3] + up[i] + up[i + 3] + mid[i - 3] + mid[i + 3] + down[i - 3] + down[i] +
+                                    down[i + 3];
+            out[i] = static_cast<std::uint8_t>(9u * mid[i] - around);
+        }
+        break;
+    case FilterKind::VerticalEdge:
+        for (std::size_t i = first; i < last; ++i) out[i] = static_cast<std::uint8_t>(mid[i] - up[i]);
+        break;
+    case FilterKind::HorizontalEdge:
+        for (std::size_t i = first; i < last; ++i) out[i] = static_cast<std::uint8_t>(mid[i] - mid[i - 3]);
+        break;
+    case FilterKind::DiagonalEdge:
+        for (std::size_t i = first; i < last; ++i) out[i] = static_cast<std::uint8_t>(mid[i] - up[i - 3]);
+        break;
+    }
+}
+
+} // namespace
+
+Bitmap applyFilter(const Bitmap& source, FilterKind kind) {
+    if (source.format() != PixelFormat::Rgb24) return applyFilterReference(source, kind);
+    Bitmap result = source;
+    const std::size_t last = 3 * static_cast<std::size_t>(std::max(source.width() - 1, 1));
+    for (int y = 1; y < source.height() - 1; ++y)
+        filterRow24(kind, source.row(y - 1), source.row(y), source.row(y + 1), result.row(y), 3, last);
     return result;
 }
 

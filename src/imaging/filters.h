@@ -20,4 +20,8 @@ enum class FilterKind {
 // or high come back unchanged.
 Bitmap applyFilter(const Bitmap& source, FilterKind kind);
 
+// The same, pixel by pixel through pixel() and setPixel(): the reference the
+// row-wise applyFilter is tested against.
+Bitmap applyFilterReference(const Bitmap& source, FilterKind kind);
+
 } // namespace quorvel

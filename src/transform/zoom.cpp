@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace quorvel {
@@ -74,7 +75,7 @@ ZoomSize zoomedSize(int width, int height, float z) {
             static_cast<std::int64_t>(static_cast<long double>(height) * wide)};
 }
 
-void ZoomNearest(const Bitmap& source, Bitmap& result, float zf) {
+void ZoomNearestReference(const Bitmap& source, Bitmap& result, float zf) {
     const long double z = zf;
     const std::int64_t rows = passesBelow(static_cast<long double>(source.height()) * z);
     const std::int64_t columns = passesBelow(static_cast<long double>(source.width()) * z);
@@ -92,7 +93,7 @@ void ZoomNearest(const Bitmap& source, Bitmap& result, float zf) {
     }
 }
 
-void ZoomBilinear(const Bitmap& source, Bitmap& result, float zf) {
+void ZoomBilinearReference(const Bitmap& source, Bitmap& result, float zf) {
     const long double z = zf;
     const std::int64_t columns = passesBelow(static_cast<long double>(source.width()) * z);
     const std::int64_t rows = passesBelow(static_cast<long double>(source.height()) * z);
@@ -122,14 +123,181 @@ void ZoomBilinear(const Bitmap& source, Bitmap& result, float zf) {
     }
 }
 
+namespace {
+
+// The source's rows as Colours, with one more column beyond the right edge
+// and one more row beyond the bottom, where reads yield CLR_INVALID.
+class PaddedRows {
+public:
+    explicit PaddedRows(const Bitmap& source)
+        : source_(source), width_(static_cast<std::size_t>(source.width())), row_(width_ + 1, CLR_INVALID),
+          beyond_(width_ + 1, CLR_INVALID) {}
+    // y in 0 .. height.
+    const Colour* at(std::int64_t y) {
+        if (y >= source_.height()) return beyond_.data();
+        if (y != loaded_) {
+            source_.readRow(static_cast<int>(y), row_.data());
+            loaded_ = y;
+        }
+        return row_.data();
+    }
+
+private:
+    const Bitmap& source_;
+    std::size_t width_;
+    std::vector<Colour> row_;
+    std::vector<Colour> beyond_;
+    std::int64_t loaded_ = -1;
+};
+
+void putRgb24(std::uint8_t* out, Colour c) {
+    // As a pixel write: CLR_INVALID (a read beyond the source) writes black.
+    if (c & 0x80000000u) c = kBlack;
+    out[0] = static_cast<std::uint8_t>(blue(c));
+    out[1] = static_cast<std::uint8_t>(green(c));
+    out[2] = static_cast<std::uint8_t>(red(c));
+}
+
+} // namespace
+
+namespace {
+
+// Both write every pixel of `result` when they return true; false: they
+// cannot take this case and wrote nothing.
+bool zoomNearestRows(const Bitmap& source, Bitmap& result, float zf) {
+    const long double z = zf;
+    const std::int64_t shownRows =
+        std::min<std::int64_t>(passesBelow(static_cast<long double>(source.height()) * z), result.height());
+    const std::int64_t shownColumns =
+        std::min<std::int64_t>(passesBelow(static_cast<long double>(source.width()) * z), result.width());
+    // Source columns as byte offsets into a row packed 3 bytes a pixel.
+    std::vector<std::uint32_t> sourceOffset(static_cast<std::size_t>(shownColumns));
+    bool inside = result.format() == PixelFormat::Rgb24;
+    for (std::int64_t j = 0; j < shownColumns && inside; ++j) {
+        const std::int64_t x = nearestSource(j, z);
+        inside = x >= 0 && x <= source.width();
+        sourceOffset[static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(3 * x);
+    }
+    if (!inside || shownRows != result.height() || shownColumns != result.width()) return false;
+    // Row by row: a result row that samples the same source row as the one
+    // above it is the same bytes, copied.
+    PaddedRows rows(source);
+    std::vector<std::uint8_t> packed(3 * (static_cast<std::size_t>(source.width()) + 1));
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(shownColumns);
+    std::int64_t previous = -1;
+    for (std::int64_t i = 0; i < shownRows; ++i) {
+        const std::int64_t y = nearestSource(i, z);
+        std::uint8_t* out = result.row(static_cast<int>(i));
+        if (y == previous) {
+            std::memcpy(out, result.row(static_cast<int>(i - 1)), rowBytes);
+            continue;
+        }
+        previous = y;
+        // The source row as the bytes each pixel writes (a read outside writes black).
+        const Colour* colours = y >= 0 ? rows.at(y) : nullptr;
+        for (int x = 0; x <= source.width(); ++x) putRgb24(packed.data() + 3 * x, colours ? colours[x] : CLR_INVALID);
+        const std::uint8_t* from = packed.data();
+        for (std::int64_t j = 0; j < shownColumns; ++j, out += 3) {
+            const std::uint8_t* p = from + sourceOffset[static_cast<std::size_t>(j)];
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+        }
+    }
+    return true;
+}
+
+// Weights as whole multiples of 2^-27 (0 .. 2^27), when every weight of the
+// axis is such a multiple within 0 .. 1.
+constexpr int kWeightBits = 27;
+
+bool asWholeWeights(const BlendAxis& a, std::uint64_t& w, std::uint64_t& w1) {
+    const long double scale = static_cast<long double>(std::uint64_t{1} << kWeightBits);
+    const long double sw = a.weight * scale, sw1 = a.weight1 * scale;
+    if (!(sw >= 0 && sw <= scale && sw1 >= 0 && sw1 <= scale)) return false;
+    w = static_cast<std::uint64_t>(sw);
+    w1 = static_cast<std::uint64_t>(sw1);
+    return static_cast<long double>(w) == sw && static_cast<long double>(w1) == sw1;
+}
+
+struct WholeAxis {
+    std::int64_t first, second;
+    std::uint64_t weight, weight1;
+};
+
+
+bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
+    const long double z = zf;
+    const std::int64_t shownColumns =
+        std::min<std::int64_t>(passesBelow(static_cast<long double>(source.width()) * z), result.width());
+    const std::int64_t shownRows =
+        std::min<std::int64_t>(passesBelow(static_cast<long double>(source.height()) * z), result.height());
+    // When every weight is a multiple of 2^-27 within 0 .. 1 (so at factor
+    // 10), the extended format computes the blend exactly: each product of a
+    // channel by a weight needs 32 bits; their sum is a multiple of 2^-27
+    // below 2^9 (36 bits); times a row weight, a multiple of 2^-54 below 2^9
+    // (63 bits), and so is the final sum. All fit the 64-bit significand, so
+    // nothing is rounded, and the value is exactly N / 2^54 with N the same
+    // sums in whole numbers, below 2^63. Its truncation is N >> 54.
+    auto whole = [&](std::int64_t i, WholeAxis& out) {
+        const BlendAxis a = blendAxis(i, zf);
+        out.first = a.first;
+        out.second = a.second;
+        return a.first >= 0 && a.second >= a.first && asWholeWeights(a, out.weight, out.weight1);
+    };
+    bool exact = result.format() == PixelFormat::Rgb24;
+    std::vector<WholeAxis> column(static_cast<std::size_t>(shownColumns));
+    for (std::int64_t i = 0; i < shownColumns && exact; ++i)
+        exact = whole(i, column[static_cast<std::size_t>(i)]) && column[static_cast<std::size_t>(i)].second <= source.width();
+    std::vector<WholeAxis> row(static_cast<std::size_t>(shownRows));
+    for (std::int64_t j = 0; j < shownRows && exact; ++j)
+        exact = whole(j, row[static_cast<std::size_t>(j)]) && row[static_cast<std::size_t>(j)].second <= source.height();
+    if (!exact || shownRows != result.height() || shownColumns != result.width()) return false;
+
+    PaddedRows upper(source), lower(source);
+    for (std::int64_t j = 0; j < shownRows; ++j) {
+        const WholeAxis& ry = row[static_cast<std::size_t>(j)];
+        const Colour* top = upper.at(ry.first);
+        const Colour* bottom = lower.at(ry.second);
+        std::uint8_t* out = result.row(static_cast<int>(j));
+        for (std::int64_t i = 0; i < shownColumns; ++i, out += 3) {
+            const WholeAxis& cx = column[static_cast<std::size_t>(i)];
+            const Colour c00 = top[cx.first], c10 = top[cx.second], c01 = bottom[cx.first], c11 = bottom[cx.second];
+            const auto blend = [&](unsigned shift) {
+                const std::uint64_t t = ((c00 >> shift) & 0xFF) * cx.weight + ((c10 >> shift) & 0xFF) * cx.weight1;
+                const std::uint64_t b = ((c01 >> shift) & 0xFF) * cx.weight + ((c11 >> shift) & 0xFF) * cx.weight1;
+                return static_cast<std::uint8_t>((t * ry.weight + b * ry.weight1) >> (2 * kWeightBits));
+            };
+            out[0] = blend(16);
+            out[1] = blend(8);
+            out[2] = blend(0);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void ZoomNearest(const Bitmap& source, Bitmap& result, float z) {
+    if (!zoomNearestRows(source, result, z)) ZoomNearestReference(source, result, z);
+}
+
+void ZoomBilinear(const Bitmap& source, Bitmap& result, float z) {
+    if (!zoomBilinearRows(source, result, z)) ZoomBilinearReference(source, result, z);
+}
+
 Bitmap zoomPicture(const Bitmap& source, float z, Interpolation interpolation) {
     const ZoomSize size = zoomedSize(source.width(), source.height(), z);
     requirePictureSize("The zoomed picture", size.width, size.height);
-    Bitmap result(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (z > 1.0f && interpolation == Interpolation::Bilinear)
-        ZoomBilinear(source, result, z);
+    const bool bilinear = z > 1.0f && interpolation == Interpolation::Bilinear;
+    // The row-wise versions write every pixel: the result need not be made white first.
+    Bitmap result = Bitmap::unfilled(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (bilinear ? zoomBilinearRows(source, result, z) : zoomNearestRows(source, result, z)) return result;
+    result = Bitmap(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (bilinear)
+        ZoomBilinearReference(source, result, z);
     else
-        ZoomNearest(source, result, z);
+        ZoomNearestReference(source, result, z);
     return result;
 }
 

@@ -34,6 +34,11 @@ void ZoomNearest(const Bitmap& source, Bitmap& result, float z);
 // kept modulo 256, so the negative weights of factors other than 10 wrap.
 void ZoomBilinear(const Bitmap& source, Bitmap& result, float z);
 
+// The same two, pixel by pixel in the extended format through pixel() and
+// setPixel(): the references the row-wise versions are tested against.
+void ZoomNearestReference(const Bitmap& source, Bitmap& result, float z);
+void ZoomBilinearReference(const Bitmap& source, Bitmap& result, float z);
+
 // The zoomed picture: bilinear only for enlargements with "bilinear" chosen.
 // Throws quorvel::Error, before taking memory, when it would be too large.
 Bitmap zoomPicture(const Bitmap& source, float z, Interpolation interpolation);

@@ -139,5 +139,20 @@ TEST(Filters, ColourTablePicturesStoreTheClosestTableColourAndKeepTheirFormat) {
     EXPECT_EQ(r.pixel(1, 1), rgb(128, 128, 128));
 }
 
+TEST(Filters, RowWiseAgreesWithThePixelByPixelReferenceOnLargeRandomPictures) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{1, 1}, Size{2, 7}, Size{3, 3}, Size{4, 3}, Size{641, 357}, Size{1300, 1000}}) {
+        const Bitmap source = noise(s.w, s.h, false);
+        for (FilterKind k : kAll) ASSERT_EQ(applyFilter(source, k), applyFilterReference(source, k)) << s.w << "x" << s.h;
+    }
+    // Extreme channels: the wrap of high pass and the largest low pass sum.
+    Bitmap corners(5, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) corners.setPixel(x, y, (x + y) % 2 ? kWhite : kBlack);
+    for (FilterKind k : kAll) EXPECT_EQ(applyFilter(corners, k), applyFilterReference(corners, k));
+}
+
 } // namespace
 } // namespace quorvel

@@ -177,3 +177,53 @@ TEST(ZoomPicture, MakesTheLargestFactor10ResultOfAFullRawPicture) {
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+Bitmap randomPicture(int w, int h, PixelFormat format, unsigned seed) {
+    std::vector<Colour> table;
+    if (format == PixelFormat::Indexed8)
+        for (int i = 0; i < 256; ++i) table.push_back(rgb(i, (i * 7) & 255, 255 - i));
+    Bitmap b(w, h, format, table);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            b.setPixel(x, y, (seed >> 4) & 0xFFFFFFu);
+        }
+    return b;
+}
+
+template <void (*Fast)(const Bitmap&, Bitmap&, float), void (*Reference)(const Bitmap&, Bitmap&, float)>
+void expectSameAsReference(const Bitmap& source, float z) {
+    const ZoomSize size = zoomedSize(source.width(), source.height(), z);
+    Bitmap fast(static_cast<int>(size.width), static_cast<int>(size.height));
+    Bitmap reference = fast;
+    Fast(source, fast, z);
+    Reference(source, reference, z);
+    ASSERT_EQ(fast, reference) << source.width() << "x" << source.height() << " at " << z;
+}
+
+TEST(ZoomRowWise, NearestAgreesWithTheReferenceOnEveryPixelAtEveryPosition) {
+    for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Indexed8, PixelFormat::Rgb565})
+        for (int p = 0; p < kZoomPositions; ++p)
+            expectSameAsReference<ZoomNearest, ZoomNearestReference>(randomPicture(157, 93, format, 11u + p),
+                                                                     zoomFactorAt(p));
+    expectSameAsReference<ZoomNearest, ZoomNearestReference>(randomPicture(1300, 1000, PixelFormat::Rgb24, 5),
+                                                             zoomFactorAt(3));
+}
+
+TEST(ZoomRowWise, BilinearAgreesWithTheReferenceOnEveryPixelAtEveryEnlargement) {
+    for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Indexed8})
+        for (int p = 11; p < kZoomPositions; ++p)
+            expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(randomPicture(61, 37, format, 3u + p),
+                                                                       zoomFactorAt(p));
+    // Factor 10 takes the whole-number path: a larger picture, and the edges.
+    expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(randomPicture(400, 300, PixelFormat::Rgb24, 9),
+                                                               zoomFactorAt(20));
+    expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(randomPicture(1, 1, PixelFormat::Rgb24, 1),
+                                                               zoomFactorAt(20));
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,41 @@
+// PixelAllocator: memory for picture-sized buffers. A large buffer is taken
+// 2 MiB-aligned and marked for huge pages, so filling a 390 MB zoom result
+// costs a few hundred page faults instead of a hundred thousand.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace quorvel {
+
+void* allocatePixelMemory(std::size_t bytes);
+void releasePixelMemory(void* p) noexcept;
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(allocatePixelMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) noexcept { releasePixelMemory(p); }
+    // Growing a buffer leaves the new bytes as they are: whoever asks for them
+    // fills them (a huge buffer is not written twice).
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace quorvel
