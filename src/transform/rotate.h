@@ -60,6 +60,11 @@ void RotateForward(const Bitmap& source, Bitmap& result, float r, float c);
 // 0 and 180 degrees the picture breaks into shifted strips.
 void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c);
 
+// The same two, pixel by pixel in the extended format through pixel() and
+// setPixel(): the references the shortcuts are tested against.
+void RotateForwardReference(const Bitmap& source, Bitmap& result, float r, float c);
+void RotateInverseReference(const Bitmap& source, Bitmap& result, float r, float c);
+
 // The turned picture of `source` by `angle` whole degrees; throws
 // quorvel::Error, before taking memory, when the square would be too large.
 Bitmap rotatePicture(const Bitmap& source, std::int32_t angle, RotationAlgorithm algorithm);

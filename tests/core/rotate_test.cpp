@@ -227,3 +227,60 @@ TEST(RotatePicture, RefusesASquareBeyondTheLimitBeforeTakingMemory) {
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+Bitmap randomPicture(int w, int h, PixelFormat format, unsigned seed) {
+    std::vector<Colour> table;
+    if (format == PixelFormat::Indexed8)
+        for (int i = 0; i < 256; ++i) table.push_back(rgb(i, 255 - i, (i * 5) & 255));
+    Bitmap b(w, h, format, table);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            b.setPixel(x, y, (seed >> 5) & 0xFFFFFFu);
+        }
+    return b;
+}
+
+void expectShortcutsAgree(const Bitmap& source, int angle) {
+    const std::int64_t side = rotationSide(source.width(), source.height());
+    const float r = rotationRadians(angle), c = rotationCentre(side);
+    for (bool inverse : {false, true}) {
+        Bitmap fast(static_cast<int>(side), static_cast<int>(side));
+        Bitmap reference = fast;
+        if (inverse) {
+            RotateInverse(source, fast, r, c);
+            RotateInverseReference(source, reference, r, c);
+        } else {
+            RotateForward(source, fast, r, c);
+            RotateForwardReference(source, reference, r, c);
+        }
+        ASSERT_EQ(fast, reference) << (inverse ? "inverse " : "forward ") << source.width() << "x" << source.height()
+                                   << " at " << angle;
+    }
+}
+
+TEST(RotateShortcuts, AgreeWithTheExtendedFormatAtEveryAngle) {
+    const Bitmap colour = randomPicture(61, 47, PixelFormat::Rgb24, 7);
+    const Bitmap indexed = randomPicture(40, 40, PixelFormat::Indexed8, 8);
+    for (int angle = 1; angle <= 359; ++angle) {
+        expectShortcutsAgree(colour, angle);
+        expectShortcutsAgree(indexed, angle);
+    }
+}
+
+TEST(RotateShortcuts, AgreeOnLargePicturesWhereTheFormulaIsNearWholeNumbers) {
+    // Quarter and half turns put many places within rounding of a whole
+    // number; 1 and 179 degrees stretch the inverse's rows by the cotangent.
+    const Bitmap even = randomPicture(400, 300, PixelFormat::Rgb24, 3);
+    const Bitmap odd = randomPicture(401, 300, PixelFormat::Rgb24, 4);
+    for (int angle : {1, 10, 45, 89, 90, 91, 179, 180, 181, 270, 359}) {
+        expectShortcutsAgree(even, angle);
+        expectShortcutsAgree(odd, angle);
+    }
+}
+
+} // namespace
+} // namespace quorvel
