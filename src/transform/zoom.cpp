@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 namespace quorvel {
@@ -254,23 +255,88 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
         exact = whole(j, row[static_cast<std::size_t>(j)]) && row[static_cast<std::size_t>(j)].second <= source.height();
     if (!exact || shownRows != result.height() || shownColumns != result.width()) return false;
 
-    PaddedRows upper(source), lower(source);
-    for (std::int64_t j = 0; j < shownRows; ++j) {
-        const WholeAxis& ry = row[static_cast<std::size_t>(j)];
-        const Colour* top = upper.at(ry.first);
-        const Colour* bottom = lower.at(ry.second);
-        std::uint8_t* out = result.row(static_cast<int>(j));
-        for (std::int64_t i = 0; i < shownColumns; ++i, out += 3) {
-            const WholeAxis& cx = column[static_cast<std::size_t>(i)];
-            const Colour c00 = top[cx.first], c10 = top[cx.second], c01 = bottom[cx.first], c11 = bottom[cx.second];
-            const auto blend = [&](unsigned shift) {
-                const std::uint64_t t = ((c00 >> shift) & 0xFF) * cx.weight + ((c10 >> shift) & 0xFF) * cx.weight1;
-                const std::uint64_t b = ((c01 >> shift) & 0xFF) * cx.weight + ((c11 >> shift) & 0xFF) * cx.weight1;
-                return static_cast<std::uint8_t>((t * ry.weight + b * ry.weight1) >> (2 * kWeightBits));
+    // The source as Colours once, with the column and row beyond its edges.
+    const std::size_t paddedWidth = static_cast<std::size_t>(source.width()) + 1;
+    std::vector<Colour> colours(paddedWidth * (static_cast<std::size_t>(source.height()) + 1), CLR_INVALID);
+    for (int y = 0; y < source.height(); ++y) source.readRow(y, colours.data() + static_cast<std::size_t>(y) * paddedWidth);
+
+    // Each value is N / 2^54 with N = T * Wy + B * Wy1 below 2^63. In doubles
+    // N is off by at most 2^-52 of itself, under 2^-44 once scaled: where the
+    // scaled value lies farther than 2^-40 from a whole number its truncation
+    // is N >> 54; elsewhere N is formed in whole numbers.
+    constexpr double kScale = 1.0 / 18014398509481984.0; // 2^-54
+    constexpr double kNear = 1.0 / 1099511627776.0;      // 2^-40
+    // Blocks of columns, all rows each: the sums of a block stay in cache.
+    constexpr std::int64_t kBlock = 512;
+    std::vector<std::uint8_t> nearWhole(3 * kBlock / 8 + 1);
+    for (std::int64_t i0 = 0; i0 < shownColumns; i0 += kBlock) {
+        const std::int64_t i1 = std::min(i0 + kBlock, shownColumns);
+        const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
+        // Separable: the blend along a source row depends on that row and the
+        // column only, so it is formed once per source row (at factor 10 each
+        // serves ten result rows), as whole numbers at scale 2^27 (below 2^35,
+        // so doubles hold them exactly), in the result's byte order.
+        struct Horizontal {
+            std::int64_t y = -1;
+            std::vector<double> sums;
+        };
+        Horizontal cache[2];
+        const auto horizontal = [&](std::int64_t y) -> const std::vector<double>& {
+            for (Horizontal& h : cache)
+                if (h.y == y) return h.sums;
+            Horizontal& h = cache[0].y < cache[1].y ? cache[0] : cache[1]; // the row further up is done with
+            h.y = y;
+            h.sums.resize(bytes);
+            const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
+            for (std::int64_t i = i0; i < i1; ++i) {
+                const WholeAxis& cx = column[static_cast<std::size_t>(i)];
+                const Colour a = line[cx.first], b = line[cx.second];
+                for (unsigned k = 0; k < 3; ++k) {
+                    const unsigned shift = 16 - 8 * k; // blue, green, red
+                    h.sums[3 * static_cast<std::size_t>(i - i0) + k] =
+                        static_cast<double>(((a >> shift) & 0xFF) * cx.weight + ((b >> shift) & 0xFF) * cx.weight1);
+                }
+            }
+            return h.sums;
+        };
+        for (std::int64_t j = 0; j < shownRows; ++j) {
+            const WholeAxis& ry = row[static_cast<std::size_t>(j)];
+            const double* top = horizontal(ry.first).data();
+            const double* bottom = horizontal(ry.second).data();
+            const auto wy = static_cast<double>(ry.weight), wy1 = static_cast<double>(ry.weight1);
+            std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
+            // Eight values at a time in SSE2 (every x86-64 has it), marking the
+            // groups that hold a value near a whole number; those values are then
+            // formed once more in whole numbers.
+            const __m128d wyV = _mm_set1_pd(wy), wy1V = _mm_set1_pd(wy1), scaleV = _mm_set1_pd(kScale);
+            const __m128d nearV = _mm_set1_pd(kNear), farV = _mm_set1_pd(1 - kNear);
+            const std::size_t groups = bytes / 8;
+            for (std::size_t g = 0; g < groups; ++g) {
+                const std::size_t k = 8 * g;
+                __m128i whole[4];
+                int mask = 0;
+                for (int q = 0; q < 4; ++q) {
+                    const __m128d value = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(top + k + 2 * q), wyV),
+                                                                _mm_mul_pd(_mm_loadu_pd(bottom + k + 2 * q), wy1V)),
+                                                     scaleV);
+                    whole[q] = _mm_cvttpd_epi32(value);
+                    const __m128d fraction = _mm_sub_pd(value, _mm_cvtepi32_pd(whole[q]));
+                    mask |= _mm_movemask_pd(_mm_or_pd(_mm_cmple_pd(fraction, nearV), _mm_cmpge_pd(fraction, farV)));
+                }
+                // The values lie in 0 .. 255, so the saturating packs keep them as they are.
+                const __m128i low = _mm_unpacklo_epi64(whole[0], whole[1]), high = _mm_unpacklo_epi64(whole[2], whole[3]);
+                const __m128i words = _mm_packs_epi32(low, high);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
+                nearWhole[g] = static_cast<std::uint8_t>(mask != 0);
+            }
+            const auto exactly = [&](std::size_t k) {
+                const auto n = static_cast<std::uint64_t>(top[k]) * ry.weight + static_cast<std::uint64_t>(bottom[k]) * ry.weight1;
+                out[k] = static_cast<std::uint8_t>(n >> (2 * kWeightBits));
             };
-            out[0] = blend(16);
-            out[1] = blend(8);
-            out[2] = blend(0);
+            for (std::size_t g = 0; g < groups; ++g)
+                if (nearWhole[g])
+                    for (std::size_t k = 8 * g; k < 8 * g + 8; ++k) exactly(k);
+            for (std::size_t k = 8 * groups; k < bytes; ++k) exactly(k);
         }
     }
     return true;
