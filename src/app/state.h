@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/colour.h"
+#include "imaging/pixel_memory.h"
 
 #include <array>
 #include <cstddef>
@@ -46,7 +47,8 @@ struct WorkingState {
 
     // kGridColumns x kGridRows, column-major. A picture larger than the grid
     // grows it to the picture: a column then holds GrayGridRows entries.
-    std::vector<std::uint8_t> GrayGrid;
+    // Huge pages: a big picture's grid is written a column at a time.
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> GrayGrid;
     std::int32_t GrayGridRows = kGridRows;
     std::array<std::int32_t, 256> Histogram{};
     std::array<std::int32_t, 256> CumulativeHistogram{};

@@ -3,9 +3,91 @@
 #include "imaging/gray.h"
 
 #include <algorithm>
+#include <emmintrin.h>
+#include <array>
 #include <vector>
 
 namespace quorvel {
+
+namespace {
+
+// GrayOf of a 24-bit row by tables: the level of each weight sum t, with 0
+// where t is a multiple of 100 (no other sum gives 0); those few pixels then
+// take the extended format.
+struct GrayTables {
+    std::array<std::uint16_t, 256> red, green, blue;
+    std::array<std::uint8_t, 25501> level;
+};
+
+constexpr GrayTables makeGrayTables() {
+    GrayTables t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        t.red[v] = static_cast<std::uint16_t>(grayWeightSum(v, 0, 0));
+        t.green[v] = static_cast<std::uint16_t>(grayWeightSum(0, v, 0));
+        t.blue[v] = static_cast<std::uint16_t>(grayWeightSum(0, 0, v));
+    }
+    for (unsigned sum = 0; sum < t.level.size(); ++sum)
+        t.level[sum] = static_cast<std::uint8_t>(sum % 100 != 0 ? sum / 100 + 1 : 0);
+    return t;
+}
+
+constexpr GrayTables kGrayTables = makeGrayTables();
+
+void grayLevels24(const std::uint8_t* row, int width, std::uint8_t* levels) {
+    const GrayTables& t = kGrayTables;
+    bool multiples = false;
+    for (int x = 0; x < width; ++x, row += 3) {
+        const std::uint8_t level = t.level[t.blue[row[0]] + t.green[row[1]] + t.red[row[2]]];
+        levels[x] = level;
+        multiples |= level == 0;
+    }
+    if (!multiples) return;
+    row -= 3 * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x)
+        if (levels[x] == 0) levels[x] = GrayOfExtended(rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+}
+
+// Copies a 16 x 16 block of bytes transposed: dst[c * dstStride + r] =
+// src[r * srcStride + c]. In SSE2 registers, so the columns are written 16
+// bytes at a time.
+void transpose16(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst, std::size_t dstStride) {
+    __m128i a[16], b[16];
+    for (int r = 0; r < 16; ++r) a[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + r * srcStride));
+    for (int i = 0; i < 8; ++i) {
+        b[2 * i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+        b[2 * i + 1] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j) {
+            a[4 * i + j] = _mm_unpacklo_epi16(b[4 * i + j], b[4 * i + j + 2]);
+            a[4 * i + j + 2] = _mm_unpackhi_epi16(b[4 * i + j], b[4 * i + j + 2]);
+        }
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 4; ++j) {
+            b[8 * i + j] = _mm_unpacklo_epi32(a[8 * i + j], a[8 * i + j + 4]);
+            b[8 * i + j + 4] = _mm_unpackhi_epi32(a[8 * i + j], a[8 * i + j + 4]);
+        }
+    for (int j = 0; j < 8; ++j) {
+        a[j] = _mm_unpacklo_epi64(b[j], b[j + 8]);
+        a[j + 8] = _mm_unpackhi_epi64(b[j], b[j + 8]);
+    }
+    // After the four stages register k holds column perm(k).
+    static constexpr int kColumn[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+    for (int k = 0; k < 16; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + kColumn[k] * dstStride), a[k]);
+}
+
+// Copies rows x columns transposed, by 16 x 16 blocks and the rest byte by byte.
+void transpose(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst, std::size_t dstStride, int rows,
+               int columns) {
+    const int fullRows = rows / 16 * 16, fullColumns = columns / 16 * 16;
+    for (int r = 0; r < fullRows; r += 16)
+        for (int c = 0; c < fullColumns; c += 16)
+            transpose16(src + r * srcStride + c, srcStride, dst + c * dstStride + r, dstStride);
+    for (int r = 0; r < rows; ++r)
+        for (int c = (r < fullRows ? fullColumns : 0); c < columns; ++c) dst[c * dstStride + r] = src[r * srcStride + c];
+}
+
+} // namespace
 
 void fillGrayGrid(WorkingState& working, const Bitmap& picture) {
     const std::int32_t columns = std::max(picture.width(), kGridColumns);
@@ -18,22 +100,24 @@ void fillGrayGrid(WorkingState& working, const Bitmap& picture) {
     for (int y0 = 0; y0 < picture.height(); y0 += kGridBandRows) {
         const int rows = std::min(kGridBandRows, picture.height() - y0);
         for (int r = 0; r < rows; ++r) {
-            picture.readRow(y0 + r, colours.data());
             std::uint8_t* levels = band.data() + static_cast<std::size_t>(r) * width;
+            if (picture.format() == PixelFormat::Rgb24) {
+                grayLevels24(picture.row(y0 + r), width, levels);
+                continue;
+            }
+            picture.readRow(y0 + r, colours.data());
             for (int x = 0; x < width; ++x) levels[x] = GrayOf(colours[static_cast<std::size_t>(x)]);
         }
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* cell = &working.GrayGrid[grayGridIndex(working, x, y0)];
-            for (int r = 0; r < rows; ++r) cell[r] = band[static_cast<std::size_t>(r) * width + x];
-        }
+        if (width > 0)
+            transpose(band.data(), static_cast<std::size_t>(width), &working.GrayGrid[grayGridIndex(working, 0, y0)],
+                      static_cast<std::size_t>(working.GrayGridRows), rows, width);
     }
 }
 
 void readGridBand(const WorkingState& working, std::int32_t y0, int rows, std::int32_t width, std::uint8_t* band) {
-    for (std::int32_t x = 0; x < width; ++x) {
-        const std::uint8_t* cell = &working.GrayGrid[grayGridIndex(working, x, y0)];
-        for (int r = 0; r < rows; ++r) band[static_cast<std::size_t>(r) * width + x] = cell[r];
-    }
+    if (width > 0)
+        transpose(&working.GrayGrid[grayGridIndex(working, 0, y0)], static_cast<std::size_t>(working.GrayGridRows), band,
+                  static_cast<std::size_t>(width), width, rows);
 }
 
 void countHistogram(WorkingState& working, std::int32_t width, std::int32_t height) {

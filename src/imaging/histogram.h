@@ -21,7 +21,7 @@ inline std::size_t grayGridIndex(const WorkingState& working, std::int32_t x, st
 
 // The grid is stored by columns and pictures by rows: the grid is read and
 // written a band of rows at a time, which keeps both in cache.
-inline constexpr int kGridBandRows = 32;
+inline constexpr int kGridBandRows = 64;
 // Levels of rows y0 .. y0 + rows - 1 (rows <= kGridBandRows), columns 0 ..
 // width - 1, row-major into band (rows * width bytes).
 void readGridBand(const WorkingState& working, std::int32_t y0, int rows, std::int32_t width, std::uint8_t* band);

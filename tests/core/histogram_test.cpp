@@ -130,3 +130,32 @@ TEST(Equalize, PhotoOfMoreThanEightMillionPixelsMapsWithoutOverflow) {
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(GrayGrid, EveryColourOfATrueColourPictureGetsItsExtendedFormatLevel) {
+    // 4099 x 4099 holds all 16,777,216 colours (and a few more), at sizes
+    // that are no multiple of the 16 x 16 blocks the grid is written in.
+    constexpr int kSide = 4099;
+    Bitmap all(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            all.setPixel(x, y, static_cast<Colour>((static_cast<std::int64_t>(y) * kSide + x) & 0xFFFFFF));
+    WorkingState working;
+    fillGrayGrid(working, all);
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(kSide) * kGridBandRows);
+    for (int y0 = 0; y0 < kSide; y0 += kGridBandRows) {
+        const int rows = std::min(kGridBandRows, kSide - y0);
+        readGridBand(working, y0, rows, kSide, band.data());
+        for (int r = 0; r < rows; ++r)
+            for (int x = 0; x < kSide; ++x) {
+                const Colour c = all.pixel(x, y0 + r);
+                ASSERT_EQ(working.GrayGrid[grayGridIndex(working, x, y0 + r)], GrayOfExtended(c)) << x << "," << y0 + r;
+                ASSERT_EQ(band[static_cast<std::size_t>(r) * kSide + x], GrayOfExtended(c));
+            }
+    }
+}
+
+} // namespace
+} // namespace quorvel
