@@ -6,7 +6,9 @@
 #include "ui/ErrorDisplay.h"
 
 #include <QApplication>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,6 +27,7 @@ bool displayAvailable() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     if (!displayAvailable()) {
         std::fprintf(stderr, "Quorvel needs a graphical display, and none is set (DISPLAY and WAYLAND_DISPLAY are empty).\n"
                              "Start it from a desktop session, or under a virtual display: xvfb-run quorvel\n");
@@ -37,6 +40,15 @@ int main(int argc, char** argv) {
         quorvel::WorkingState working;
         quorvel::ProgramWindows windows(dialogs, working);
         windows.Form1->show();
+        // For the start-up benchmark: once the first window has been shown
+        // and its first events handled, say how long it took and end.
+        if (std::getenv("QUORVEL_REPORT_STARTUP")) {
+            QTimer::singleShot(0, [&] {
+                const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+                std::fprintf(stderr, "first window shown after %.1f ms\n", ms.count());
+                application.quit();
+            });
+        }
         application.exec();
     } catch (const std::exception& e) {
         quorvel::ui::showError(dialogs, nullptr, e.what());

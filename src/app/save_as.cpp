@@ -10,7 +10,7 @@ FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std
     const FileKind kind = fileKindOf(path);
     switch (kind) {
     case FileKind::Jpeg: writeFileReplacing(path, jpegFileBytes(shown)); break;
-    case FileKind::Bmp: writeFileReplacing(path, bmpFileBytes(shown)); break;
+    case FileKind::Bmp: saveBmpFile(path, shown); break;
     case FileKind::Raw:
         state.imageVisible = false;
         state.rawOutputShown = true;

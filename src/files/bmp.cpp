@@ -280,7 +280,7 @@ Bitmap decodeBmp(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
+std::vector<std::uint8_t> bmpHeader(const Bitmap& bitmap) {
     std::vector<std::uint8_t> out;
     if (bitmap.empty()) return out;
     auto put16 = [&](std::uint32_t v) {
@@ -296,7 +296,7 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
     const auto tableBytes = static_cast<std::uint32_t>(table.size() * 4);
     const std::uint32_t pixelsAt = 14 + 40 + (fields ? 12 : 0) + tableBytes;
     const auto imageBytes = static_cast<std::uint32_t>(bitmap.stride() * static_cast<std::size_t>(bitmap.height()));
-    out.reserve(pixelsAt + imageBytes);
+    out.reserve(pixelsAt);
     out.push_back('B');
     out.push_back('M');
     put32(pixelsAt + imageBytes);
@@ -325,6 +325,13 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
         out.push_back(static_cast<std::uint8_t>(red(c)));
         out.push_back(0);
     }
+    return out;
+}
+
+std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
+    std::vector<std::uint8_t> out = bmpHeader(bitmap);
+    if (bitmap.empty()) return out;
+    out.reserve(out.size() + bitmap.stride() * static_cast<std::size_t>(bitmap.height()));
     // The bitmap's rows are already laid out as a BMP row is; the file holds them bottom-up.
     for (int y = bitmap.height() - 1; y >= 0; --y) out.insert(out.end(), bitmap.row(y), bitmap.row(y) + bitmap.stride());
     return out;
@@ -332,7 +339,7 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
 
 Bitmap loadBmpFile(const std::string& path) {
     const std::uint64_t largest = static_cast<std::uint64_t>(kMaxPicturePixels) * 4 + (1u << 20);
-    const std::vector<std::uint8_t> bytes = readWholeFile(path, largest, kBitmapNotValid);
+    const FileBytes bytes = readWholeFile(path, largest, kBitmapNotValid);
     return decodeBmp(bytes);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/error.h"
+#include "imaging/pixel_memory.h"
 
 #include <cstdint>
 #include <string>
@@ -12,8 +13,10 @@ namespace quorvel {
 // The whole content of the regular file at `path`. Throws Error("Cannot open
 // file <path>") when it cannot be opened or read, and Error(tooLargeMessage)
 // when it holds more than `maxBytes` bytes (nothing larger is allocated).
-std::vector<std::uint8_t> readWholeFile(const std::string& path, std::uint64_t maxBytes,
-                                        const std::string& tooLargeMessage);
+// A file's content in picture memory (huge pages for a large one).
+using FileBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+
+FileBytes readWholeFile(const std::string& path, std::uint64_t maxBytes, const std::string& tooLargeMessage);
 
 std::string cannotOpenMessage(const std::string& path);
 // "Cannot open file <path>", with errno's text (or `reason`) as its reason.

@@ -32,7 +32,7 @@ Bitmap workingBitmap(const Picture& picture) {
 Picture loadJpegPicture(const std::string& path) {
     // A JPEG of the largest allowed picture is far smaller than this.
     constexpr std::uint64_t kLargestJpegFile = std::uint64_t{1} << 30;
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(
+    auto bytes = std::make_shared<const FileBytes>(
         readWholeFile(path, kLargestJpegFile, "JPEG error #" + std::to_string(kJpegTooBigCode)));
     DecodedJpeg decoded = decodeJpeg(*bytes);
     return Picture(JpegImage{std::move(bytes), std::move(decoded.bitmap), decoded.endedEarly});

@@ -2,6 +2,7 @@
 // takes its working copy.
 #pragma once
 
+#include "files/filebytes.h"
 #include "imaging/bitmap.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace quorvel {
 // A JPEG file as opened: its bytes, shared read-only by every copy, and the
 // bitmap decoded from them.
 struct JpegImage {
-    std::shared_ptr<const std::vector<std::uint8_t>> fileBytes;
+    std::shared_ptr<const FileBytes> fileBytes;
     Bitmap decoded;
     bool endedEarly = false;
 };

@@ -5,10 +5,13 @@
 #include "files/jpeg.h"
 #include "files/raw.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -33,6 +36,11 @@ struct TemporaryFile {
 } // namespace
 
 void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::span<const std::uint8_t> whole[] = {bytes};
+    writeFileReplacing(path, whole);
+}
+
+void writeFileReplacing(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces) {
     struct stat existing {};
     const bool replacing = ::stat(path.c_str(), &existing) == 0;
     if (replacing && !S_ISREG(existing.st_mode)) throw cannotCreate(path, "not a regular file");
@@ -56,14 +64,26 @@ void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     const auto failed = [&](const char* what) {
         return Error("Cannot write file " + path + ": " + what + " (" + std::strerror(errno) + ")");
     };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(temp.fd, bytes.data() + done, bytes.size() - done);
+    // Gathered writes, up to IOV_MAX pieces a call; a short write goes on
+    // where it stopped.
+    std::vector<iovec> pending;
+    pending.reserve(pieces.size());
+    for (const auto& piece : pieces)
+        if (!piece.empty()) pending.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+    std::size_t first = 0;
+    while (first < pending.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(pending.size() - first, IOV_MAX));
+        const ssize_t n = ::writev(temp.fd, pending.data() + first, count);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw failed("the write failed");
         }
-        done += static_cast<std::size_t>(n);
+        auto left = static_cast<std::size_t>(n);
+        while (first < pending.size() && left >= pending[first].iov_len) left -= pending[first++].iov_len;
+        if (left > 0) {
+            pending[first].iov_base = static_cast<std::uint8_t*>(pending[first].iov_base) + left;
+            pending[first].iov_len -= left;
+        }
     }
     if (::fsync(temp.fd) != 0) throw failed("the data could not be flushed");
     const int fd = temp.fd;
@@ -72,6 +92,17 @@ void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     if (::rename(temp.path.c_str(), path.c_str()) != 0) throw cannotCreate(path);
     temp.kept = true;
 }
+
+namespace {
+
+// The picture's pixels as they are, without a copy (empty for no picture).
+const Bitmap& pixelsOf(const Picture& picture) {
+    static const Bitmap kNone;
+    const Bitmap* shown = picture.shownBitmap();
+    return shown ? *shown : kNone;
+}
+
+} // namespace
 
 Bitmap bitmapForBmpSave(const Picture& picture) {
     Bitmap working = workingBitmap(picture);
@@ -82,12 +113,26 @@ Bitmap bitmapForBmpSave(const Picture& picture) {
     return trueColour;
 }
 
-std::vector<std::uint8_t> jpegFileBytes(const Picture& picture) { return encodeJpeg(workingBitmap(picture)); }
+// The encoders only read: they take the shown pixels, not a working copy.
+std::vector<std::uint8_t> jpegFileBytes(const Picture& picture) { return encodeJpeg(pixelsOf(picture)); }
 
 std::vector<std::uint8_t> bmpFileBytes(const Picture& picture) { return encodeBmp(bitmapForBmpSave(picture)); }
 
+void saveBmpFile(const std::string& path, const Picture& picture) {
+    // A JPEG image whose pixels are not 24-bit is converted; anything else is
+    // written from the picture itself.
+    const Bitmap& shown = pixelsOf(picture);
+    Bitmap converted;
+    if (picture.isJpeg() && shown.format() != PixelFormat::Rgb24) converted = bitmapForBmpSave(picture);
+    const Bitmap& bitmap = converted.empty() ? shown : converted;
+    const std::vector<std::uint8_t> header = bmpHeader(bitmap);
+    std::vector<std::span<const std::uint8_t>> pieces{header};
+    for (int y = bitmap.height() - 1; y >= 0; --y) pieces.emplace_back(bitmap.row(y), bitmap.stride());
+    writeFileReplacing(path, pieces);
+}
+
 std::vector<std::uint8_t> rawFileBytes(const Picture& picture, int bytesPerPixel) {
-    return encodeRaw(workingBitmap(picture), bytesPerPixel);
+    return encodeRaw(pixelsOf(picture), bytesPerPixel);
 }
 
 } // namespace quorvel

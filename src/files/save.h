@@ -18,6 +18,8 @@ namespace quorvel {
 // the file cannot be made, or a message naming the file and the reason when
 // writing fails part-way.
 void writeFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
+// The same for a file made of pieces written one after the other.
+void writeFileReplacing(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces);
 
 // What a BMP save writes: the picture's own format, or 24 bits for a JPEG
 // image's decoded pixels.
@@ -25,6 +27,8 @@ Bitmap bitmapForBmpSave(const Picture& picture);
 
 std::vector<std::uint8_t> jpegFileBytes(const Picture& picture);
 std::vector<std::uint8_t> bmpFileBytes(const Picture& picture);
+// Saves as bmpFileBytes would, writing the picture's rows straight from it.
+void saveBmpFile(const std::string& path, const Picture& picture);
 std::vector<std::uint8_t> rawFileBytes(const Picture& picture, int bytesPerPixel);
 
 } // namespace quorvel

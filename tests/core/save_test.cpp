@@ -116,6 +116,25 @@ protected:
     Picture shown{pattern(40, 30, PixelFormat::Rgb24)};
 };
 
+TEST_F(SaveFiles, BmpWrittenFromThePictureRowsIsTheEncodedFileByteForByte) {
+    std::vector<Colour> shortTable = {kBlack, kWhite, rgb(10, 200, 30)};
+    const Picture pictures[] = {
+        Picture(pattern(41, 7, PixelFormat::Rgb24)), // rows padded to 124 bytes
+        Picture(pattern(13, 5, PixelFormat::Indexed8, shortTable)),
+        Picture(pattern(9, 4, PixelFormat::Rgb565)),
+        Picture(pattern(17, 3, PixelFormat::Indexed1, {kBlack, kWhite})),
+        Picture(pattern(300, 1100, PixelFormat::Rgb24)), // more rows than one gathered write takes
+        Picture(),
+    };
+    int n = 0;
+    for (const Picture& p : pictures) {
+        const std::string file = path("rows" + std::to_string(n++) + ".bmp");
+        saveBmpFile(file, p);
+        EXPECT_EQ(readBytes(file), bmpFileBytes(p)) << file;
+    }
+    EXPECT_EQ(filesInDir(), std::size(pictures));
+}
+
 TEST_F(SaveFiles, ExtensionPicksTheFormatInTheOrderJpgBmpRaw) {
     EXPECT_EQ(saveAsConfirmed(state, shown, path("a.JPG")), FileKind::Jpeg);
     EXPECT_EQ(decodeJpeg(readBytes(path("a.JPG"))).bitmap.width(), 40);
