@@ -6,14 +6,16 @@
 
 namespace quorvel {
 
-void filterPicture(Picture& shown, FilterKind kind) { shown = Picture(applyFilter(workingBitmap(shown), kind)); }
+// The commands read the shown pixels and build their results anew, so the
+// result is the one working copy each makes.
+void filterPicture(Picture& shown, FilterKind kind) { shown = Picture(applyFilter(shownPixels(shown), kind)); }
 
-void equalizePicture(WorkingState& working, Picture& shown) { shown = Picture(equalize(working, workingBitmap(shown))); }
+void equalizePicture(WorkingState& working, Picture& shown) { shown = Picture(equalize(working, shownPixels(shown))); }
 
-Bitmap histogramGraphOf(WorkingState& working, const Picture& shown) { return histogramOf(working, workingBitmap(shown)); }
+Bitmap histogramGraphOf(WorkingState& working, const Picture& shown) { return histogramOf(working, shownPixels(shown)); }
 
 std::string tableOf(WorkingState& working, const Picture& shown, TableKind kind) {
-    const Bitmap picture = workingBitmap(shown);
+    const Bitmap& picture = shownPixels(shown);
     return kind == TableKind::Hex ? hexTable(working, picture) : binTable(working, picture);
 }
 

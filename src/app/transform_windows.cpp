@@ -18,7 +18,7 @@ void stepAngle(PictureSettings& settings, RotationWindowState& window, AngleStep
 
 Bitmap acceptRotation(const PictureSettings& settings, RotationWindowState& window, const Picture& shown,
                       RotationAlgorithm algorithm) {
-    Bitmap result = rotatePicture(workingBitmap(shown), settings.Angle, algorithm);
+    Bitmap result = rotatePicture(shownPixels(shown), settings.Angle, algorithm);
     window.angleBoxColour = clWhite;
     return result;
 }
@@ -33,7 +33,7 @@ void zoomPositionReported(PictureSettings& settings, ZoomWindowState& window, in
 
 Bitmap updateZoom(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
                   Interpolation interpolation) {
-    Bitmap result = zoomPicture(workingBitmap(shown), settings.ZoomFactor, interpolation);
+    Bitmap result = zoomPicture(shownPixels(shown), settings.ZoomFactor, interpolation);
     window.factorBoxColour = clWhite;
     return result;
 }

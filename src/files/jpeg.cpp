@@ -125,14 +125,14 @@ struct CompressSession {
     unsigned long size;
 };
 
-int compressStage(CompressSession& s, int width, int height, JSAMPROW* rows) {
+int compressStage(CompressSession& s, int width, int height, JSAMPROW* rows, J_COLOR_SPACE rowOrder) {
     if (setjmp(s.errors.jump)) return s.errors.failureCode;
     jpeg_create_compress(&s.info);
     jpeg_mem_dest(&s.info, &s.buffer, &s.size);
     s.info.image_width = static_cast<JDIMENSION>(width);
     s.info.image_height = static_cast<JDIMENSION>(height);
     s.info.input_components = 3;
-    s.info.in_color_space = JCS_RGB;
+    s.info.in_color_space = rowOrder;
     jpeg_set_defaults(&s.info);
     jpeg_set_quality(&s.info, kJpegSaveQuality, TRUE);
     s.info.dct_method = JDCT_FLOAT;
@@ -152,7 +152,22 @@ struct CompressGuard {
 
 } // namespace
 
-std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap) {
+namespace {
+
+std::vector<std::uint8_t> compress(const Bitmap& bitmap, std::vector<JSAMPROW>& rows, J_COLOR_SPACE rowOrder) {
+    CompressSession s{};
+    s.info.err = jpeg_std_error(&s.errors.base);
+    s.errors.base.error_exit = onErrorExit;
+    s.errors.base.emit_message = onEmitMessage;
+    s.errors.base.output_message = onOutputMessage;
+    CompressGuard guard{s};
+    if (const int code = compressStage(s, bitmap.width(), bitmap.height(), rows.data(), rowOrder)) fail(code);
+    return std::vector<std::uint8_t>(s.buffer, s.buffer + s.size);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeJpegThroughRgb(const Bitmap& bitmap) {
     if (bitmap.empty()) return {};
     // Rows of R, G, B, the order libjpeg's RGB input takes.
     const auto width = static_cast<std::size_t>(bitmap.width());
@@ -168,14 +183,17 @@ std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap) {
             row[3 * x + 2] = static_cast<JSAMPLE>(blue(c));
         }
     }
-    CompressSession s{};
-    s.info.err = jpeg_std_error(&s.errors.base);
-    s.errors.base.error_exit = onErrorExit;
-    s.errors.base.emit_message = onEmitMessage;
-    s.errors.base.output_message = onOutputMessage;
-    CompressGuard guard{s};
-    if (const int code = compressStage(s, bitmap.width(), bitmap.height(), rows.data())) fail(code);
-    return std::vector<std::uint8_t>(s.buffer, s.buffer + s.size);
+    return compress(bitmap, rows, JCS_RGB);
+}
+
+std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap) {
+    if (bitmap.format() != PixelFormat::Rgb24) return encodeJpegThroughRgb(bitmap);
+    if (bitmap.empty()) return {};
+    // A 24-bit bitmap's rows are blue, green, red already: libjpeg-turbo reads
+    // them as they are, with the same conversion to YCbCr as from RGB.
+    std::vector<JSAMPROW> rows(static_cast<std::size_t>(bitmap.height()));
+    for (int y = 0; y < bitmap.height(); ++y) rows[static_cast<std::size_t>(y)] = const_cast<JSAMPLE*>(bitmap.row(y));
+    return compress(bitmap, rows, JCS_EXT_BGR);
 }
 
 DecodedJpeg decodeJpeg(std::span<const std::uint8_t> bytes) {

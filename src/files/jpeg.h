@@ -30,6 +30,9 @@ DecodedJpeg decodeJpeg(std::span<const std::uint8_t> bytes);
 // components (a gray picture is stored in colour), no progressive mode and
 // libjpeg's defaults otherwise. An empty bitmap gives no bytes at all.
 std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap);
+// The same file through rows converted to R, G, B: the reference encodeJpeg's
+// direct reading of 24-bit rows is tested against.
+std::vector<std::uint8_t> encodeJpegThroughRgb(const Bitmap& bitmap);
 
 inline constexpr int kJpegSaveQuality = 90;
 

@@ -29,6 +29,12 @@ Bitmap workingBitmap(const Picture& picture) {
     return b ? *b : Bitmap();
 }
 
+const Bitmap& shownPixels(const Picture& picture) {
+    static const Bitmap kNone;
+    const Bitmap* shown = picture.shownBitmap();
+    return shown ? *shown : kNone;
+}
+
 Picture loadJpegPicture(const std::string& path) {
     // A JPEG of the largest allowed picture is far smaller than this.
     constexpr std::uint64_t kLargestJpegFile = std::uint64_t{1} << 30;

@@ -45,6 +45,10 @@ private:
 // of the picture: writing into it changes nothing shown.
 Bitmap workingBitmap(const Picture& picture);
 
+// The shown pixels themselves, for a command that only reads them and makes
+// its result anew (an empty bitmap for an empty picture): no copy is taken.
+const Bitmap& shownPixels(const Picture& picture);
+
 // Loads a BMP or JPEG file the way Open does. A path whose extension holds
 // "bmp" but is not ".bmp" throws "Unknown picture file extension (.<ext>)"
 // before the file is touched; an unreadable file "Cannot open file <path>";

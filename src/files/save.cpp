@@ -93,17 +93,6 @@ void writeFileReplacing(const std::string& path, std::span<const std::span<const
     temp.kept = true;
 }
 
-namespace {
-
-// The picture's pixels as they are, without a copy (empty for no picture).
-const Bitmap& pixelsOf(const Picture& picture) {
-    static const Bitmap kNone;
-    const Bitmap* shown = picture.shownBitmap();
-    return shown ? *shown : kNone;
-}
-
-} // namespace
-
 Bitmap bitmapForBmpSave(const Picture& picture) {
     Bitmap working = workingBitmap(picture);
     if (!picture.isJpeg() || working.format() == PixelFormat::Rgb24) return working;
@@ -114,14 +103,14 @@ Bitmap bitmapForBmpSave(const Picture& picture) {
 }
 
 // The encoders only read: they take the shown pixels, not a working copy.
-std::vector<std::uint8_t> jpegFileBytes(const Picture& picture) { return encodeJpeg(pixelsOf(picture)); }
+std::vector<std::uint8_t> jpegFileBytes(const Picture& picture) { return encodeJpeg(shownPixels(picture)); }
 
 std::vector<std::uint8_t> bmpFileBytes(const Picture& picture) { return encodeBmp(bitmapForBmpSave(picture)); }
 
 void saveBmpFile(const std::string& path, const Picture& picture) {
     // A JPEG image whose pixels are not 24-bit is converted; anything else is
     // written from the picture itself.
-    const Bitmap& shown = pixelsOf(picture);
+    const Bitmap& shown = shownPixels(picture);
     Bitmap converted;
     if (picture.isJpeg() && shown.format() != PixelFormat::Rgb24) converted = bitmapForBmpSave(picture);
     const Bitmap& bitmap = converted.empty() ? shown : converted;
@@ -132,7 +121,7 @@ void saveBmpFile(const std::string& path, const Picture& picture) {
 }
 
 std::vector<std::uint8_t> rawFileBytes(const Picture& picture, int bytesPerPixel) {
-    return encodeRaw(pixelsOf(picture), bytesPerPixel);
+    return encodeRaw(shownPixels(picture), bytesPerPixel);
 }
 
 } // namespace quorvel

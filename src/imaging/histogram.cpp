@@ -157,7 +157,10 @@ Bitmap histogramOf(WorkingState& working, const Bitmap& picture) {
 }
 
 Bitmap equalize(WorkingState& working, const Bitmap& picture) {
-    Bitmap result = picture;
+    // Every pixel is written below: a 24-bit result need not copy the picture first.
+    Bitmap result = picture.format() == PixelFormat::Rgb24 && !picture.empty()
+                        ? Bitmap::unfilled(picture.width(), picture.height())
+                        : picture;
     fillGrayGrid(working, picture);
     countHistogram(working, picture.width(), picture.height());
     std::int32_t running = 0;

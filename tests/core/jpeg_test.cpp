@@ -148,5 +148,18 @@ TEST(Jpeg, EveryTruncationFailsCleanlyOrDecodes) {
     }
 }
 
+TEST(JpegSave, ReadingTrueColourRowsDirectlyGivesTheSameFile) {
+    for (const auto [w, h] : {std::pair{1, 1}, std::pair{17, 9}, std::pair{640, 480}, std::pair{1001, 77}}) {
+        Bitmap b(w, h);
+        unsigned seed = 99;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                b.setPixel(x, y, (x * 7 + y * 3) % 5 ? rgb((x * 2) & 255, (y * 3) & 255, (x + y) & 255) : (seed >> 8) & 0xFFFFFF);
+            }
+        EXPECT_EQ(encodeJpeg(b), encodeJpegThroughRgb(b)) << w << "x" << h;
+    }
+}
+
 } // namespace
 } // namespace quorvel
