@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <vector>
 
 namespace quorvel {
@@ -104,6 +105,9 @@ namespace {
 // both truncate alike.
 constexpr double kUnit = 16.0 / 9007199254740992.0; // 16 * 2^-53
 
+// The side of the blocks the turns work through, in pixels.
+constexpr int kTurnTile = 64;
+
 // Truncates `v` when it is farther than `bound` from every whole number.
 inline bool truncates(double v, double bound, std::int64_t& out) {
     if (!(std::fabs(v) < 4.0e15)) return false;
@@ -114,20 +118,25 @@ inline bool truncates(double v, double bound, std::int64_t& out) {
     return true;
 }
 
+// The same test on two doubles at once: a lane passes when it lies farther
+// than `bound` from the nearest whole number and within 2^30 of zero, where
+// the 32-bit truncation is the 64-bit one. Returns the passing lanes as bits.
+inline int truncatesPair(__m128d v, __m128d bound, __m128i& out) {
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d roundingShift = _mm_set1_pd(6755399441055744.0); // 1.5 * 2^52: sums round to whole numbers
+    const __m128d nearest = _mm_sub_pd(_mm_add_pd(v, roundingShift), roundingShift);
+    const __m128d distance = _mm_and_pd(_mm_sub_pd(v, nearest), magnitude);
+    const __m128d small = _mm_cmplt_pd(_mm_and_pd(v, magnitude), _mm_set1_pd(1073741824.0));
+    out = _mm_cvttpd_epi32(v);
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(distance, bound), small));
+}
+
+inline std::int64_t lane(__m128i v, int i) { return _mm_cvtsi128_si32(i == 0 ? v : _mm_srli_si128(v, 4)); }
+
 inline void putRgb24(std::uint8_t* out, Colour c) {
     out[0] = static_cast<std::uint8_t>(blue(c));
     out[1] = static_cast<std::uint8_t>(green(c));
     out[2] = static_cast<std::uint8_t>(red(c));
-}
-
-// A source pixel by its 64-bit place: CLR_INVALID outside.
-inline Colour sourceAt(const Bitmap& source, std::int64_t x, std::int64_t y) {
-    if (x < 0 || y < 0 || x >= source.width() || y >= source.height()) return CLR_INVALID;
-    if (source.format() == PixelFormat::Rgb24) {
-        const std::uint8_t* p = source.row(static_cast<int>(y)) + 3 * x;
-        return rgb(p[2], p[1], p[0]);
-    }
-    return source.pixel(static_cast<int>(x), static_cast<int>(y));
 }
 
 double largest(const std::vector<long double>& values) {
@@ -161,19 +170,67 @@ void RotateForward(const Bitmap& source, Bitmap& result, float r, float c) {
     const double cd = c;
     const double bound = kUnit * (std::max(largest(cosDx), largest(sinDx)) + std::max(largest(cosDy), largest(sinDy)) +
                                   std::fabs(cd));
-    std::vector<Colour> colours(static_cast<std::size_t>(w));
     const std::int64_t d = result.width(), dh = result.height();
-    for (int y = 0; y < h; ++y) {
-        source.readRow(y, colours.data());
-        const auto k = static_cast<std::size_t>(y);
-        for (int x = 0; x < w; ++x) {
-            const auto i = static_cast<std::size_t>(x);
-            std::int64_t column, row;
-            if (!truncates((cosDxD[i] - sinDyD[k]) + cd, bound, column)) column = truncToPlace((cosDx[i] - sinDy[k]) + centre);
-            if (!truncates((cosDyD[k] + sinDxD[i]) + cd, bound, row)) row = truncToPlace((cosDy[k] + sinDx[i]) + centre);
-            if (column < 0 || row < 0 || column >= d || row >= dh) continue;
-            putRgb24(result.row(static_cast<int>(row)) + 3 * column, colours[i]);
-        }
+    const bool trueColour = source.format() == PixelFormat::Rgb24;
+    // The colours of a band of rows, for sources that are not 24-bit.
+    std::vector<Colour> band(trueColour ? 0 : static_cast<std::size_t>(w) * kTurnTile);
+    for (int y0 = 0; y0 < h; y0 += kTurnTile) {
+        const int rows = std::min(kTurnTile, h - y0);
+        if (!trueColour)
+            for (int s = 0; s < rows; ++s) source.readRow(y0 + s, band.data() + static_cast<std::size_t>(s) * w);
+        // The band is written in slanted tiles so that its writes stay close
+        // together in the result. Only 8-neighbours can land on the same place
+        // (the turn keeps distances and a place is one pixel wide), and a
+        // slant of one column per row puts every later neighbour of a pixel
+        // in its own tile or a later one: the last write wins as it does in
+        // row order.
+        for (int t = 0; t * kTurnTile < w + rows - 1; ++t)
+            for (int s = 0; s < rows; ++s) {
+                const int y = y0 + s;
+                const int xStart = std::max(0, t * kTurnTile - s), xEnd = std::min(w, (t + 1) * kTurnTile - s);
+                const auto k = static_cast<std::size_t>(y);
+                const std::uint8_t* sourceRow = trueColour ? source.row(y) : nullptr;
+                const Colour* colours = trueColour ? nullptr : band.data() + static_cast<std::size_t>(s) * w;
+                const auto write = [&](int x, std::int64_t column, std::int64_t row) {
+                    if (column < 0 || row < 0 || column >= d || row >= dh) return;
+                    std::uint8_t* out = result.row(static_cast<int>(row)) + 3 * column;
+                    if (trueColour) {
+                        const std::uint8_t* in = sourceRow + 3 * static_cast<std::size_t>(x);
+                        out[0] = in[0], out[1] = in[1], out[2] = in[2];
+                    } else {
+                        putRgb24(out, colours[x]);
+                    }
+                };
+                const auto columnOf = [&](std::size_t i) {
+                    std::int64_t column;
+                    if (!truncates((cosDxD[i] - sinDyD[k]) + cd, bound, column))
+                        column = truncToPlace((cosDx[i] - sinDy[k]) + centre);
+                    return column;
+                };
+                const auto rowOf = [&](std::size_t i) {
+                    std::int64_t row;
+                    if (!truncates((cosDyD[k] + sinDxD[i]) + cd, bound, row)) row = truncToPlace((cosDy[k] + sinDx[i]) + centre);
+                    return row;
+                };
+                // Two pixels at a time, in the same steps as one at a time.
+                const __m128d sinDyPair = _mm_set1_pd(sinDyD[k]), cosDyPair = _mm_set1_pd(cosDyD[k]);
+                const __m128d centrePair = _mm_set1_pd(cd), boundPair = _mm_set1_pd(bound);
+                int x = xStart;
+                for (; x + 1 < xEnd; x += 2) {
+                    const auto i = static_cast<std::size_t>(x);
+                    __m128i columns, rows;
+                    const int columnsPass = truncatesPair(
+                        _mm_add_pd(_mm_sub_pd(_mm_loadu_pd(&cosDxD[i]), sinDyPair), centrePair), boundPair, columns);
+                    const int rowsPass = truncatesPair(
+                        _mm_add_pd(_mm_add_pd(cosDyPair, _mm_loadu_pd(&sinDxD[i])), centrePair), boundPair, rows);
+                    for (int l = 0; l < 2; ++l) {
+                        const std::int64_t column = columnsPass >> l & 1 ? lane(columns, l) : columnOf(i + l);
+                        const std::int64_t row = rowsPass >> l & 1 ? lane(rows, l) : rowOf(i + l);
+                        write(x + l, column, row);
+                    }
+                }
+                if (x < xEnd) write(x, columnOf(static_cast<std::size_t>(x)), rowOf(static_cast<std::size_t>(x)));
+            }
     }
 }
 
@@ -214,20 +271,68 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
     const double boundB = kUnit * ((largestUOverTan + largestV) * perDivisor + largestB);
     const double largestRow = 1.01 * (std::fabs(cosD) * largestB + largestU) * perSin + 1;
     const double boundE = kUnit * ((std::fabs(cosD) * largestB + largestU) * perSin + largestRow);
-    for (int i = 0; i < result.height(); ++i) {
-        const long double v = i - centre;
-        const double vD = static_cast<double>(v);
-        std::uint8_t* out = result.row(i);
-        for (int j = 0; j < d; ++j, out += 3) {
-            const auto k = static_cast<std::size_t>(j);
-            std::int64_t b;
-            if (!truncates((uOverTanD[k] + vD) * overDivisor, boundB, b)) b = truncToPlace((uOverTan[k] + v) / divisor);
-            std::int64_t e;
-            const double bD = static_cast<double>(b);
-            if (!(std::fabs(bD) <= largestB) || !truncates((cosD * bD - uD[k]) * overSin, boundE, e))
-                e = truncToPlace((t.cos * static_cast<long double>(b) - u[k]) / t.sin);
-            const Colour colour = sourceAt(source, halfW + b, halfH + e);
-            putRgb24(out, colour == CLR_INVALID ? kBlack : colour);
+    // Square tiles of the result, each pixel computed on its own: the reads of
+    // a tile stay close together in the source.
+    const bool trueColour = source.format() == PixelFormat::Rgb24;
+    const std::int64_t sourceWidth = source.width(), sourceHeight = source.height();
+    for (int i0 = 0; i0 < result.height(); i0 += kTurnTile) {
+        const int iEnd = std::min(i0 + kTurnTile, result.height());
+        for (int j0 = 0; j0 < d; j0 += kTurnTile) {
+            const int jEnd = std::min(j0 + kTurnTile, d);
+            for (int i = i0; i < iEnd; ++i) {
+                const long double v = i - centre;
+                const double vD = static_cast<double>(v);
+                std::uint8_t* out = result.row(i) + 3 * static_cast<std::size_t>(j0);
+                const auto copy = [&](std::uint8_t* out, std::int64_t b, std::int64_t e) {
+                    const std::int64_t x = halfW + b, y = halfH + e;
+                    if (x < 0 || y < 0 || x >= sourceWidth || y >= sourceHeight) {
+                        out[0] = out[1] = out[2] = 0;
+                    } else if (trueColour) {
+                        const std::uint8_t* in = source.row(static_cast<int>(y)) + 3 * x;
+                        out[0] = in[0], out[1] = in[1], out[2] = in[2];
+                    } else {
+                        const Colour colour = source.pixel(static_cast<int>(x), static_cast<int>(y));
+                        putRgb24(out, colour == CLR_INVALID ? kBlack : colour);
+                    }
+                };
+                const auto fetch = [&](std::uint8_t* out, std::size_t k) {
+                    std::int64_t b;
+                    if (!truncates((uOverTanD[k] + vD) * overDivisor, boundB, b))
+                        b = truncToPlace((uOverTan[k] + v) / divisor);
+                    std::int64_t e;
+                    const double bD = static_cast<double>(b);
+                    if (!(std::fabs(bD) <= largestB) || !truncates((cosD * bD - uD[k]) * overSin, boundE, e))
+                        e = truncToPlace((t.cos * static_cast<long double>(b) - u[k]) / t.sin);
+                    copy(out, b, e);
+                };
+                // Two pixels at a time, in the same steps as one at a time; a
+                // pixel either step of which lies near a whole number is
+                // fetched on its own.
+                const __m128d vPair = _mm_set1_pd(vD), overDivisorPair = _mm_set1_pd(overDivisor);
+                const __m128d cosPair = _mm_set1_pd(cosD), overSinPair = _mm_set1_pd(overSin);
+                const __m128d boundBPair = _mm_set1_pd(boundB), boundEPair = _mm_set1_pd(boundE);
+                const __m128d largestBPair = _mm_set1_pd(largestB);
+                const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+                int j = j0;
+                for (; j + 1 < jEnd; j += 2, out += 6) {
+                    const auto k = static_cast<std::size_t>(j);
+                    __m128i bs, es;
+                    const int bPass = truncatesPair(
+                        _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(&uOverTanD[k]), vPair), overDivisorPair), boundBPair, bs);
+                    const __m128d bD = _mm_cvtepi32_pd(bs);
+                    const int inReach = _mm_movemask_pd(_mm_cmple_pd(_mm_and_pd(bD, magnitude), largestBPair));
+                    const int ePass = truncatesPair(
+                        _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(cosPair, bD), _mm_loadu_pd(&uD[k])), overSinPair), boundEPair, es);
+                    const int pass = bPass & inReach & ePass;
+                    for (int l = 0; l < 2; ++l) {
+                        if (pass >> l & 1)
+                            copy(out + 3 * l, lane(bs, l), lane(es, l));
+                        else
+                            fetch(out + 3 * l, k + static_cast<std::size_t>(l));
+                    }
+                }
+                if (j < jEnd) fetch(out, static_cast<std::size_t>(j));
+            }
         }
     }
 }

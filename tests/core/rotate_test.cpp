@@ -265,9 +265,15 @@ void expectShortcutsAgree(const Bitmap& source, int angle) {
 TEST(RotateShortcuts, AgreeWithTheExtendedFormatAtEveryAngle) {
     const Bitmap colour = randomPicture(61, 47, PixelFormat::Rgb24, 7);
     const Bitmap indexed = randomPicture(40, 40, PixelFormat::Indexed8, 8);
+    // Larger than the blocks the turns work through, both ways: the twice
+    // written places where two blocks meet must keep the later write.
+    const Bitmap tiled = randomPicture(150, 131, PixelFormat::Rgb24, 9);
+    const Bitmap tiledIndexed = randomPicture(131, 70, PixelFormat::Indexed8, 10);
     for (int angle = 1; angle <= 359; ++angle) {
         expectShortcutsAgree(colour, angle);
         expectShortcutsAgree(indexed, angle);
+        expectShortcutsAgree(tiled, angle);
+        expectShortcutsAgree(tiledIndexed, angle);
     }
 }
 
