@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace quorvel {
@@ -33,18 +35,87 @@ constexpr GrayTables makeGrayTables() {
 
 constexpr GrayTables kGrayTables = makeGrayTables();
 
-void grayLevels24(const std::uint8_t* row, int width, std::uint8_t* levels) {
+// Gray levels by tables from pixel `from` on; true when some sum was a
+// multiple of 100 (its level is left 0).
+bool grayLevels24ByTables(const std::uint8_t* row, int from, int width, std::uint8_t* levels) {
     const GrayTables& t = kGrayTables;
     bool multiples = false;
-    for (int x = 0; x < width; ++x, row += 3) {
-        const std::uint8_t level = t.level[t.blue[row[0]] + t.green[row[1]] + t.red[row[2]]];
+    for (int x = from; x < width; ++x) {
+        const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+        const std::uint8_t level = t.level[t.blue[p[0]] + t.green[p[1]] + t.red[p[2]]];
         levels[x] = level;
         multiples |= level == 0;
     }
+    return multiples;
+}
+
+// The shuffle that gathers byte `channel` of sixteen 3-byte pixels from the
+// 16 bytes at `part` * 16 of them (0x80 clears a lane).
+__m128i channelShuffle(int channel, int part) {
+    alignas(16) std::int8_t lanes[16];
+    for (int i = 0; i < 16; ++i) {
+        const int at = 3 * i + channel - 16 * part;
+        lanes[i] = static_cast<std::int8_t>(at >= 0 && at < 16 ? at : 0x80);
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+}
+
+struct ChannelShuffles {
+    __m128i of[3][3];
+    ChannelShuffles() {
+        for (int c = 0; c < 3; ++c)
+            for (int part = 0; part < 3; ++part) of[c][part] = channelShuffle(c, part);
+    }
+};
+
+// The same levels sixteen pixels at a time: the weight sum (at most 25500)
+// in 16-bit lanes, its quotient by 100 as (sum * 5243) >> 19, which is exact
+// for every sum up to 25500, and the remainder telling the multiples apart.
+__attribute__((target("ssse3"))) bool grayLevels24Ssse3(const std::uint8_t* row, int width, std::uint8_t* levels) {
+    static const ChannelShuffles shuffles;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i redWeight = _mm_set1_epi16(30), greenWeight = _mm_set1_epi16(59), blueWeight = _mm_set1_epi16(11);
+    const __m128i reciprocal = _mm_set1_epi16(5243), hundred = _mm_set1_epi16(100), one = _mm_set1_epi16(1);
+    __m128i multiples = zero;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+        const __m128i parts[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+        __m128i channel[3];
+        for (int c = 0; c < 3; ++c)
+            channel[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(parts[0], shuffles.of[c][0]),
+                                                   _mm_shuffle_epi8(parts[1], shuffles.of[c][1])),
+                                      _mm_shuffle_epi8(parts[2], shuffles.of[c][2]));
+        __m128i level[2];
+        for (int half = 0; half < 2; ++half) {
+            const auto widen = [&](__m128i v) { return half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero); };
+            const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(widen(channel[2]), redWeight),
+                                                            _mm_mullo_epi16(widen(channel[1]), greenWeight)),
+                                              _mm_mullo_epi16(widen(channel[0]), blueWeight));
+            const __m128i quotient = _mm_srli_epi16(_mm_mulhi_epu16(sum, reciprocal), 3);
+            const __m128i exact = _mm_cmpeq_epi16(_mm_mullo_epi16(quotient, hundred), sum);
+            multiples = _mm_or_si128(multiples, exact);
+            level[half] = _mm_andnot_si128(exact, _mm_add_epi16(quotient, one));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), _mm_packus_epi16(level[0], level[1]));
+    }
+    const bool tail = grayLevels24ByTables(row, x, width, levels);
+    return tail || _mm_movemask_epi8(multiples) != 0;
+}
+
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+
+void grayLevels24(const std::uint8_t* row, int width, std::uint8_t* levels) {
+    const bool multiples = kHasSsse3 ? grayLevels24Ssse3(row, width, levels) : grayLevels24ByTables(row, 0, width, levels);
     if (!multiples) return;
-    row -= 3 * static_cast<std::size_t>(width);
-    for (int x = 0; x < width; ++x)
-        if (levels[x] == 0) levels[x] = GrayOfExtended(rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+    const std::uint8_t* end = levels + width;
+    for (auto* at = static_cast<std::uint8_t*>(std::memchr(levels, 0, static_cast<std::size_t>(width))); at;
+         at = static_cast<std::uint8_t*>(std::memchr(at + 1, 0, static_cast<std::size_t>(end - at - 1)))) {
+        const std::size_t x = static_cast<std::size_t>(at - levels);
+        *at = GrayOfExtended(rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+    }
 }
 
 // Copies a 16 x 16 block of bytes transposed: dst[c * dstStride + r] =
@@ -122,11 +193,21 @@ void readGridBand(const WorkingState& working, std::int32_t y0, int rows, std::i
 
 void countHistogram(WorkingState& working, std::int32_t width, std::int32_t height) {
     // Column by column: each column's cells lie together.
-    working.Histogram.fill(0);
+    // Four counts of every level, summed at the end, so that runs of one
+    // level do not wait on each other's increments.
+    std::array<std::array<std::int32_t, 256>, 4> counts{};
     for (std::int32_t x = 0; x < width; ++x) {
         const std::uint8_t* column = &working.GrayGrid[grayGridIndex(working, x, 0)];
-        for (std::int32_t y = 0; y < height; ++y) ++working.Histogram[column[y]];
+        std::int32_t y = 0;
+        for (; y + 4 <= height; y += 4) {
+            ++counts[0][column[y]];
+            ++counts[1][column[y + 1]];
+            ++counts[2][column[y + 2]];
+            ++counts[3][column[y + 3]];
+        }
+        for (; y < height; ++y) ++counts[0][column[y]];
     }
+    for (std::size_t v = 0; v < 256; ++v) working.Histogram[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
 }
 
 std::int32_t largestCount(const std::array<std::int32_t, 256>& histogram) {
@@ -170,11 +251,13 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
     // The gray each level becomes, and how the result's format stores it.
     std::array<Colour, 256> grayOfLevel{};
     std::array<int, 256> indexOfLevel{};
+    std::array<std::uint32_t, 256> grayBytesOfLevel{}; // blue, green, red of the gray, little-endian
     for (std::size_t v = 0; v < 256; ++v) {
         // In 64 bits: a photo of more than 8.4 million pixels would overflow 32.
         const auto level = static_cast<int>(std::int64_t{working.CumulativeHistogram[v]} * 255 / working.HistogramMax);
         grayOfLevel[v] = grayColour(level);
         indexOfLevel[v] = result.closestIndex(grayOfLevel[v]);
+        grayBytesOfLevel[v] = static_cast<std::uint32_t>(level) * 0x010101u;
     }
     const std::int32_t width = picture.width();
     std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
@@ -187,7 +270,13 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
             std::uint8_t* out = result.row(y);
             switch (result.format()) {
             case PixelFormat::Rgb24:
-                for (int x = 0; x < width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = static_cast<std::uint8_t>(grayOfLevel[levels[x]]);
+                // Four bytes at a time, the fourth overwritten by the next
+                // pixel; the last pixel of the row gets its three alone.
+                for (int x = 0; x + 1 < width; ++x) {
+                    const std::uint32_t gray = grayBytesOfLevel[levels[x]];
+                    std::memcpy(out + 3 * static_cast<std::size_t>(x), &gray, 4);
+                }
+                if (width > 0) std::memcpy(out + 3 * static_cast<std::size_t>(width - 1), &grayBytesOfLevel[levels[width - 1]], 3);
                 break;
             case PixelFormat::Indexed1:
             case PixelFormat::Indexed4:
