@@ -17,6 +17,9 @@ bench = os.path.join(build, "bench", "quorvel_bench")
 ui_bench = os.path.join(build, "bench", "quorvel_ui_bench")
 program = os.path.join(build, "src", "quorvel")
 work = tempfile.mkdtemp(prefix="quorvel-peers-")
+# ImageMagick as Debian installs it: a program of the same name earlier on PATH
+# would be timed instead.
+IM = "/usr/bin/convert"
 single = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1")
 subprocess.run([os.path.join(build, "bench", "quorvel_bench_files"), work], check=True)
 big_bmp, big_jpg = f"{work}/photo-4000x3000.bmp", f"{work}/photo-4000x3000.jpg"
@@ -108,23 +111,23 @@ autosize_ms = mine["AutosizePrime"]
 
 # Whole processes, single-threaded peers.
 kernel = "3x3: 1,1,1 1,4,1 1,1,1"
-im_convolve = median_ms(["convert", big_bmp, "-morphology", "Convolve", kernel, f"{work}/im.bmp"], 5)
+im_convolve = median_ms([IM, big_bmp, "-morphology", "Convolve", kernel, f"{work}/im.bmp"], 5)
 for f in ["lowpass", "highpass", "vertical-edge", "horizontal-edge", "diagonal-edge"]:
     compare(f"quorvel-cli filter {f} vs convert -morphology Convolve (whole process, 4000 x 3000 BMP)",
             median_ms([cli, "filter", f, big_bmp, f"{work}/q.bmp"]), im_convolve, 5, "at least 5x faster")
 compare("quorvel-cli equalize vs convert -equalize", median_ms([cli, "equalize", big_bmp, f"{work}/q.bmp"]),
-        median_ms(["convert", big_bmp, "-equalize", f"{work}/im.bmp"], 5), 3, "at least 3x faster")
+        median_ms([IM, big_bmp, "-equalize", f"{work}/im.bmp"], 5), 3, "at least 3x faster")
 compare("quorvel-cli rotate --angle 45 vs convert -rotate 45", median_ms([cli, "rotate", big_bmp, f"{work}/q.bmp", "--angle", "45"]),
-        median_ms(["convert", big_bmp, "-rotate", "45", f"{work}/im.bmp"], 5), 2, "at least 2x faster")
+        median_ms([IM, big_bmp, "-rotate", "45", f"{work}/im.bmp"], 5), 2, "at least 2x faster")
 # ImageMagick takes minutes to enlarge ten times with -resize: one run each, on a 400 x 300 crop.
 small = f"{work}/photo-400x300.bmp"
-subprocess.run(["convert", raw_bmp, "-crop", "400x300+0+0", "+repage", "-type", "TrueColor", small], check=True)
+subprocess.run([IM, raw_bmp, "-crop", "400x300+0+0", "+repage", "-type", "TrueColor", small], check=True)
 compare("quorvel-cli zoom --position 20 vs convert -sample 1000% (400 x 300)",
         median_ms([cli, "zoom", small, f"{work}/q.bmp", "--position", "20"], 3),
-        median_ms(["convert", small, "-sample", "1000%", f"{work}/im.bmp"], 1), 0, "(no target)")
+        median_ms([IM, small, "-sample", "1000%", f"{work}/im.bmp"], 1), 0, "(no target)")
 compare("quorvel-cli zoom --position 20 --interpolation bilinear vs convert -resize 1000% (400 x 300)",
         median_ms([cli, "zoom", small, f"{work}/q.bmp", "--position", "20", "--interpolation", "bilinear"], 3),
-        median_ms(["convert", small, "-resize", "1000%", f"{work}/im.bmp"], 1), 0, "(no target)")
+        median_ms([IM, small, "-resize", "1000%", f"{work}/im.bmp"], 1), 0, "(no target)")
 with open(f"{work}/dj.bmp", "wb") as sink:
     djpeg = median_ms(["djpeg", "-dct", "float", "-bmp", big_jpg], stdout=sink)
 compare("JPEG decode: quorvel-cli convert JPEG to BMP vs djpeg -dct float -bmp", median_ms([cli, "convert", big_jpg, f"{work}/q.bmp"]),
@@ -134,6 +137,27 @@ with open(f"{work}/cj.jpg", "wb") as sink:
 compare("JPEG encode: quorvel-cli convert BMP to JPEG vs cjpeg -quality 90 -baseline -dct float",
         median_ms([cli, "convert", big_bmp, f"{work}/q.jpg"]), cjpeg, 1 / 1.15, "within 1.15x")
 convert_ms = median_ms([cli, "convert", big_bmp, f"{work}/q.bmp"])
+
+
+def flush_ms(runs=5):
+    """What a safe save's last steps cost here for a file of the big BMP's size:
+    its fsync, and its rename over the file it replaces."""
+    data = open(big_bmp, "rb").read()
+    target = f"{work}/flush.bmp"
+    open(target, "wb").write(data)
+    times = []
+    for _ in range(runs):
+        with open(f"{target}.new", "wb") as f:
+            f.write(data)
+            f.flush()
+            start = time.perf_counter()
+            os.fsync(f.fileno())
+        os.replace(f"{target}.new", target)
+        times.append((time.perf_counter() - start) * 1000)
+    return statistics.median(times)
+
+
+save_flush_ms = flush_ms()
 
 startups = []
 for _ in range(5):
@@ -157,7 +181,9 @@ lines = ["# Performance", "",
          "## Against the tools a user would pick instead", "",
          "In-process rows compare our Google Benchmark medians with OpenCV (Debian's python3-opencv, "
          "`cv2.setNumThreads(1)`, timed inside Python with the import left out) on the same pictures. Whole-process rows "
-         "time the commands end to end, ImageMagick with `MAGICK_THREAD_LIMIT=1`. Ratio is their time over ours.", "",
+         "time the commands end to end, ImageMagick with `MAGICK_THREAD_LIMIT=1`; a quorvel-cli command that writes a "
+         "picture ends with the safe save's fsync and rename, which the peers do not do (their cost is measured below). "
+         "Ratio is their time over ours.", "",
          "| comparison | Quorvel ms | peer ms | ratio | target | met |", "|---|---|---|---|---|---|"]
 for what, mine_ms, theirs_ms, target, text in rows:
     ratio = theirs_ms / mine_ms
@@ -167,6 +193,7 @@ lines += ["", "| absolute target | measured | target | met |", "|---|---|---|---
           f"| hex export text rate, 4000 x 3000 | {hex_mb_s:.0f} MB/s | at least 200 MB/s | {'yes' if hex_mb_s >= 200 else 'no'} |",
           f"| Autosize on 3,899,989 pixels (a prime) | {autosize_ms:.1f} ms | under 50 ms | {'yes' if autosize_ms < 50 else 'no'} |",
           f"| quorvel-cli convert 4000 x 3000 BMP to BMP, whole process | {convert_ms:.1f} ms | under 80 ms | {'yes' if convert_ms < 80 else 'no'} |",
+          f"| of which the safe save's fsync and rename of a 36 MB file (no peer takes them) | {save_flush_ms:.1f} ms | — | — |",
           f"| first window shown after start (offscreen) | {startup_ms:.1f} ms | within 300 ms | {'yes' if startup_ms < 300 else 'no'} |",
           f"| one 465 x 412 screenful of a 13000 x 10000 zoom result painted | {paint_ms:.2f} ms | no visible pause | {'yes' if paint_ms < 16 else 'no'} |",
           "", "## Every operation", "",
