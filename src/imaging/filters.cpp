@@ -1,6 +1,7 @@
 #include "imaging/filters.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <vector>
 
@@ -63,14 +64,23 @@ namespace {
 // inner pixels, at byte offsets 3 .. 3 * (width - 1). Neighbours left and
 // right lie 3 bytes away. The sums modulo 256 are taken in 8 bits, where
 // unsigned arithmetic wraps exactly so.
+constexpr std::size_t kLowPassChunk = 1024; // bytes of a row at a time
+
 void filterRow24(FilterKind kind, const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
                  std::uint8_t* out, std::size_t first, std::size_t last) {
     switch (kind) {
     case FilterKind::LowPass:
-        for (std::size_t i = first; i < last; ++i) {
-            const unsigned sum = up[i - 3] + up[i] + up[i + 3] + mid[i - 3] + 4u * mid[i] + mid[i + 3] + down[i - 3] +
-                                 down[i] + down[i + 3];
-            out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(sum) / 12u);
+        // The nine taps as three column sums plus three more of the centre,
+        // each column sum formed once for the three outputs that use it.
+        for (std::size_t start = first; start < last; start += kLowPassChunk) {
+            const std::size_t end = std::min(last, start + kLowPassChunk);
+            std::uint16_t columns[kLowPassChunk + 6];
+            for (std::size_t i = start - 3; i < end + 3; ++i)
+                columns[i - (start - 3)] = static_cast<std::uint16_t>(up[i] + mid[i] + down[i]);
+            for (std::size_t i = start, j = 3; i < end; ++i, ++j) {
+                const auto sum = static_cast<std::uint16_t>(columns[j - 3] + columns[j] + columns[j + 3] + 3u * mid[i]);
+                out[i] = static_cast<std::uint8_t>(sum / 12u);
+            }
         }
         break;
     case FilterKind::HighPass:
@@ -96,10 +106,20 @@ void filterRow24(FilterKind kind, const std::uint8_t* up, const std::uint8_t* mi
 
 Bitmap applyFilter(const Bitmap& source, FilterKind kind) {
     if (source.format() != PixelFormat::Rgb24) return applyFilterReference(source, kind);
-    Bitmap result = source;
+    if (source.empty()) return source;
+    // The result starts unfilled: each row is written in full below, the
+    // pixels the filter leaves alone (the edges) copied from the source.
+    Bitmap result = Bitmap::unfilled(source.width(), source.height());
+    const std::size_t stride = source.stride();
     const std::size_t last = 3 * static_cast<std::size_t>(std::max(source.width() - 1, 1));
-    for (int y = 1; y < source.height() - 1; ++y)
+    const int bottom = source.height() - 1;
+    std::memcpy(result.row(0), source.row(0), stride);
+    std::memcpy(result.row(bottom), source.row(bottom), stride);
+    for (int y = 1; y < bottom; ++y) {
+        std::memcpy(result.row(y), source.row(y), 3);
+        std::memcpy(result.row(y) + last, source.row(y) + last, stride - last);
         filterRow24(kind, source.row(y - 1), source.row(y), source.row(y + 1), result.row(y), 3, last);
+    }
     return result;
 }
 
