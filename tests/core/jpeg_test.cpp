@@ -149,7 +149,7 @@ TEST(Jpeg, EveryTruncationFailsCleanlyOrDecodes) {
 }
 
 TEST(JpegSave, ReadingTrueColourRowsDirectlyGivesTheSameFile) {
-    for (const auto [w, h] : {std::pair{1, 1}, std::pair{17, 9}, std::pair{640, 480}, std::pair{1001, 77}}) {
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{17, 9}, std::pair{640, 480}, std::pair{1001, 77}}) {
         Bitmap b(w, h);
         unsigned seed = 99;
         for (int y = 0; y < h; ++y)
