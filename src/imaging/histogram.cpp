@@ -1,6 +1,7 @@
 #include "imaging/histogram.h"
 
 #include "imaging/gray.h"
+#include "imaging/processor.h"
 
 #include <algorithm>
 #include <emmintrin.h>
@@ -105,10 +106,8 @@ __attribute__((target("ssse3"))) bool grayLevels24Ssse3(const std::uint8_t* row,
     return tail || _mm_movemask_epi8(multiples) != 0;
 }
 
-const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
-
 void grayLevels24(const std::uint8_t* row, int width, std::uint8_t* levels) {
-    const bool multiples = kHasSsse3 ? grayLevels24Ssse3(row, width, levels) : grayLevels24ByTables(row, 0, width, levels);
+    const bool multiples = processorHasSsse3() ? grayLevels24Ssse3(row, width, levels) : grayLevels24ByTables(row, 0, width, levels);
     if (!multiples) return;
     const std::uint8_t* end = levels + width;
     for (auto* at = static_cast<std::uint8_t*>(std::memchr(levels, 0, static_cast<std::size_t>(width))); at;

@@ -1,8 +1,12 @@
 #include "transform/rotate.h"
 
+#include "imaging/processor.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <vector>
 
 namespace quorvel {
@@ -105,8 +109,10 @@ namespace {
 // both truncate alike.
 constexpr double kUnit = 16.0 / 9007199254740992.0; // 16 * 2^-53
 
-// The side of the blocks the turns work through, in pixels.
+// The side of the blocks the forward turn works through, and the rows and
+// columns of the inverse turn's (found by measuring), in pixels.
 constexpr int kTurnTile = 64;
+constexpr int kInverseBlockRows = 8, kInverseBlockColumns = 512;
 
 // Truncates `v` when it is farther than `bound` from every whole number.
 inline bool truncates(double v, double bound, std::int64_t& out) {
@@ -143,6 +149,94 @@ double largest(const std::vector<long double>& values) {
     long double m = 0;
     for (long double v : values) m = std::max(m, std::fabs(v));
     return static_cast<double>(m);
+}
+
+// What the inverse turn's eight-at-a-time path reads for one result row.
+struct InverseRowSteps {
+    const double* uOverTan; // u / tan r of each column, in doubles
+    const double* u;
+    double v, overDivisor, cosR, overSin, boundB, boundE, largestB;
+    std::int32_t halfWidth, halfHeight, sourceWidth, sourceHeight, sourceStride;
+    std::int32_t lastWholeRead; // the last byte offset a 4-byte read may start at
+    const std::uint8_t* sourcePixels;
+};
+
+// Truncates four doubles at once, as truncatesPair does two.
+__attribute__((target("avx2"))) inline int truncatesFour(__m256d v, __m256d bound, __m128i& out) {
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m256d roundingShift = _mm256_set1_pd(6755399441055744.0);
+    const __m256d nearest = _mm256_sub_pd(_mm256_add_pd(v, roundingShift), roundingShift);
+    const __m256d distance = _mm256_and_pd(_mm256_sub_pd(v, nearest), magnitude);
+    const __m256d small = _mm256_cmp_pd(_mm256_and_pd(v, magnitude), _mm256_set1_pd(1073741824.0), _CMP_LT_OQ);
+    out = _mm256_cvttpd_epi32(v);
+    return _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(distance, bound, _CMP_GT_OQ), small));
+}
+
+// The inverse turn of a 24-bit source for result columns j .. jEnd - 1 of one
+// row, eight pixels at a time in AVX2 (the same steps in doubles as the
+// two-at-a-time path, then one 4-byte read per pixel; black where
+// the place falls outside). A pixel near a whole number, or whose read would
+// pass the end of the source, is handed to `fetch`. Returns the column it
+// stopped at.
+template <class Fetch>
+__attribute__((target("avx2"))) int fetchEightAtATime(const InverseRowSteps& s, int j, int jEnd, int d,
+                                                      std::uint8_t* out, Fetch& fetch) {
+    const __m256d v = _mm256_set1_pd(s.v), overDivisor = _mm256_set1_pd(s.overDivisor);
+    const __m256d cosR = _mm256_set1_pd(s.cosR), overSin = _mm256_set1_pd(s.overSin);
+    const __m256d boundB = _mm256_set1_pd(s.boundB), boundE = _mm256_set1_pd(s.boundE);
+    const __m256d largestB = _mm256_set1_pd(s.largestB);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m256i halfWidth = _mm256_set1_epi32(s.halfWidth), halfHeight = _mm256_set1_epi32(s.halfHeight);
+    const __m256i width = _mm256_set1_epi32(s.sourceWidth), height = _mm256_set1_epi32(s.sourceHeight);
+    const __m256i stride = _mm256_set1_epi32(s.sourceStride), three = _mm256_set1_epi32(3);
+    const __m256i pastLastRead = _mm256_set1_epi32(s.lastWholeRead + 1), minusOne = _mm256_set1_epi32(-1);
+    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i zero = _mm256_setzero_si256();
+    for (; j + 8 <= jEnd; j += 8, out += 24) {
+        __m128i b[2], e[2];
+        int pass = 0;
+        for (int half = 0; half < 2; ++half) {
+            const auto k = static_cast<std::size_t>(j + 4 * half);
+            const int bPass = truncatesFour(_mm256_mul_pd(_mm256_add_pd(_mm256_loadu_pd(s.uOverTan + k), v), overDivisor),
+                                            boundB, b[half]);
+            const __m256d bWide = _mm256_cvtepi32_pd(b[half]);
+            const int inReach = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(bWide, magnitude), largestB, _CMP_LE_OQ));
+            const int ePass = truncatesFour(
+                _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(cosR, bWide), _mm256_loadu_pd(s.u + k)), overSin), boundE,
+                e[half]);
+            pass |= (bPass & inReach & ePass) << (4 * half);
+        }
+        const __m256i x = _mm256_add_epi32(_mm256_set_m128i(b[1], b[0]), halfWidth);
+        const __m256i y = _mm256_add_epi32(_mm256_set_m128i(e[1], e[0]), halfHeight);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(x, minusOne), _mm256_cmpgt_epi32(width, x)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(y, minusOne), _mm256_cmpgt_epi32(height, y)));
+        const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(y, stride), _mm256_mullo_epi32(x, three));
+        const __m256i wholeRead = _mm256_cmpgt_epi32(pastLastRead, offset);
+        const __m256i passing = _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(pass), laneBits), zero);
+        const __m256i read = _mm256_and_si256(_mm256_and_si256(passing, inside), wholeRead);
+        // One 4-byte read and write a pixel, each write's fourth byte
+        // overwritten by the next pixel's; the last of the group writes it
+        // into a pixel written later, or only three bytes at the row's end.
+        alignas(32) std::int32_t offsets[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
+        const int readBits = _mm256_movemask_ps(_mm256_castsi256_ps(read));
+        static constexpr std::uint8_t kBlackPixel[4] = {0, 0, 0, 0};
+        for (int l = 0; l < 8; ++l) {
+            const std::uint8_t* in = readBits >> l & 1 ? s.sourcePixels + offsets[l] : kBlackPixel;
+            if (l < 7 || j + 9 <= d) {
+                std::memcpy(out + 3 * l, in, 4);
+            } else {
+                std::memcpy(out + 3 * l, in, 3);
+            }
+        }
+        const int insideBits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        const int wholeReadBits = _mm256_movemask_ps(_mm256_castsi256_ps(wholeRead));
+        const int alone = (~pass | (insideBits & ~wholeReadBits)) & 0xFF;
+        for (int l = 0; l < 8; ++l)
+            if (alone >> l & 1) fetch(out + 3 * l, static_cast<std::size_t>(j + l));
+    }
+    return j;
 }
 
 } // namespace
@@ -271,14 +365,23 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
     const double boundB = kUnit * ((largestUOverTan + largestV) * perDivisor + largestB);
     const double largestRow = 1.01 * (std::fabs(cosD) * largestB + largestU) * perSin + 1;
     const double boundE = kUnit * ((std::fabs(cosD) * largestB + largestU) * perSin + largestRow);
-    // Square tiles of the result, each pixel computed on its own: the reads of
-    // a tile stay close together in the source.
+    // Blocks of the result, each pixel computed on its own: the reads of a
+    // block stay close together in the source.
     const bool trueColour = source.format() == PixelFormat::Rgb24;
     const std::int64_t sourceWidth = source.width(), sourceHeight = source.height();
-    for (int i0 = 0; i0 < result.height(); i0 += kTurnTile) {
-        const int iEnd = std::min(i0 + kTurnTile, result.height());
-        for (int j0 = 0; j0 < d; j0 += kTurnTile) {
-            const int jEnd = std::min(j0 + kTurnTile, d);
+    const bool eightAtATime = trueColour && !source.empty() && processorHasAvx2();
+    InverseRowSteps rowSteps{};
+    if (eightAtATime) {
+        const std::size_t sourceBytes = source.stride() * static_cast<std::size_t>(source.height());
+        rowSteps = {uOverTanD.data(), uD.data(), 0, overDivisor, cosD, overSin, boundB, boundE, largestB,
+                    static_cast<std::int32_t>(halfW), static_cast<std::int32_t>(halfH), source.width(), source.height(),
+                    static_cast<std::int32_t>(source.stride()), static_cast<std::int32_t>(sourceBytes) - 4,
+                    source.row(0)};
+    }
+    for (int i0 = 0; i0 < result.height(); i0 += kInverseBlockRows) {
+        const int iEnd = std::min(i0 + kInverseBlockRows, result.height());
+        for (int j0 = 0; j0 < d; j0 += kInverseBlockColumns) {
+            const int jEnd = std::min(j0 + kInverseBlockColumns, d);
             for (int i = i0; i < iEnd; ++i) {
                 const long double v = i - centre;
                 const double vD = static_cast<double>(v);
@@ -308,12 +411,18 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
                 // Two pixels at a time, in the same steps as one at a time; a
                 // pixel either step of which lies near a whole number is
                 // fetched on its own.
+                int j = j0;
+                if (eightAtATime) {
+                    InverseRowSteps steps = rowSteps;
+                    steps.v = vD;
+                    j = fetchEightAtATime(steps, j0, jEnd, d, out, fetch);
+                    out += 3 * static_cast<std::size_t>(j - j0);
+                }
                 const __m128d vPair = _mm_set1_pd(vD), overDivisorPair = _mm_set1_pd(overDivisor);
                 const __m128d cosPair = _mm_set1_pd(cosD), overSinPair = _mm_set1_pd(overSin);
                 const __m128d boundBPair = _mm_set1_pd(boundB), boundEPair = _mm_set1_pd(boundE);
                 const __m128d largestBPair = _mm_set1_pd(largestB);
                 const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-                int j = j0;
                 for (; j + 1 < jEnd; j += 2, out += 6) {
                     const auto k = static_cast<std::size_t>(j);
                     __m128i bs, es;

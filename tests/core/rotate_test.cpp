@@ -266,13 +266,17 @@ TEST(RotateShortcuts, AgreeWithTheExtendedFormatAtEveryAngle) {
     const Bitmap colour = randomPicture(61, 47, PixelFormat::Rgb24, 7);
     const Bitmap indexed = randomPicture(40, 40, PixelFormat::Indexed8, 8);
     // Larger than the blocks the turns work through, both ways: the twice
-    // written places where two blocks meet must keep the later write.
+    // written places where two blocks meet must keep the later write. A
+    // square side of 200 ends its rows on a whole group of eight.
+    // 132 wide has rows with no padding: the last pixel's read ends the picture.
     const Bitmap tiled = randomPicture(150, 131, PixelFormat::Rgb24, 9);
+    const Bitmap unpadded = randomPicture(132, 101, PixelFormat::Rgb24, 11);
     const Bitmap tiledIndexed = randomPicture(131, 70, PixelFormat::Indexed8, 10);
     for (int angle = 1; angle <= 359; ++angle) {
         expectShortcutsAgree(colour, angle);
         expectShortcutsAgree(indexed, angle);
         expectShortcutsAgree(tiled, angle);
+        expectShortcutsAgree(unpadded, angle);
         expectShortcutsAgree(tiledIndexed, angle);
     }
 }
