@@ -1,9 +1,12 @@
 #include "transform/zoom.h"
 
+#include "imaging/processor.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <vector>
 
 namespace quorvel {
@@ -51,6 +54,24 @@ BlendAxis blendAxis(std::int64_t i, float zf) {
 int wrapChannel(long double value) {
     // Only a factor of 1 or less, which never blends, could make it unbounded.
     if (!(value > -1.0e18L && value < 1.0e18L)) return 0;
+    if (value > -1048576.0L && value < 1048576.0L) {
+        // Truncated through a double, which lies within 2^-33 of the value,
+        // then moved by one where the rounding crossed a whole number: exact
+        // comparisons in the extended format decide. This avoids switching
+        // the x87 unit's rounding mode for every channel, which costs more
+        // than the blend itself.
+        const auto rounded = static_cast<double>(value);
+        auto whole = static_cast<std::int64_t>(rounded);
+        const auto back = static_cast<long double>(whole);
+        if (value >= 0) {
+            if (back > value) --whole;
+            else if (back + 1 <= value) ++whole;
+        } else {
+            if (back < value) ++whole;
+            else if (back - 1 >= value) --whole;
+        }
+        return static_cast<int>(static_cast<std::uint64_t>(whole) & 0xFFu);
+    }
     const auto whole = static_cast<std::int64_t>(value);
     return static_cast<int>(static_cast<std::uint64_t>(whole) & 0xFFu);
 }
@@ -227,6 +248,85 @@ struct WholeAxis {
 };
 
 
+// One result row's values N >> 54 with N = T * Wy + B * Wy1, from the
+// horizontal sums T above and B below (below 2^36) and the row's weights (at
+// most 2^27), each value's low 8 bits stored. In 64-bit lanes, whose
+// multiplications take 32 bits: with T = 2^27 Th + Tl (and B alike),
+// N = 2^27 H + L where H = Th Wy + Bh Wy1 (below 2^37) and L = Tl Wy + Bl Wy1
+// (below 2^55), and N >> 54 = (H + (L >> 27)) >> 27: the bits of L dropped
+// first are worth less than one step of H + (L >> 27), so the quotient is the
+// same.
+inline std::uint8_t blendValue(std::uint64_t top, std::uint64_t bottom, std::uint64_t wy, std::uint64_t wy1) {
+    return static_cast<std::uint8_t>((top * wy + bottom * wy1) >> (2 * kWeightBits));
+}
+
+// Sixteen values at a time in SSE2 (every x86-64 has it), two to a register.
+std::size_t blendSixteensSse2(const std::uint64_t* top, const std::uint64_t* bottom, std::uint64_t wy, std::uint64_t wy1,
+                              std::uint8_t* out, std::size_t bytes) {
+    const __m128i wyV = _mm_set1_epi64x(static_cast<long long>(wy)), wy1V = _mm_set1_epi64x(static_cast<long long>(wy1));
+    const __m128i low27 = _mm_set1_epi64x((1 << kWeightBits) - 1), lowByte = _mm_set1_epi32(0xFF);
+    std::size_t k = 0;
+    for (; k + 16 <= bytes; k += 16) {
+        __m128i value[8];
+        for (int q = 0; q < 8; ++q) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k + 2 * q));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k + 2 * q));
+            const __m128i l = _mm_add_epi64(_mm_mul_epu32(_mm_and_si128(t, low27), wyV),
+                                            _mm_mul_epu32(_mm_and_si128(b, low27), wy1V));
+            const __m128i h = _mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(t, kWeightBits), wyV),
+                                            _mm_mul_epu32(_mm_srli_epi64(b, kWeightBits), wy1V));
+            value[q] = _mm_srli_epi64(_mm_add_epi64(h, _mm_srli_epi64(l, kWeightBits)), kWeightBits);
+        }
+        // Two registers of two values into one of four in order, low bytes only.
+        __m128i four[4];
+        for (int q = 0; q < 4; ++q)
+            four[q] = _mm_and_si128(
+                _mm_shuffle_epi32(_mm_or_si128(value[2 * q], _mm_slli_epi64(value[2 * q + 1], 32)), _MM_SHUFFLE(3, 1, 2, 0)),
+                lowByte);
+        const __m128i words = _mm_packs_epi32(four[0], four[1]), words1 = _mm_packs_epi32(four[2], four[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words1));
+    }
+    return k;
+}
+
+// The same sixteen at a time in AVX2, four to a register.
+__attribute__((target("avx2"))) std::size_t blendSixteensAvx2(const std::uint64_t* top, const std::uint64_t* bottom,
+                                                                 std::uint64_t wy, std::uint64_t wy1, std::uint8_t* out,
+                                                                 std::size_t bytes) {
+    const __m256i wyV = _mm256_set1_epi64x(static_cast<long long>(wy));
+    const __m256i wy1V = _mm256_set1_epi64x(static_cast<long long>(wy1));
+    const __m256i low27 = _mm256_set1_epi64x((1 << kWeightBits) - 1), lowByte = _mm256_set1_epi32(0xFF);
+    // After the packs the bytes stand in the order 0 4 1 5 8 12 9 13 2 6 3 7 10 14 11 15.
+    const __m128i inOrder = _mm_setr_epi8(0, 2, 8, 10, 1, 3, 9, 11, 4, 6, 12, 14, 5, 7, 13, 15);
+    std::size_t k = 0;
+    for (; k + 16 <= bytes; k += 16) {
+        __m256i value[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + k + 4 * q));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + k + 4 * q));
+            const __m256i l = _mm256_add_epi64(_mm256_mul_epu32(_mm256_and_si256(t, low27), wyV),
+                                               _mm256_mul_epu32(_mm256_and_si256(b, low27), wy1V));
+            const __m256i h = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(t, kWeightBits), wyV),
+                                               _mm256_mul_epu32(_mm256_srli_epi64(b, kWeightBits), wy1V));
+            value[q] = _mm256_srli_epi64(_mm256_add_epi64(h, _mm256_srli_epi64(l, kWeightBits)), kWeightBits);
+        }
+        const __m256i pairs = _mm256_and_si256(_mm256_or_si256(value[0], _mm256_slli_epi64(value[1], 32)), lowByte);
+        const __m256i pairs1 = _mm256_and_si256(_mm256_or_si256(value[2], _mm256_slli_epi64(value[3], 32)), lowByte);
+        const __m256i words = _mm256_packus_epi32(pairs, pairs1);
+        const __m256i bytes8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_shuffle_epi8(_mm256_castsi256_si128(bytes8), inOrder));
+    }
+    return k;
+}
+
+void blendRow(const std::uint64_t* top, const std::uint64_t* bottom, std::uint64_t wy, std::uint64_t wy1,
+              std::uint8_t* out, std::size_t bytes) {
+    std::size_t k = processorHasAvx2() ? blendSixteensAvx2(top, bottom, wy, wy1, out, bytes)
+                                       : blendSixteensSse2(top, bottom, wy, wy1, out, bytes);
+    for (; k < bytes; ++k) out[k] = blendValue(top[k], bottom[k], wy, wy1);
+}
+
 bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
     const long double z = zf;
     const std::int64_t shownColumns =
@@ -260,15 +360,8 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
     std::vector<Colour> colours(paddedWidth * (static_cast<std::size_t>(source.height()) + 1), CLR_INVALID);
     for (int y = 0; y < source.height(); ++y) source.readRow(y, colours.data() + static_cast<std::size_t>(y) * paddedWidth);
 
-    // Each value is N / 2^54 with N = T * Wy + B * Wy1 below 2^63. In doubles
-    // N is off by at most 2^-52 of itself, under 2^-44 once scaled: where the
-    // scaled value lies farther than 2^-40 from a whole number its truncation
-    // is N >> 54; elsewhere N is formed in whole numbers.
-    constexpr double kScale = 1.0 / 18014398509481984.0; // 2^-54
-    constexpr double kNear = 1.0 / 1099511627776.0;      // 2^-40
     // Blocks of columns, all rows each: the sums of a block stay in cache.
     constexpr std::int64_t kBlock = 512;
-    std::vector<std::uint8_t> nearWhole(3 * kBlock / 8 + 1);
     for (std::int64_t i0 = 0; i0 < shownColumns; i0 += kBlock) {
         const std::int64_t i1 = std::min(i0 + kBlock, shownColumns);
         const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
@@ -278,10 +371,10 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
         // so doubles hold them exactly), in the result's byte order.
         struct Horizontal {
             std::int64_t y = -1;
-            std::vector<double> sums;
+            std::vector<std::uint64_t> sums;
         };
         Horizontal cache[2];
-        const auto horizontal = [&](std::int64_t y) -> const std::vector<double>& {
+        const auto horizontal = [&](std::int64_t y) -> const std::vector<std::uint64_t>& {
             for (Horizontal& h : cache)
                 if (h.y == y) return h.sums;
             Horizontal& h = cache[0].y < cache[1].y ? cache[0] : cache[1]; // the row further up is done with
@@ -294,49 +387,17 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
                 for (unsigned k = 0; k < 3; ++k) {
                     const unsigned shift = 16 - 8 * k; // blue, green, red
                     h.sums[3 * static_cast<std::size_t>(i - i0) + k] =
-                        static_cast<double>(((a >> shift) & 0xFF) * cx.weight + ((b >> shift) & 0xFF) * cx.weight1);
+                        ((a >> shift) & 0xFF) * cx.weight + ((b >> shift) & 0xFF) * cx.weight1;
                 }
             }
             return h.sums;
         };
         for (std::int64_t j = 0; j < shownRows; ++j) {
             const WholeAxis& ry = row[static_cast<std::size_t>(j)];
-            const double* top = horizontal(ry.first).data();
-            const double* bottom = horizontal(ry.second).data();
-            const auto wy = static_cast<double>(ry.weight), wy1 = static_cast<double>(ry.weight1);
+            const std::uint64_t* top = horizontal(ry.first).data();
+            const std::uint64_t* bottom = horizontal(ry.second).data();
             std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
-            // Eight values at a time in SSE2 (every x86-64 has it), marking the
-            // groups that hold a value near a whole number; those values are then
-            // formed once more in whole numbers.
-            const __m128d wyV = _mm_set1_pd(wy), wy1V = _mm_set1_pd(wy1), scaleV = _mm_set1_pd(kScale);
-            const __m128d nearV = _mm_set1_pd(kNear), farV = _mm_set1_pd(1 - kNear);
-            const std::size_t groups = bytes / 8;
-            for (std::size_t g = 0; g < groups; ++g) {
-                const std::size_t k = 8 * g;
-                __m128i whole[4];
-                int mask = 0;
-                for (int q = 0; q < 4; ++q) {
-                    const __m128d value = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(top + k + 2 * q), wyV),
-                                                                _mm_mul_pd(_mm_loadu_pd(bottom + k + 2 * q), wy1V)),
-                                                     scaleV);
-                    whole[q] = _mm_cvttpd_epi32(value);
-                    const __m128d fraction = _mm_sub_pd(value, _mm_cvtepi32_pd(whole[q]));
-                    mask |= _mm_movemask_pd(_mm_or_pd(_mm_cmple_pd(fraction, nearV), _mm_cmpge_pd(fraction, farV)));
-                }
-                // The values lie in 0 .. 255, so the saturating packs keep them as they are.
-                const __m128i low = _mm_unpacklo_epi64(whole[0], whole[1]), high = _mm_unpacklo_epi64(whole[2], whole[3]);
-                const __m128i words = _mm_packs_epi32(low, high);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
-                nearWhole[g] = static_cast<std::uint8_t>(mask != 0);
-            }
-            const auto exactly = [&](std::size_t k) {
-                const auto n = static_cast<std::uint64_t>(top[k]) * ry.weight + static_cast<std::uint64_t>(bottom[k]) * ry.weight1;
-                out[k] = static_cast<std::uint8_t>(n >> (2 * kWeightBits));
-            };
-            for (std::size_t g = 0; g < groups; ++g)
-                if (nearWhole[g])
-                    for (std::size_t k = 8 * g; k < 8 * g + 8; ++k) exactly(k);
-            for (std::size_t k = 8 * groups; k < bytes; ++k) exactly(k);
+            blendRow(top, bottom, ry.weight, ry.weight1, out, bytes);
         }
     }
     return true;

@@ -223,6 +223,15 @@ TEST(ZoomRowWise, BilinearAgreesWithTheReferenceOnEveryPixelAtEveryEnlargement) 
                                                                zoomFactorAt(20));
     expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(randomPicture(1, 1, PixelFormat::Rgb24, 1),
                                                                zoomFactorAt(20));
+    // Flat patches and the extreme channels, where values are whole numbers
+    // and the largest sums arise; 203 wide ends rows off a group of sixteen.
+    Bitmap patches(203, 50);
+    for (int y = 0; y < patches.height(); ++y)
+        for (int x = 0; x < patches.width(); ++x) {
+            const int patch = (x / 7 + y / 5) % 4;
+            patches.setPixel(x, y, patch == 0 ? kBlack : patch == 1 ? kWhite : patch == 2 ? rgb(255, 0, 128) : rgb(x, y, 255 - x));
+        }
+    expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(patches, zoomFactorAt(20));
 }
 
 } // namespace
