@@ -1,6 +1,7 @@
 #include "transform/zoom.h"
 
 #include "imaging/processor.h"
+#include "transform/truncation.h"
 
 #include <cmath>
 #include <cstdio>
@@ -327,6 +328,103 @@ void blendRow(const std::uint64_t* top, const std::uint64_t* bottom, std::uint64
     for (; k < bytes; ++k) out[k] = blendValue(top[k], bottom[k], wy, wy1);
 }
 
+// A channel of a Colour by its place in a 24-bit pixel (0 blue, 1 green, 2
+// red); a read beyond the source (CLR_INVALID) gives 255.
+inline unsigned channelAt(Colour c, std::size_t place) { return (c >> (16 - 8 * place)) & 0xFFu; }
+
+// The blend for weights of any size, in doubles, two values at a time in
+// SSE2. The products of a channel by a weight are exact in doubles and in
+// the extended format alike (8 bits by a float's 24); each of the three sums
+// and two products after them rounds by at most 2^-53 (2^-64) of the
+// magnitudes A = |T| |wy| + |B| |wy1|, so the double lies within 4 * 2^-53 * A
+// of the extended value, and A is at most 255 (|wx| + |wx1|) (|wy| + |wy1|).
+// Where the double lies farther than 16 * 2^-53 times the largest A from
+// every whole number, both truncate alike; elsewhere the value is formed in
+// the extended format exactly as the reference forms it.
+void blendInDoubles(const std::vector<Colour>& colours, std::size_t paddedWidth, const std::vector<BlendAxis>& columnAxes,
+                    const std::vector<BlendAxis>& rowAxes, Bitmap& result) {
+    const auto largestSum = [](const std::vector<BlendAxis>& axes) {
+        long double largest = 0;
+        for (const BlendAxis& a : axes) largest = std::max(largest, std::fabs(a.weight) + std::fabs(a.weight1));
+        return static_cast<double>(largest);
+    };
+    constexpr double kUnit = 16.0 / 9007199254740992.0; // 16 * 2^-53
+    const double bound = kUnit * 255.0 * largestSum(columnAxes) * largestSum(rowAxes) * 1.01;
+    const auto columns = static_cast<std::int64_t>(columnAxes.size());
+    // The weights are floats: as doubles they are the same numbers.
+    std::vector<double> columnWeights(2 * columnAxes.size());
+    for (std::size_t i = 0; i < columnAxes.size(); ++i) {
+        columnWeights[2 * i] = static_cast<double>(columnAxes[i].weight);
+        columnWeights[2 * i + 1] = static_cast<double>(columnAxes[i].weight1);
+    }
+    constexpr std::int64_t kBlock = 512;
+    std::vector<double> sums[2];
+    std::int64_t sumsRow[2] = {-1, -1};
+    for (std::int64_t i0 = 0; i0 < columns; i0 += kBlock) {
+        const std::int64_t i1 = std::min(i0 + kBlock, columns);
+        const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
+        sumsRow[0] = sumsRow[1] = -1;
+        // The horizontal blends of one source row, formed once for the result
+        // rows that use it; the row further up is the one done with.
+        const auto horizontal = [&](std::int64_t y) -> const double* {
+            for (int h = 0; h < 2; ++h)
+                if (sumsRow[h] == y) return sums[h].data();
+            const int h = sumsRow[0] < sumsRow[1] ? 0 : 1;
+            sumsRow[h] = y;
+            sums[h].resize(bytes);
+            const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
+            for (std::int64_t i = i0; i < i1; ++i) {
+                const BlendAxis& cx = columnAxes[static_cast<std::size_t>(i)];
+                const Colour a = line[cx.first], b = line[cx.second];
+                const double wx = columnWeights[2 * static_cast<std::size_t>(i)];
+                const double wx1 = columnWeights[2 * static_cast<std::size_t>(i) + 1];
+                for (std::size_t place = 0; place < 3; ++place)
+                    sums[h][3 * static_cast<std::size_t>(i - i0) + place] =
+                        static_cast<double>(channelAt(a, place)) * wx + static_cast<double>(channelAt(b, place)) * wx1;
+            }
+            return sums[h].data();
+        };
+        for (std::size_t j = 0; j < rowAxes.size(); ++j) {
+            const BlendAxis& ry = rowAxes[j];
+            const double* top = horizontal(ry.first);
+            const double* bottom = horizontal(ry.second);
+            const auto wy = static_cast<double>(ry.weight), wy1 = static_cast<double>(ry.weight1);
+            std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
+            const Colour* upper = colours.data() + static_cast<std::size_t>(ry.first) * paddedWidth;
+            const Colour* lower = colours.data() + static_cast<std::size_t>(ry.second) * paddedWidth;
+            const auto extended = [&](std::size_t k) {
+                const BlendAxis& cx = columnAxes[static_cast<std::size_t>(i0) + k / 3];
+                const std::size_t place = k % 3;
+                const long double t = static_cast<long double>(channelAt(upper[cx.first], place)) * cx.weight +
+                                      static_cast<long double>(channelAt(upper[cx.second], place)) * cx.weight1;
+                const long double b = static_cast<long double>(channelAt(lower[cx.first], place)) * cx.weight +
+                                      static_cast<long double>(channelAt(lower[cx.second], place)) * cx.weight1;
+                out[k] = static_cast<std::uint8_t>(wrapChannel(t * ry.weight + b * ry.weight1));
+            };
+            const __m128d wyV = _mm_set1_pd(wy), wy1V = _mm_set1_pd(wy1), boundV = _mm_set1_pd(bound);
+            const __m128i lowByte = _mm_set1_epi32(0xFF);
+            std::size_t k = 0;
+            for (; k + 8 <= bytes; k += 8) {
+                __m128i truncated[4];
+                int pass = 0;
+                for (int q = 0; q < 4; ++q) {
+                    const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(top + k + 2 * q), wyV),
+                                                     _mm_mul_pd(_mm_loadu_pd(bottom + k + 2 * q), wy1V));
+                    pass |= truncatesPair(value, boundV, truncated[q]) << (2 * q);
+                }
+                const __m128i four = _mm_and_si128(_mm_unpacklo_epi64(truncated[0], truncated[1]), lowByte);
+                const __m128i four1 = _mm_and_si128(_mm_unpacklo_epi64(truncated[2], truncated[3]), lowByte);
+                const __m128i words = _mm_packs_epi32(four, four1);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
+                if (pass != 0xFF)
+                    for (int l = 0; l < 8; ++l)
+                        if (!(pass >> l & 1)) extended(k + static_cast<std::size_t>(l));
+            }
+            for (; k < bytes; ++k) extended(k);
+        }
+    }
+}
+
 bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
     const long double z = zf;
     const std::int64_t shownColumns =
@@ -340,25 +438,45 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
     // (63 bits), and so is the final sum. All fit the 64-bit significand, so
     // nothing is rounded, and the value is exactly N / 2^54 with N the same
     // sums in whole numbers, below 2^63. Its truncation is N >> 54.
-    auto whole = [&](std::int64_t i, WholeAxis& out) {
-        const BlendAxis a = blendAxis(i, zf);
-        out.first = a.first;
-        out.second = a.second;
-        return a.first >= 0 && a.second >= a.first && asWholeWeights(a, out.weight, out.weight1);
+    if (result.format() != PixelFormat::Rgb24 || shownRows != result.height() || shownColumns != result.width())
+        return false;
+    std::vector<BlendAxis> columnAxes(static_cast<std::size_t>(shownColumns)), rowAxes(static_cast<std::size_t>(shownRows));
+    const auto fill = [&](std::vector<BlendAxis>& axes, std::int64_t extent) {
+        bool inside = true;
+        for (std::size_t i = 0; i < axes.size() && inside; ++i) {
+            axes[i] = blendAxis(static_cast<std::int64_t>(i), zf);
+            inside = axes[i].first >= 0 && axes[i].second >= axes[i].first && axes[i].second <= extent;
+        }
+        return inside;
     };
-    bool exact = result.format() == PixelFormat::Rgb24;
-    std::vector<WholeAxis> column(static_cast<std::size_t>(shownColumns));
-    for (std::int64_t i = 0; i < shownColumns && exact; ++i)
-        exact = whole(i, column[static_cast<std::size_t>(i)]) && column[static_cast<std::size_t>(i)].second <= source.width();
-    std::vector<WholeAxis> row(static_cast<std::size_t>(shownRows));
-    for (std::int64_t j = 0; j < shownRows && exact; ++j)
-        exact = whole(j, row[static_cast<std::size_t>(j)]) && row[static_cast<std::size_t>(j)].second <= source.height();
-    if (!exact || shownRows != result.height() || shownColumns != result.width()) return false;
+    if (!fill(columnAxes, source.width()) || !fill(rowAxes, source.height())) return false;
 
     // The source as Colours once, with the column and row beyond its edges.
     const std::size_t paddedWidth = static_cast<std::size_t>(source.width()) + 1;
     std::vector<Colour> colours(paddedWidth * (static_cast<std::size_t>(source.height()) + 1), CLR_INVALID);
     for (int y = 0; y < source.height(); ++y) source.readRow(y, colours.data() + static_cast<std::size_t>(y) * paddedWidth);
+
+    // When every weight is a multiple of 2^-27 within 0 .. 1 (so at factor
+    // 10), the extended format computes the blend exactly: each product of a
+    // channel by a weight needs 32 bits; their sum is a multiple of 2^-27
+    // below 2^9 (36 bits); times a row weight, a multiple of 2^-54 below 2^9
+    // (63 bits), and so is the final sum. All fit the 64-bit significand, so
+    // nothing is rounded, and the value is exactly N / 2^54 with N the same
+    // sums in whole numbers, below 2^63. Its truncation is N >> 54.
+    const auto whole = [](const std::vector<BlendAxis>& axes, std::vector<WholeAxis>& out) {
+        out.resize(axes.size());
+        for (std::size_t i = 0; i < axes.size(); ++i) {
+            out[i].first = axes[i].first;
+            out[i].second = axes[i].second;
+            if (!asWholeWeights(axes[i], out[i].weight, out[i].weight1)) return false;
+        }
+        return true;
+    };
+    std::vector<WholeAxis> column, row;
+    if (!whole(columnAxes, column) || !whole(rowAxes, row)) {
+        blendInDoubles(colours, paddedWidth, columnAxes, rowAxes, result);
+        return true;
+    }
 
     // Blocks of columns, all rows each: the sums of a block stay in cache.
     constexpr std::int64_t kBlock = 512;

@@ -224,14 +224,18 @@ TEST(ZoomRowWise, BilinearAgreesWithTheReferenceOnEveryPixelAtEveryEnlargement) 
     expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(randomPicture(1, 1, PixelFormat::Rgb24, 1),
                                                                zoomFactorAt(20));
     // Flat patches and the extreme channels, where values are whole numbers
-    // and the largest sums arise; 203 wide ends rows off a group of sixteen.
+    // (or nearly) and the largest sums arise; 203 wide ends rows off a group.
     Bitmap patches(203, 50);
     for (int y = 0; y < patches.height(); ++y)
         for (int x = 0; x < patches.width(); ++x) {
             const int patch = (x / 7 + y / 5) % 4;
             patches.setPixel(x, y, patch == 0 ? kBlack : patch == 1 ? kWhite : patch == 2 ? rgb(255, 0, 128) : rgb(x, y, 255 - x));
         }
-    expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(patches, zoomFactorAt(20));
+    for (int p = 11; p < kZoomPositions; ++p) expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(patches, zoomFactorAt(p));
+    // Weights of other factors take doubles, checked near whole numbers.
+    for (int p : {11, 15, 19})
+        expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(randomPicture(300, 200, PixelFormat::Rgb24, 20u + p),
+                                                                   zoomFactorAt(p));
 }
 
 } // namespace
