@@ -150,8 +150,10 @@ void transpose16(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* d
 void transpose(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst, std::size_t dstStride, int rows,
                int columns) {
     const int fullRows = rows / 16 * 16, fullColumns = columns / 16 * 16;
-    for (int r = 0; r < fullRows; r += 16)
-        for (int c = 0; c < fullColumns; c += 16)
+    // Column blocks outermost: the blocks that fill one run of destination
+    // rows follow each other, so each run is finished while it is in cache.
+    for (int c = 0; c < fullColumns; c += 16)
+        for (int r = 0; r < fullRows; r += 16)
             transpose16(src + r * srcStride + c, srcStride, dst + c * dstStride + r, dstStride);
     for (int r = 0; r < rows; ++r)
         for (int c = (r < fullRows ? fullColumns : 0); c < columns; ++c) dst[c * dstStride + r] = src[r * srcStride + c];
