@@ -263,11 +263,14 @@ void RotateForward(const Bitmap& source, Bitmap& result, float r, float c) {
                 const std::uint8_t* sourceRow = trueColour ? source.row(y) : nullptr;
                 const Colour* colours = trueColour ? nullptr : band.data() + static_cast<std::size_t>(s) * w;
                 const auto write = [&](int x, std::int64_t column, std::int64_t row) {
-                    if (column < 0 || row < 0 || column >= d || row >= dh) return;
+                    // One unsigned comparison each: a negative place is far beyond the square.
+                    if (static_cast<std::uint64_t>(column) >= static_cast<std::uint64_t>(d) ||
+                        static_cast<std::uint64_t>(row) >= static_cast<std::uint64_t>(dh))
+                        return;
                     std::uint8_t* out = result.row(static_cast<int>(row)) + 3 * column;
                     if (trueColour) {
                         const std::uint8_t* in = sourceRow + 3 * static_cast<std::size_t>(x);
-                        out[0] = in[0], out[1] = in[1], out[2] = in[2];
+                        std::memcpy(out, in, 3);
                     } else {
                         putRgb24(out, colours[x]);
                     }
@@ -369,7 +372,7 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
                         out[0] = out[1] = out[2] = 0;
                     } else if (trueColour) {
                         const std::uint8_t* in = source.row(static_cast<int>(y)) + 3 * x;
-                        out[0] = in[0], out[1] = in[1], out[2] = in[2];
+                        std::memcpy(out, in, 3);
                     } else {
                         const Colour colour = source.pixel(static_cast<int>(x), static_cast<int>(y));
                         putRgb24(out, colour == CLR_INVALID ? kBlack : colour);
