@@ -86,13 +86,16 @@ def compare(what, mine, theirs, target, text):
     print(f"{what}: {mine:.1f} ms against {theirs:.1f} ms", flush=True)
 
 
-# In process, in the same run: ours, OpenCV, ours again; the better median of ours.
+# In process, in the same run and alternating: ours, OpenCV, ours, OpenCV; the
+# better median of each side, so that a noisy minute hurts neither alone.
 pattern = ("^(Filter<.*>/4000/3000|Equalize/4000/3000|Rotate45<.*>/4000/3000|Zoom<Interpolation::None, 20>/1300/1000"
            "|Zoom<Interpolation::Bilinear, 20>/1300/1000|HexExport/4000/3000|AutosizePrime)$")
 first = ours(pattern)
-cv = opencv()
+cv_first = opencv()
 second = ours(pattern)
+cv_second = opencv()
 mine = {name: min(first[name][0], second[name][0]) for name in first}
+cv = {name: min(cv_first[name], cv_second[name]) for name in cv_first}
 for kind in ["LowPass", "HighPass", "VerticalEdge", "HorizontalEdge", "DiagonalEdge"]:
     compare(f"{kind} filter, 4000 x 3000, vs filter2D 3x3", mine[f"Filter<FilterKind::{kind}>/4000/3000"], cv["filter2D"],
             2.5, "at least 2.5x faster")
@@ -180,7 +183,8 @@ lines = ["# Performance", "",
          "Reproduce with:", "", "```", "scripts/bench-peers", "```", "",
          "## Against the tools a user would pick instead", "",
          "In-process rows compare our Google Benchmark medians with OpenCV (Debian's python3-opencv, "
-         "`cv2.setNumThreads(1)`, timed inside Python with the import left out) on the same pictures. Whole-process rows "
+         "`cv2.setNumThreads(1)`, timed inside Python with the import left out) on the same pictures; each side is measured twice, "
+         "alternating, and its better median kept. Whole-process rows "
          "time the commands end to end, ImageMagick with `MAGICK_THREAD_LIMIT=1`; a quorvel-cli command that writes a "
          "picture ends with the safe save's fsync and rename, which the peers do not do (their cost is measured below). "
          "Ratio is their time over ours.", "",
