@@ -34,6 +34,35 @@ Trig trigOf(float r) {
     return {std::sin(wide), std::cos(wide), std::tan(wide)};
 }
 
+// Where RotateInverse fetches each result pixel from, in the extended format:
+// the column offsets u and u / tan r are formed once per column.
+class InverseTurn {
+public:
+    InverseTurn(int side, float r, float c) : t_(trigOf(r)), centre_(c), divisor_(t_.sin + t_.cos / t_.tan) {
+        for (int j = 0; j < side; ++j) {
+            u_.push_back(j - centre_);
+            uOverTan_.push_back(u_.back() / t_.tan);
+        }
+    }
+    long double rowOffset(int i) const { return i - centre_; } // v
+    // The source column offset b of result column j in the row of offset v.
+    std::int64_t columnOf(std::size_t j, long double v) const { return truncToPlace((uOverTan_[j] + v) / divisor_); }
+    // The source row offset e of result column j, from its b.
+    std::int64_t rowOf(std::size_t j, std::int64_t b) const {
+        return truncToPlace((t_.cos * static_cast<long double>(b) - u_[j]) / t_.sin);
+    }
+    const Trig& trig() const { return t_; }
+    long double centre() const { return centre_; }
+    long double divisor() const { return divisor_; }
+    const std::vector<long double>& u() const { return u_; }
+    const std::vector<long double>& uOverTan() const { return uOverTan_; }
+
+private:
+    Trig t_;
+    long double centre_, divisor_;
+    std::vector<long double> u_, uOverTan_;
+};
+
 } // namespace
 
 std::int64_t rotationSide(std::int64_t width, std::int64_t height) {
@@ -78,21 +107,12 @@ void RotateInverseReference(const Bitmap& source, Bitmap& result, float r, float
     const std::int64_t halfW = source.width() / 2;
     const std::int64_t halfH = source.height() / 2;
     const int d = result.width();
-    const Trig t = trigOf(r);
-    const long double centre = c;
-    const long double divisor = t.sin + t.cos / t.tan;
-    std::vector<long double> u(static_cast<std::size_t>(d)), uOverTan(static_cast<std::size_t>(d));
-    for (int j = 0; j < d; ++j) {
-        u[static_cast<std::size_t>(j)] = j - centre;
-        uOverTan[static_cast<std::size_t>(j)] = u[static_cast<std::size_t>(j)] / t.tan;
-    }
+    const InverseTurn turn(d, r, c);
     for (int i = 0; i < result.height(); ++i) {
-        const long double v = i - centre;
+        const long double v = turn.rowOffset(i);
         for (int j = 0; j < d; ++j) {
-            const auto k = static_cast<std::size_t>(j);
-            const long double n = uOverTan[k] + v;
-            const std::int64_t b = truncToPlace(n / divisor);
-            const std::int64_t e = truncToPlace((t.cos * static_cast<long double>(b) - u[k]) / t.sin);
+            const std::int64_t b = turn.columnOf(static_cast<std::size_t>(j), v);
+            const std::int64_t e = turn.rowOf(static_cast<std::size_t>(j), b);
             result.setPixel(j, i, readAt(source, halfW + b, halfH + e));
         }
     }
@@ -106,9 +126,8 @@ namespace {
 // extended result of the same steps: every step of either rounds by at most
 // 2^-53 (2^-64) of its operands' size, and the inputs rounded to doubles add
 // as much again, so 4 * 2^-53 times the sum of the magnitudes involved covers
-// it; we allow 16. Beyond the bound no whole number lies between the two, so
-// both truncate alike.
-constexpr double kUnit = 16.0 / 9007199254740992.0; // 16 * 2^-53
+// it; we allow 16 (kDoubleAllowance). Beyond the bound no whole number lies
+// between the two, so both truncate alike.
 
 // The side of the blocks the forward turn works through, and the rows and
 // columns of the inverse turn's (found by measuring), in pixels.
@@ -221,25 +240,16 @@ __attribute__((target("avx2"))) int fetchEightAtATime(const InverseRowSteps& s, 
 void RotateForward(const Bitmap& source, Bitmap& result, float r, float c) {
     if (result.format() != PixelFormat::Rgb24) return RotateForwardReference(source, result, r, c);
     const int w = source.width(), h = source.height();
-    const Trig t = trigOf(r);
-    const long double centre = c;
-    std::vector<long double> cosDx(static_cast<std::size_t>(w)), sinDx(static_cast<std::size_t>(w));
-    std::vector<long double> cosDy(static_cast<std::size_t>(h)), sinDy(static_cast<std::size_t>(h));
-    for (int x = 0; x < w; ++x) {
-        const long double dx = x - w / 2;
-        cosDx[static_cast<std::size_t>(x)] = t.cos * dx;
-        sinDx[static_cast<std::size_t>(x)] = t.sin * dx;
-    }
-    for (int y = 0; y < h; ++y) {
-        const long double dy = y - h / 2;
-        cosDy[static_cast<std::size_t>(y)] = t.cos * dy;
-        sinDy[static_cast<std::size_t>(y)] = t.sin * dy;
-    }
+    const ForwardTurn turn(w, h, r, c);
+    const std::vector<long double>& cosDx = turn.cosDx();
+    const std::vector<long double>& sinDx = turn.sinDx();
+    const std::vector<long double>& cosDy = turn.cosDy();
+    const std::vector<long double>& sinDy = turn.sinDy();
     const auto toDoubles = [](const std::vector<long double>& v) { return std::vector<double>(v.begin(), v.end()); };
     const std::vector<double> cosDxD = toDoubles(cosDx), sinDxD = toDoubles(sinDx);
     const std::vector<double> cosDyD = toDoubles(cosDy), sinDyD = toDoubles(sinDy);
     const double cd = c;
-    const double bound = kUnit * (std::max(largest(cosDx), largest(sinDx)) + std::max(largest(cosDy), largest(sinDy)) +
+    const double bound = kDoubleAllowance * (std::max(largest(cosDx), largest(sinDx)) + std::max(largest(cosDy), largest(sinDy)) +
                                   std::fabs(cd));
     const std::int64_t d = result.width(), dh = result.height();
     const bool trueColour = source.format() == PixelFormat::Rgb24;
@@ -277,13 +287,12 @@ void RotateForward(const Bitmap& source, Bitmap& result, float r, float c) {
                 };
                 const auto columnOf = [&](std::size_t i) {
                     std::int64_t column;
-                    if (!truncates((cosDxD[i] - sinDyD[k]) + cd, bound, column))
-                        column = truncToPlace((cosDx[i] - sinDy[k]) + centre);
+                    if (!truncates((cosDxD[i] - sinDyD[k]) + cd, bound, column)) column = turn.columnOf(static_cast<int>(i), y);
                     return column;
                 };
                 const auto rowOf = [&](std::size_t i) {
                     std::int64_t row;
-                    if (!truncates((cosDyD[k] + sinDxD[i]) + cd, bound, row)) row = truncToPlace((cosDy[k] + sinDx[i]) + centre);
+                    if (!truncates((cosDyD[k] + sinDxD[i]) + cd, bound, row)) row = turn.rowOf(static_cast<int>(i), y);
                     return row;
                 };
                 // Two pixels at a time, in the same steps as one at a time.
@@ -313,19 +322,12 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
     const std::int64_t halfW = source.width() / 2;
     const std::int64_t halfH = source.height() / 2;
     const int d = result.width();
-    const Trig t = trigOf(r);
-    const long double centre = c;
-    const long double divisor = t.sin + t.cos / t.tan;
-    std::vector<long double> u(static_cast<std::size_t>(d)), uOverTan(static_cast<std::size_t>(d));
-    std::vector<double> uD(static_cast<std::size_t>(d)), uOverTanD(static_cast<std::size_t>(d));
-    for (int j = 0; j < d; ++j) {
-        const auto k = static_cast<std::size_t>(j);
-        u[k] = j - centre;
-        uOverTan[k] = u[k] / t.tan;
-        uD[k] = static_cast<double>(u[k]);
-        uOverTanD[k] = static_cast<double>(uOverTan[k]);
-    }
-    const double divisorD = static_cast<double>(divisor);
+    const InverseTurn turn(d, r, c);
+    const Trig& t = turn.trig();
+    const long double centre = turn.centre();
+    const std::vector<double> uD(turn.u().begin(), turn.u().end());
+    const std::vector<double> uOverTanD(turn.uOverTan().begin(), turn.uOverTan().end());
+    const double divisorD = static_cast<double>(turn.divisor());
     const double cosD = static_cast<double>(t.cos), sinD = static_cast<double>(t.sin);
     // Multiplying by the reciprocals rounds once more than dividing would;
     // the bound's allowance covers that too.
@@ -342,9 +344,9 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
     const double largestV = std::max(std::fabs(static_cast<double>(-centre)),
                                      std::fabs(static_cast<double>((result.height() - 1) - centre)));
     const double largestB = 1.01 * (largestUOverTan + largestV) * perDivisor + 1;
-    const double boundB = kUnit * ((largestUOverTan + largestV) * perDivisor + largestB);
+    const double boundB = kDoubleAllowance * ((largestUOverTan + largestV) * perDivisor + largestB);
     const double largestRow = 1.01 * (std::fabs(cosD) * largestB + largestU) * perSin + 1;
-    const double boundE = kUnit * ((std::fabs(cosD) * largestB + largestU) * perSin + largestRow);
+    const double boundE = kDoubleAllowance * ((std::fabs(cosD) * largestB + largestU) * perSin + largestRow);
     // Blocks of the result, each pixel computed on its own: the reads of a
     // block stay close together in the source.
     const bool trueColour = source.format() == PixelFormat::Rgb24;
@@ -363,7 +365,7 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
         for (int j0 = 0; j0 < d; j0 += kInverseBlockColumns) {
             const int jEnd = std::min(j0 + kInverseBlockColumns, d);
             for (int i = i0; i < iEnd; ++i) {
-                const long double v = i - centre;
+                const long double v = turn.rowOffset(i);
                 const double vD = static_cast<double>(v);
                 std::uint8_t* out = result.row(i) + 3 * static_cast<std::size_t>(j0);
                 const auto copy = [&](std::uint8_t* out, std::int64_t b, std::int64_t e) {
@@ -380,12 +382,11 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
                 };
                 const auto fetch = [&](std::uint8_t* out, std::size_t k) {
                     std::int64_t b;
-                    if (!truncates((uOverTanD[k] + vD) * overDivisor, boundB, b))
-                        b = truncToPlace((uOverTan[k] + v) / divisor);
+                    if (!truncates((uOverTanD[k] + vD) * overDivisor, boundB, b)) b = turn.columnOf(k, v);
                     std::int64_t e;
                     const double bD = static_cast<double>(b);
                     if (!(std::fabs(bD) <= largestB) || !truncates((cosD * bD - uD[k]) * overSin, boundE, e))
-                        e = truncToPlace((t.cos * static_cast<long double>(b) - u[k]) / t.sin);
+                        e = turn.rowOf(k, b);
                     copy(out, b, e);
                 };
                 // Two pixels at a time, in the same steps as one at a time; a

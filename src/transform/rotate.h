@@ -40,11 +40,19 @@ struct Place {
 class ForwardTurn {
 public:
     ForwardTurn(int width, int height, float r, float c);
-    Place placeOf(int x, int y) const {
-        const auto i = static_cast<std::size_t>(x);
-        const auto k = static_cast<std::size_t>(y);
-        return {truncToPlace((cosDx_[i] - sinDy_[k]) + centre_), truncToPlace((cosDy_[k] + sinDx_[i]) + centre_)};
+    std::int64_t columnOf(int x, int y) const {
+        return truncToPlace((cosDx_[static_cast<std::size_t>(x)] - sinDy_[static_cast<std::size_t>(y)]) + centre_);
     }
+    std::int64_t rowOf(int x, int y) const {
+        return truncToPlace((cosDy_[static_cast<std::size_t>(y)] + sinDx_[static_cast<std::size_t>(x)]) + centre_);
+    }
+    Place placeOf(int x, int y) const { return {columnOf(x, y), rowOf(x, y)}; }
+    // The products by column (dx) and row (dy), for a shortcut that forms the
+    // same sums in doubles.
+    const std::vector<long double>& cosDx() const { return cosDx_; }
+    const std::vector<long double>& sinDx() const { return sinDx_; }
+    const std::vector<long double>& cosDy() const { return cosDy_; }
+    const std::vector<long double>& sinDy() const { return sinDy_; }
 
 private:
     long double centre_;

@@ -7,6 +7,11 @@
 
 namespace quorvel {
 
+// 16 * 2^-53: the shortcuts allow this many times the magnitudes of a
+// computation's terms between a double and the extended value of the same
+// steps (their arguments show 4 * 2^-53 is enough).
+inline constexpr double kDoubleAllowance = 16.0 / 9007199254740992.0;
+
 // Two doubles truncated at once: a lane passes when it lies farther
 // than `bound` from the nearest whole number and within 2^30 of zero, where
 // the 32-bit truncation is the 64-bit one. Returns the passing lanes as bits.

@@ -332,6 +332,35 @@ void blendRow(const std::uint64_t* top, const std::uint64_t* bottom, std::uint64
 // red); a read beyond the source (CLR_INVALID) gives 255.
 inline unsigned channelAt(Colour c, std::size_t place) { return (c >> (16 - 8 * place)) & 0xFFu; }
 
+// The bilinear blends go through blocks of this many result columns, all rows
+// each: the horizontal sums of a block stay in cache.
+constexpr std::int64_t kBlendBlock = 512;
+
+// The horizontal blends of the source rows a result row reads, each formed
+// once for all the result rows that read it; when a third row is needed, the
+// one further up is done with.
+template <class Sum>
+class HorizontalSums {
+public:
+    explicit HorizontalSums(std::size_t values) {
+        for (std::vector<Sum>& sums : sums_) sums.resize(values);
+    }
+    // The sums of source row y, formed by form(y, sums) when not at hand.
+    template <class Form>
+    const Sum* of(std::int64_t y, Form&& form) {
+        for (int h = 0; h < 2; ++h)
+            if (rows_[h] == y) return sums_[h].data();
+        const int h = rows_[0] < rows_[1] ? 0 : 1;
+        rows_[h] = y;
+        form(y, sums_[h].data());
+        return sums_[h].data();
+    }
+
+private:
+    std::int64_t rows_[2] = {-1, -1};
+    std::vector<Sum> sums_[2];
+};
+
 // The blend for weights of any size, in doubles, two values at a time in
 // SSE2. The products of a channel by a weight are exact in doubles and in
 // the extended format alike (8 bits by a float's 24); each of the three sums
@@ -348,8 +377,7 @@ void blendInDoubles(const std::vector<Colour>& colours, std::size_t paddedWidth,
         for (const BlendAxis& a : axes) largest = std::max(largest, std::fabs(a.weight) + std::fabs(a.weight1));
         return static_cast<double>(largest);
     };
-    constexpr double kUnit = 16.0 / 9007199254740992.0; // 16 * 2^-53
-    const double bound = kUnit * 255.0 * largestSum(columnAxes) * largestSum(rowAxes) * 1.01;
+    const double bound = kDoubleAllowance * 255.0 * largestSum(columnAxes) * largestSum(rowAxes) * 1.01;
     const auto columns = static_cast<std::int64_t>(columnAxes.size());
     // The weights are floats: as doubles they are the same numbers.
     std::vector<double> columnWeights(2 * columnAxes.size());
@@ -357,21 +385,11 @@ void blendInDoubles(const std::vector<Colour>& colours, std::size_t paddedWidth,
         columnWeights[2 * i] = static_cast<double>(columnAxes[i].weight);
         columnWeights[2 * i + 1] = static_cast<double>(columnAxes[i].weight1);
     }
-    constexpr std::int64_t kBlock = 512;
-    std::vector<double> sums[2];
-    std::int64_t sumsRow[2] = {-1, -1};
-    for (std::int64_t i0 = 0; i0 < columns; i0 += kBlock) {
-        const std::int64_t i1 = std::min(i0 + kBlock, columns);
+    for (std::int64_t i0 = 0; i0 < columns; i0 += kBlendBlock) {
+        const std::int64_t i1 = std::min(i0 + kBlendBlock, columns);
         const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
-        sumsRow[0] = sumsRow[1] = -1;
-        // The horizontal blends of one source row, formed once for the result
-        // rows that use it; the row further up is the one done with.
-        const auto horizontal = [&](std::int64_t y) -> const double* {
-            for (int h = 0; h < 2; ++h)
-                if (sumsRow[h] == y) return sums[h].data();
-            const int h = sumsRow[0] < sumsRow[1] ? 0 : 1;
-            sumsRow[h] = y;
-            sums[h].resize(bytes);
+        HorizontalSums<double> sums(bytes);
+        const auto form = [&](std::int64_t y, double* out) {
             const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
             for (std::int64_t i = i0; i < i1; ++i) {
                 const BlendAxis& cx = columnAxes[static_cast<std::size_t>(i)];
@@ -379,15 +397,14 @@ void blendInDoubles(const std::vector<Colour>& colours, std::size_t paddedWidth,
                 const double wx = columnWeights[2 * static_cast<std::size_t>(i)];
                 const double wx1 = columnWeights[2 * static_cast<std::size_t>(i) + 1];
                 for (std::size_t place = 0; place < 3; ++place)
-                    sums[h][3 * static_cast<std::size_t>(i - i0) + place] =
+                    out[3 * static_cast<std::size_t>(i - i0) + place] =
                         static_cast<double>(channelAt(a, place)) * wx + static_cast<double>(channelAt(b, place)) * wx1;
             }
-            return sums[h].data();
         };
         for (std::size_t j = 0; j < rowAxes.size(); ++j) {
             const BlendAxis& ry = rowAxes[j];
-            const double* top = horizontal(ry.first);
-            const double* bottom = horizontal(ry.second);
+            const double* top = sums.of(ry.first, form);
+            const double* bottom = sums.of(ry.second, form);
             const auto wy = static_cast<double>(ry.weight), wy1 = static_cast<double>(ry.weight1);
             std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
             const Colour* upper = colours.data() + static_cast<std::size_t>(ry.first) * paddedWidth;
@@ -478,42 +495,28 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
         return true;
     }
 
-    // Blocks of columns, all rows each: the sums of a block stay in cache.
-    constexpr std::int64_t kBlock = 512;
-    for (std::int64_t i0 = 0; i0 < shownColumns; i0 += kBlock) {
-        const std::int64_t i1 = std::min(i0 + kBlock, shownColumns);
+    for (std::int64_t i0 = 0; i0 < shownColumns; i0 += kBlendBlock) {
+        const std::int64_t i1 = std::min(i0 + kBlendBlock, shownColumns);
         const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
         // Separable: the blend along a source row depends on that row and the
         // column only, so it is formed once per source row (at factor 10 each
-        // serves ten result rows), as whole numbers at scale 2^27 (below 2^35,
-        // so doubles hold them exactly), in the result's byte order.
-        struct Horizontal {
-            std::int64_t y = -1;
-            std::vector<std::uint64_t> sums;
-        };
-        Horizontal cache[2];
-        const auto horizontal = [&](std::int64_t y) -> const std::vector<std::uint64_t>& {
-            for (Horizontal& h : cache)
-                if (h.y == y) return h.sums;
-            Horizontal& h = cache[0].y < cache[1].y ? cache[0] : cache[1]; // the row further up is done with
-            h.y = y;
-            h.sums.resize(bytes);
+        // serves ten result rows), as whole numbers at scale 2^27, in the
+        // result's byte order.
+        HorizontalSums<std::uint64_t> sums(bytes);
+        const auto form = [&](std::int64_t y, std::uint64_t* out) {
             const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
             for (std::int64_t i = i0; i < i1; ++i) {
                 const WholeAxis& cx = column[static_cast<std::size_t>(i)];
                 const Colour a = line[cx.first], b = line[cx.second];
-                for (unsigned k = 0; k < 3; ++k) {
-                    const unsigned shift = 16 - 8 * k; // blue, green, red
-                    h.sums[3 * static_cast<std::size_t>(i - i0) + k] =
-                        ((a >> shift) & 0xFF) * cx.weight + ((b >> shift) & 0xFF) * cx.weight1;
-                }
+                for (std::size_t place = 0; place < 3; ++place)
+                    out[3 * static_cast<std::size_t>(i - i0) + place] =
+                        channelAt(a, place) * cx.weight + channelAt(b, place) * cx.weight1;
             }
-            return h.sums;
         };
         for (std::int64_t j = 0; j < shownRows; ++j) {
             const WholeAxis& ry = row[static_cast<std::size_t>(j)];
-            const std::uint64_t* top = horizontal(ry.first).data();
-            const std::uint64_t* bottom = horizontal(ry.second).data();
+            const std::uint64_t* top = sums.of(ry.first, form);
+            const std::uint64_t* bottom = sums.of(ry.second, form);
             std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
             blendRow(top, bottom, ry.weight, ry.weight1, out, bytes);
         }

@@ -1,6 +1,7 @@
 #include "transform/rotate.h"
 
 #include "app/error.h"
+#include "support/random_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -231,18 +232,7 @@ TEST(RotatePicture, RefusesASquareBeyondTheLimitBeforeTakingMemory) {
 namespace quorvel {
 namespace {
 
-Bitmap randomPicture(int w, int h, PixelFormat format, unsigned seed) {
-    std::vector<Colour> table;
-    if (format == PixelFormat::Indexed8)
-        for (int i = 0; i < 256; ++i) table.push_back(rgb(i, 255 - i, (i * 5) & 255));
-    Bitmap b(w, h, format, table);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            b.setPixel(x, y, (seed >> 5) & 0xFFFFFFu);
-        }
-    return b;
-}
+using test::randomPicture;
 
 void expectShortcutsAgree(const Bitmap& source, int angle) {
     const std::int64_t side = rotationSide(source.width(), source.height());

@@ -1,6 +1,7 @@
 #include "transform/zoom.h"
 
 #include "app/error.h"
+#include "support/random_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -181,18 +182,7 @@ TEST(ZoomPicture, MakesTheLargestFactor10ResultOfAFullRawPicture) {
 namespace quorvel {
 namespace {
 
-Bitmap randomPicture(int w, int h, PixelFormat format, unsigned seed) {
-    std::vector<Colour> table;
-    if (format == PixelFormat::Indexed8)
-        for (int i = 0; i < 256; ++i) table.push_back(rgb(i, (i * 7) & 255, 255 - i));
-    Bitmap b(w, h, format, table);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            b.setPixel(x, y, (seed >> 4) & 0xFFFFFFu);
-        }
-    return b;
-}
+using test::randomPicture;
 
 template <void (*Fast)(const Bitmap&, Bitmap&, float), void (*Reference)(const Bitmap&, Bitmap&, float)>
 void expectSameAsReference(const Bitmap& source, float z) {
