@@ -3,7 +3,7 @@
 // per second: source pixels, or result pixels for rotation and zoom.
 #include "bench/pictures.h"
 
-#include "app/state.h"
+#include "common/state.h"
 #include "app/window_state.h"
 #include "export/table.h"
 #include "files/bmp.h"

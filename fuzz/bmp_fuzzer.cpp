@@ -1,7 +1,7 @@
 // The BMP reader on any bytes: a picture or "Bitmap image is not valid" (or
 // the size limit's message), never a crash, a leak or a hang. A picture it
 // reads writes out as a BMP that reads back with the same pixels.
-#include "app/error.h"
+#include "common/error.h"
 #include "files/bmp.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The depth lists' text-to-integer rule on any text: a value or its error,
 // and every value it gives reads back from its decimal text.
-#include "app/error.h"
+#include "common/error.h"
 #include "app/integer_text.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The JPEG reader on any bytes: a picture or "JPEG error #n" (or the size
 // limit's message), never a crash, a leak or a hang. A picture it reads
 // encodes again without error.
-#include "app/error.h"
+#include "common/error.h"
 #include "files/jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 //
 // Input: byte 0 picks the depth text, byte 1 the number of Autosize clicks
 // and the save depth; the rest is the raw file.
-#include "app/error.h"
+#include "common/error.h"
 #include "app/raw_import.h"
 #include "files/raw.h"
 #include "files/rawsize.h"

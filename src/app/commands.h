@@ -2,7 +2,7 @@
 // quorvel-cli both run them.
 #pragma once
 
-#include "app/state.h"
+#include "common/state.h"
 #include "files/picture.h"
 #include "imaging/filters.h"
 

@@ -1,6 +1,6 @@
 #include "app/integer_text.h"
 
-#include "app/error.h"
+#include "common/error.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 // The raw import as the main window runs it: the input depth, then Refresh.
 #pragma once
 
-#include "app/state.h"
+#include "common/state.h"
 #include "app/window_state.h"
 #include "files/picture.h"
 

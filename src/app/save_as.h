@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/raw_import.h"
-#include "app/state.h"
+#include "common/state.h"
 #include "app/window_state.h"
 #include "files/extension.h"
 #include "files/picture.h"

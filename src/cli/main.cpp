@@ -2,7 +2,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 
-#include "app/error.h"
+#include "common/error.h"
 
 #include <exception>
 #include <iostream>

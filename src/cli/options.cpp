@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "app/open.h"
 #include "app/raw_import.h"
 #include "app/save_as.h"

@@ -1,8 +1,8 @@
 // quorvel-cli: the options the commands share, and reading a raw input file.
 #pragma once
 
-#include "app/error.h"
-#include "app/state.h"
+#include "common/error.h"
+#include "common/state.h"
 #include "files/picture.h"
 
 #include <optional>

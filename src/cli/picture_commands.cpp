@@ -4,8 +4,8 @@
 #include "cli/options.h"
 
 #include "app/commands.h"
-#include "app/transform_windows.h"
-#include "app/error.h"
+#include "transform/transform_windows.h"
+#include "common/error.h"
 #include "imaging/histogram.h"
 
 #include <functional>

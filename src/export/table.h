@@ -2,7 +2,7 @@
 // literal per eight pixels, from the gray levels row by row.
 #pragma once
 
-#include "app/state.h"
+#include "common/state.h"
 #include "imaging/bitmap.h"
 
 #include <string>

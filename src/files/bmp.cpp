@@ -1,6 +1,6 @@
 #include "files/bmp.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "files/filebytes.h"
 
 #include <algorithm>

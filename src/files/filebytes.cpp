@@ -1,6 +1,6 @@
 #include "files/filebytes.h"
 
-#include "app/error.h"
+#include "common/error.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Reading a whole file into memory, with the program's "cannot open" error.
 #pragma once
 
-#include "app/error.h"
+#include "common/error.h"
 #include "imaging/pixel_memory.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "files/picture.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "files/bmp.h"
 #include "files/extension.h"
 #include "files/filebytes.h"

@@ -2,7 +2,7 @@
 // the raw import through the working state's fixed buffers.
 #pragma once
 
-#include "app/state.h"
+#include "common/state.h"
 #include "imaging/bitmap.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The raw size controls: the size check, the eight spin steps and Autosize.
 #pragma once
 
-#include "app/state.h"
+#include "common/state.h"
 #include "app/window_state.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "files/save.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "files/bmp.h"
 #include "files/jpeg.h"
 #include "files/raw.h"

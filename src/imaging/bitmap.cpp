@@ -1,6 +1,6 @@
 #include "imaging/bitmap.h"
 
-#include "app/error.h"
+#include "common/error.h"
 
 #include <array>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "imaging/histogram.h"
 
 #include "imaging/gray.h"
-#include "imaging/processor.h"
+#include "common/processor.h"
 
 #include <algorithm>
 #include <emmintrin.h>

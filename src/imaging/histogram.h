@@ -1,7 +1,7 @@
 // Gray levels of a picture: GrayGrid, the histogram, its graph, and equalization.
 #pragma once
 
-#include "app/state.h"
+#include "common/state.h"
 #include "imaging/bitmap.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "transform/zoom.h"
 
-#include "imaging/processor.h"
+#include "common/processor.h"
 #include "transform/truncation.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/ErrorDisplay.h"
 
-#include "app/error.h"
+#include "common/error.h"
 
 #include <QCoreApplication>
 

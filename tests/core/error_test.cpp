@@ -1,4 +1,4 @@
-#include "app/error.h"
+#include "common/error.h"
 
 #include "app/about_links.h"
 

@@ -1,6 +1,6 @@
 #include "files/jpeg.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "support/jpeg_fixture.h"
 
 #include <gtest/gtest.h>

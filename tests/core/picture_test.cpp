@@ -1,6 +1,6 @@
 #include "app/open.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "support/bmp_builder.h"
 #include "support/jpeg_fixture.h"
 

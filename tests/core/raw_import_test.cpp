@@ -1,6 +1,6 @@
 #include "app/raw_import.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "app/open.h"
 #include "files/rawsize.h"
 #include "support/bmp_builder.h"

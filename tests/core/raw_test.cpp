@@ -1,6 +1,6 @@
 #include "files/raw.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "support/bmp_builder.h"
 
 #include <gtest/gtest.h>

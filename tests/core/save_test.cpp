@@ -1,6 +1,6 @@
 #include "app/save_as.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "files/bmp.h"
 #include "files/jpeg.h"
 #include "files/raw.h"

@@ -1,4 +1,4 @@
-#include "app/state.h"
+#include "common/state.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/error.h"
+#include "common/error.h"
 
 namespace quorvel {
 namespace {

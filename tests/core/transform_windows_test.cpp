@@ -1,6 +1,6 @@
-#include "app/transform_windows.h"
+#include "transform/transform_windows.h"
 
-#include "app/error.h"
+#include "common/error.h"
 
 #include <gtest/gtest.h>
 

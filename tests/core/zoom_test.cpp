@@ -1,6 +1,6 @@
 #include "transform/zoom.h"
 
-#include "app/error.h"
+#include "common/error.h"
 #include "support/random_picture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "FakeDialogs.h"
 
-#include "app/windows.h"
+#include "ui/windows.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -3,7 +3,7 @@
 // there, names beyond ASCII. Each says which file and leaves the old one whole.
 #include "WindowFixture.h"
 
-#include "app/windows.h"
+#include "ui/windows.h"
 #include "support/bmp_builder.h"
 
 #include <QAction>

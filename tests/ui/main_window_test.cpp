@@ -2,7 +2,7 @@
 // About and Exit, driven through handlers, actions and the fake dialogs.
 #include "WindowFixture.h"
 
-#include "app/windows.h"
+#include "ui/windows.h"
 #include "support/bmp_builder.h"
 #include "support/jpeg_fixture.h"
 

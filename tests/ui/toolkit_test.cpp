@@ -2,7 +2,7 @@
 // control, the dialog filters and the error display.
 #include "FakeDialogs.h"
 
-#include "app/windows.h"
+#include "ui/windows.h"
 #include "ui/CompletingComboBox.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/PictureBox.h"

@@ -2,7 +2,7 @@
 // main window's Transformation menu.
 #include "WindowFixture.h"
 
-#include "app/windows.h"
+#include "ui/windows.h"
 #include "support/bmp_builder.h"
 #include "ui/ColourBox.h"
 

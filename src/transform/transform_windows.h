@@ -3,7 +3,7 @@
 // picture, as the windows and quorvel-cli run them.
 #pragma once
 
-#include "app/state.h"
+#include "common/state.h"
 #include "files/picture.h"
 #include "transform/rotate.h"
 #include "transform/zoom.h"

@@ -1,5 +1,5 @@
 // TForm3: the rotation window.
-#include "transform/Unit3.h"
+#include "transform/windows/Unit3.h"
 
 #include "ui/BusyCursor.h"
 #include "ui/ColourBox.h"

@@ -2,12 +2,12 @@
 // in order and alive for the whole run.
 #pragma once
 
-#include "app/Unit1.h"
-#include "app/about.h"
-#include "app/state.h"
-#include "imaging/Unit2.h"
-#include "transform/Unit3.h"
-#include "transform/Unit4.h"
+#include "ui/Unit1.h"
+#include "ui/about.h"
+#include "common/state.h"
+#include "imaging/windows/Unit2.h"
+#include "transform/windows/Unit3.h"
+#include "transform/windows/Unit4.h"
 #include "ui/Dialogs.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // TForm3: the rotation window.
 #pragma once
 
-#include "app/transform_windows.h"
+#include "transform/transform_windows.h"
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
 #include "ui/Panel.h"

@@ -1,4 +1,4 @@
-#include "app/transform_windows.h"
+#include "transform/transform_windows.h"
 
 namespace quorvel {
 

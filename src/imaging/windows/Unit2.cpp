@@ -1,5 +1,5 @@
 // TForm2: the histogram graph window.
-#include "imaging/Unit2.h"
+#include "imaging/windows/Unit2.h"
 
 namespace quorvel {
 

@@ -1,5 +1,5 @@
 // TAboutBox: the About window.
-#include "app/about.h"
+#include "ui/about.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,7 +1,7 @@
 // The desktop program: start-up and the event loop.
-#include "app/error.h"
-#include "app/state.h"
-#include "app/windows.h"
+#include "common/error.h"
+#include "common/state.h"
+#include "ui/windows.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorDisplay.h"
 

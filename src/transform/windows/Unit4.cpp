@@ -1,5 +1,5 @@
 // TForm4: the zoom window.
-#include "transform/Unit4.h"
+#include "transform/windows/Unit4.h"
 
 #include "ui/BusyCursor.h"
 #include "ui/ColourBox.h"

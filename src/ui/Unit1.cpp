@@ -1,11 +1,11 @@
 // TForm1: the main window.
-#include "app/Unit1.h"
+#include "ui/Unit1.h"
 
-#include "app/about.h"
+#include "ui/about.h"
 #include "export/table.h"
-#include "imaging/Unit2.h"
-#include "transform/Unit3.h"
-#include "transform/Unit4.h"
+#include "imaging/windows/Unit2.h"
+#include "transform/windows/Unit3.h"
+#include "transform/windows/Unit4.h"
 #include "app/open.h"
 #include "app/raw_import.h"
 #include "app/save_as.h"

@@ -1,4 +1,4 @@
-#include "imaging/processor.h"
+#include "common/processor.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // TForm4: the zoom window.
 #pragma once
 
-#include "app/transform_windows.h"
+#include "transform/transform_windows.h"
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
 #include "ui/Panel.h"
