@@ -19,7 +19,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quorvel;
     if (size < 2) return 0;
-    static const std::string path = "/tmp/quorvel-raw-fuzz-" + std::to_string(getpid()) + ".raw";
+    static const std::string path = [] {
+        const char* folder = std::getenv("TMPDIR");
+        return std::string(folder && *folder ? folder : "/tmp") + "/quorvel-raw-fuzz-" + std::to_string(getpid()) + ".raw";
+    }();
+    // The file lives only while one input runs: nothing is left after the run.
+    struct RemovedAfterwards {
+        ~RemovedAfterwards() { std::remove(path.c_str()); }
+    } removed;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::abort();
     if (size > 2 && std::fwrite(data + 2, 1, size - 2, f) != size - 2) std::abort();

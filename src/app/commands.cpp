@@ -20,8 +20,15 @@ std::string tableOf(WorkingState& working, const Picture& shown, TableKind kind)
 }
 
 void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path) {
-    const std::string text = tableOf(working, shown, kind);
-    writeFileReplacing(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    requirePictureToSave(shown);
+    ReplacingFile file(path);
+    const TableSink toFile = [&](std::string_view chunk) {
+        file.write({reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()});
+    };
+    const Bitmap& picture = shownPixels(shown);
+    if (kind == TableKind::Hex) writeHexTable(working, picture, toFile);
+    else writeBinTable(working, picture, toFile);
+    file.commit();
 }
 
 } // namespace quorvel

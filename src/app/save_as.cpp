@@ -8,6 +8,7 @@ namespace quorvel {
 
 FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std::string& path) {
     const FileKind kind = fileKindOf(path);
+    if (kind != FileKind::Unknown) requirePictureToSave(shown);
     switch (kind) {
     case FileKind::Jpeg: writeFileReplacing(path, jpegFileBytes(shown)); break;
     case FileKind::Bmp: saveBmpFile(path, shown); break;
@@ -29,6 +30,7 @@ DepthChoice rawOutputDepthChosen(WorkingState& working, MainWindowState& state, 
     state.rawOutputShown = false;
     state.imageVisible = true;
     state.fileMenuEnabled = true;
+    requirePictureToSave(shown);
     writeFileReplacing(path, rawFileBytes(shown, bytesPerPixel));
     return DepthChoice::Accepted;
 }

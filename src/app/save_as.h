@@ -15,8 +15,9 @@ namespace quorvel {
 // A name confirmed in the save dialog. "jpg": the JPEG file is written now;
 // "bmp": the BMP file; "raw": the window waits for the depth (picture hidden,
 // the output choice shown, the File menu disabled) and nothing is written;
-// anything else: nothing at all. Returns the kind acted on. Writing failures
-// throw and leave the window and any earlier file as they were.
+// anything else: nothing at all. Returns the kind acted on. Writing failures,
+// and a known kind with no picture shown (kNoPictureToSave), throw and leave
+// the window and any earlier file as they were.
 FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std::string& path);
 
 // The list text of the raw output depth changed while waiting. Its number / 8

@@ -3,9 +3,14 @@
 #include "cli/options.h"
 
 #include "common/error.h"
+#include "files/save.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 
 namespace quorvel::cli {
 namespace {
@@ -59,17 +64,33 @@ int run(int argc, char** argv) {
     return kUsage;
 }
 
+// What was printed must have reached standard output, a full disk or
+// /dev/full included: a lost write fails the run.
+int afterFlushingOutput(int status) {
+    std::cout.flush();
+    const bool flushFailed = std::fflush(stdout) != 0;
+    const int error = errno;
+    if (!flushFailed && !std::ferror(stdout) && std::cout) return status;
+    std::cerr << "quorvel-cli: Cannot write standard output";
+    if (flushFailed) std::cerr << " (" << std::strerror(error) << ')';
+    std::cerr << '\n';
+    return kFailure;
+}
+
 } // namespace
 } // namespace quorvel::cli
 
 int main(int argc, char** argv) {
+    using namespace quorvel::cli;
+    quorvel::setUpSaveSignals();
     try {
-        return quorvel::cli::run(argc, argv);
+        return afterFlushingOutput(run(argc, argv));
     } catch (const quorvel::Error& e) {
-        std::cerr << "quorvel-cli: " << quorvel::cli::failureText(e) << '\n';
-        return quorvel::cli::kFailure;
+        std::cerr << "quorvel-cli: " << failureText(e) << '\n';
+    } catch (const std::bad_alloc&) {
+        std::cerr << "quorvel-cli: Out of memory.\n";
     } catch (const std::exception& e) {
         std::cerr << "quorvel-cli: " << e.what() << '\n';
-        return quorvel::cli::kFailure;
     }
+    return afterFlushingOutput(kFailure);
 }

@@ -143,7 +143,9 @@ Picture readPicture(WorkingState& working, const std::string& path, const Option
     if (!raw && (options.inBits || options.size || options.autosize))
         throw UsageError("--in-bits, --size and --autosize are for raw input");
     try {
-        return raw ? readRawPicture(working, path, options) : loadPictureByExtension(path);
+        return reportingOutOfMemory(path, "reading it", [&] {
+            return raw ? readRawPicture(working, path, options) : loadPictureByExtension(path);
+        });
     } catch (const Error& e) {
         throw namingFile(path, e);
     }
@@ -159,8 +161,10 @@ void checkOutput(const std::string& path, const Options& options) {
 void writePicture(WorkingState& working, const Picture& picture, const std::string& path, const Options& options) {
     MainWindowState state = startState();
     try {
-        if (saveAsConfirmed(state, picture, path) == FileKind::Raw)
-            rawOutputDepthChosen(working, state, std::to_string(*options.outBits), picture, path);
+        reportingOutOfMemory(path, "writing it", [&] {
+            if (saveAsConfirmed(state, picture, path) == FileKind::Raw)
+                rawOutputDepthChosen(working, state, std::to_string(*options.outBits), picture, path);
+        });
     } catch (const Error& e) {
         throw namingFile(path, e);
     }

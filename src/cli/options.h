@@ -5,6 +5,7 @@
 #include "common/state.h"
 #include "files/picture.h"
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,17 @@ void writePicture(WorkingState& working, const Picture& picture, const std::stri
 std::string namingFile(const std::string& path, const std::string& message);
 // The error, its message naming the file; the reason is kept.
 Error namingFile(const std::string& path, const Error& error);
+// Runs `step`; running out of memory in it becomes the Error
+// "<file>: Out of memory." with the reason "while <doing>".
+template <class Step>
+decltype(auto) reportingOutOfMemory(const std::string& file, const char* doing, Step&& step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        throw Error(file + ": Out of memory.", std::string("while ") + doing);
+    }
+}
+
 // What standard error shows for an error: the message, then the reason in
 // parentheses when there is one.
 std::string failureText(const Error& error);

@@ -28,13 +28,13 @@ FilterKind filterNamed(const std::string& name) {
 
 // Reads IN, changes it and writes OUT, the last two positional arguments:
 // the road of every picture-to-picture command.
-int changePicture(const Options& o, const std::function<void(WorkingState&, Picture&)>& change) {
+int changePicture(const Options& o, const char* doing, const std::function<void(WorkingState&, Picture&)>& change) {
     const std::string& in = o.positional[o.positional.size() - 2];
     const std::string& out = o.positional.back();
     checkOutput(out, o);
     WorkingState working;
     Picture picture = readPicture(working, in, o);
-    change(working, picture);
+    reportingOutOfMemory(in, doing, [&] { change(working, picture); });
     writePicture(working, picture, out, o);
     return kSuccess;
 }
@@ -43,13 +43,13 @@ int runFilter(const std::vector<std::string>& args) {
     const Options o = parseOptions(args, kPictureOptions);
     if (o.positional.size() != 3) throw UsageError("filter takes a filter name, an input and an output file");
     const FilterKind kind = filterNamed(o.positional[0]);
-    return changePicture(o, [kind](WorkingState&, Picture& picture) { filterPicture(picture, kind); });
+    return changePicture(o, "filtering it", [kind](WorkingState&, Picture& picture) { filterPicture(picture, kind); });
 }
 
 int runEqualize(const std::vector<std::string>& args) {
     const Options o = parseOptions(args, kPictureOptions);
     if (o.positional.size() != 2) throw UsageError("equalize takes an input and an output file");
-    return changePicture(o, [](WorkingState& working, Picture& picture) { equalizePicture(working, picture); });
+    return changePicture(o, "equalizing it", [](WorkingState& working, Picture& picture) { equalizePicture(working, picture); });
 }
 
 int runHistogram(const std::vector<std::string>& args) {
@@ -59,7 +59,7 @@ int runHistogram(const std::vector<std::string>& args) {
     else if (o.outBits) throw UsageError("--out-bits is for a raw --graph");
     WorkingState working;
     const Picture picture = readPicture(working, o.positional[0], o);
-    const Bitmap graph = histogramGraphOf(working, picture);
+    const Bitmap graph = reportingOutOfMemory(o.positional[0], "making its histogram", [&] { return histogramGraphOf(working, picture); });
     if (o.graph) writePicture(working, Picture(graph), *o.graph, o);
     for (int v = 0; v < 256; ++v) std::cout << v << ' ' << working.Histogram[static_cast<std::size_t>(v)] << '\n';
     return kSuccess;
@@ -73,7 +73,9 @@ int runExport(const std::vector<std::string>& args) {
     WorkingState working;
     const Picture picture = readPicture(working, o.positional[1], o);
     try {
-        exportTable(working, picture, form == "hex" ? TableKind::Hex : TableKind::Bin, o.positional[2]);
+        reportingOutOfMemory(o.positional[2], "writing the table", [&] {
+            exportTable(working, picture, form == "hex" ? TableKind::Hex : TableKind::Bin, o.positional[2]);
+        });
     } catch (const Error& e) {
         throw namingFile(o.positional[2], e);
     }
@@ -91,7 +93,7 @@ int runRotate(const std::vector<std::string>& args) {
     if (o.positional.size() != 2) throw UsageError("rotate takes an input and an output file");
     if (!o.angle) throw UsageError("rotate needs --angle 1..359");
     const RotationAlgorithm algorithm = o.algorithm == "own" ? RotationAlgorithm::Inverse : RotationAlgorithm::Forward;
-    return changePicture(o, [&](WorkingState& working, Picture& picture) {
+    return changePicture(o, "turning it", [&](WorkingState& working, Picture& picture) {
         working.settings.Angle = *o.angle;
         RotationWindowState window;
         picture = Picture(acceptRotation(working.settings, window, picture, algorithm));
@@ -103,7 +105,7 @@ int runZoom(const std::vector<std::string>& args) {
     if (o.positional.size() != 2) throw UsageError("zoom takes an input and an output file");
     if (!o.position) throw UsageError("zoom needs --position 0..20");
     const Interpolation interpolation = o.interpolation == "bilinear" ? Interpolation::Bilinear : Interpolation::None;
-    return changePicture(o, [&](WorkingState& working, Picture& picture) {
+    return changePicture(o, "zooming it", [&](WorkingState& working, Picture& picture) {
         ZoomWindowState window;
         zoomPositionReported(working.settings, window, *o.position);
         picture = Picture(updateZoom(working.settings, window, picture, interpolation));

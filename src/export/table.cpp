@@ -47,36 +47,57 @@ constexpr std::array<HexEntry, 256> hexEntries() {
 
 } // namespace
 
-std::string hexTable(WorkingState& working, const Bitmap& picture) {
+void writeHexTable(WorkingState& working, const Bitmap& picture, const TableSink& sink) {
     fillGrayGrid(working, picture);
     static constexpr std::array<HexEntry, 256> kEntries = hexEntries();
     const std::int32_t width = picture.width();
-    std::string text(static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height()) * 6, '\0');
-    char* out = text.data();
+    // Room for a whole chunk, one more row and the 6 bytes every entry copies.
+    std::string chunk(kTableChunkBytes + static_cast<std::size_t>(width) * 6 + 6, '\0');
+    char* const start = chunk.data();
+    char* out = start;
     forEachGridRow(working, picture, [&](const std::uint8_t* levels) {
         for (std::int32_t x = 0; x < width; ++x) {
             const HexEntry& e = kEntries[levels[x]];
             std::memcpy(out, e.text, sizeof e.text); // always 6: the bytes past a shorter entry are overwritten next
             out += e.length;
         }
+        if (static_cast<std::size_t>(out - start) >= kTableChunkBytes) {
+            sink(std::string_view(start, static_cast<std::size_t>(out - start)));
+            out = start;
+        }
     });
-    text.resize(static_cast<std::size_t>(out - text.data()));
+    if (out != start) sink(std::string_view(start, static_cast<std::size_t>(out - start)));
+}
+
+void writeBinTable(WorkingState& working, const Bitmap& picture, const TableSink& sink) {
+    fillGrayGrid(working, picture);
+    std::string chunk;
+    chunk.reserve(kTableChunkBytes + static_cast<std::size_t>(picture.width()) * 3 / 2 + 12);
+    int bit = 7;
+    forEachGridRow(working, picture, [&](const std::uint8_t* levels) {
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            if (bit == 7) chunk += "0b";
+            chunk += levels[x] >= 128 ? '1' : '0';
+            if (bit == 0) chunk += ", ";
+            bit = bit > 0 ? bit - 1 : 7;
+        }
+        if (chunk.size() >= kTableChunkBytes) {
+            sink(chunk);
+            chunk.clear();
+        }
+    });
+    if (!chunk.empty()) sink(chunk);
+}
+
+std::string hexTable(WorkingState& working, const Bitmap& picture) {
+    std::string text;
+    writeHexTable(working, picture, [&](std::string_view chunk) { text += chunk; });
     return text;
 }
 
 std::string binTable(WorkingState& working, const Bitmap& picture) {
-    fillGrayGrid(working, picture);
     std::string text;
-    text.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()) * 3 / 2 + 12);
-    int bit = 7;
-    forEachGridRow(working, picture, [&](const std::uint8_t* levels) {
-        for (std::int32_t x = 0; x < picture.width(); ++x) {
-            if (bit == 7) text += "0b";
-            text += levels[x] >= 128 ? '1' : '0';
-            if (bit == 0) text += ", ";
-            bit = bit > 0 ? bit - 1 : 7;
-        }
-    });
+    writeBinTable(working, picture, [&](std::string_view chunk) { text += chunk; });
     return text;
 }
 

@@ -5,9 +5,22 @@
 #include "common/state.h"
 #include "imaging/bitmap.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace quorvel {
+
+// Receives a table's text piece by piece, in reading order; each piece is
+// about kTableChunkBytes long (the last one shorter), so a table of any size
+// takes little memory beyond the picture's gray levels.
+using TableSink = std::function<void(std::string_view)>;
+inline constexpr std::size_t kTableChunkBytes = std::size_t{1} << 20;
+
+// The tables below, handed to `sink` in pieces.
+void writeHexTable(WorkingState& working, const Bitmap& picture, const TableSink& sink);
+void writeBinTable(WorkingState& working, const Bitmap& picture, const TableSink& sink);
 
 // "0x%X, " of each pixel's GrayOf level, rows top-down, no line break.
 // Fills GrayGrid from the picture on the way.

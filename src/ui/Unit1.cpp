@@ -9,6 +9,7 @@
 #include "app/open.h"
 #include "app/raw_import.h"
 #include "app/save_as.h"
+#include "files/save.h"
 #include "ui/BusyCursor.h"
 #include "ui/ErrorDisplay.h"
 
@@ -215,6 +216,7 @@ void TForm1::Open1Click() {
 }
 
 void TForm1::Saveas1Click() {
+    if (!hasPictureToSave(shown_)) return handle([&] { requirePictureToSave(shown_); });
     SaveDialog1.defaultExtension = "jpg";
     SaveDialog1.filter = kPictureFilter;
     SaveDialog1.filterIndex = 1;
@@ -298,6 +300,7 @@ void TForm1::Verticalhorizontaledge1Click() { filter(FilterKind::DiagonalEdge); 
 
 void TForm1::exportTo(TableKind kind, const QString& caption, const QString& text) {
     handle([&] {
+        requirePictureToSave(shown_);
         dialogs_.message(this, ui::Dialogs::Icon::Information, caption, text);
         SaveDialog2.filter = "c (*.c)|*.c; |dat (*.dat) |*.dat";
         SaveDialog2.defaultExtension = "c";

@@ -1,6 +1,7 @@
 // The desktop program: start-up and the event loop.
 #include "common/error.h"
 #include "common/state.h"
+#include "files/save.h"
 #include "ui/windows.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorDisplay.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
                              "Start it from a desktop session, or under a virtual display: xvfb-run quorvel\n");
         return 1;
     }
+    quorvel::setUpSaveSignals();
     QApplication application(argc, argv);
     quorvel::setUpApplication();
     quorvel::ui::QtDialogs dialogs;

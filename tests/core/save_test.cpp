@@ -9,10 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quorvel {
 namespace {
@@ -172,15 +179,25 @@ TEST_F(SaveFiles, RawSaveWaitsForItsDepthThenWritesThePictureAsItIsThen) {
     EXPECT_TRUE(state.fileMenuEnabled);
 }
 
-TEST_F(SaveFiles, EmptyPictureLeavesZeroByteFilesInEveryFormat) {
+TEST_F(SaveFiles, WithNoPictureNothingIsWrittenAndAnEarlierFileStays) {
     const Picture nothing;
-    saveAsConfirmed(state, nothing, path("e.jpg"));
-    saveAsConfirmed(state, nothing, path("e.bmp"));
-    rawOutputDepthChosen(working, state, "24", nothing, path("e.raw"));
     for (const char* name : {"e.jpg", "e.bmp", "e.raw"}) {
-        EXPECT_TRUE(fs::exists(path(name))) << name;
-        EXPECT_EQ(fs::file_size(path(name)), 0u) << name;
+        test::writeFile(path(name), Bytes(7, 9));
+        try {
+            saveAsConfirmed(state, nothing, path(name));
+            ADD_FAILURE() << name << " was saved";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), kNoPictureToSave) << name;
+        }
+        EXPECT_EQ(readBytes(path(name)), Bytes(7, 9)) << name;
+        EXPECT_EQ(state, startState()) << name; // a raw name does not wait for a depth
     }
+    // A raw save already waiting when the picture went: the wait ends, nothing is written.
+    saveAsConfirmed(state, shown, path("w.raw"));
+    EXPECT_THROW(rawOutputDepthChosen(working, state, "24", nothing, path("w.raw")), Error);
+    EXPECT_FALSE(fs::exists(path("w.raw")));
+    EXPECT_TRUE(state.fileMenuEnabled);
+    EXPECT_EQ(filesInDir(), 3u);
 }
 
 TEST_F(SaveFiles, FileThatCannotBeCreatedIsReportedWithItsName) {
@@ -226,6 +243,288 @@ TEST_F(SaveFiles, ReplacingKeepsTheFilesPermissions) {
     EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(readBytes(p), Bytes(5, 2));
+}
+
+// What a save run in a child process said: "" when it succeeded, else the
+// error's message and reason; "exit N" or "signal N" when it ended otherwise.
+// As root the child runs as nobody, whom permissions bind.
+std::string savedAsUnprivileged(const std::function<void()>& save, bool dropRoot = true) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (dropRoot && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(90);
+        std::string said;
+        try {
+            save();
+        } catch (const Error& e) {
+            said = std::string(e.what()) + " (" + e.reason() + ")";
+        }
+        if (!said.empty() && ::write(pipeEnds[1], said.data(), said.size()) < 0) ::_exit(91);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0) return "exit " + std::to_string(WEXITSTATUS(status));
+    return said;
+}
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+class ReplacingFiles : public SaveFiles {
+protected:
+    std::vector<std::string> namesIn(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A folder anyone may write, as a shared one.
+    fs::path sharedFolder(const std::string& name, fs::perms extra = fs::perms::none) {
+        const fs::path folder = dir_ / name;
+        fs::create_directories(folder);
+        fs::permissions(dir_, fs::perms::all, fs::perm_options::add);
+        fs::permissions(folder, fs::perms::all | extra, fs::perm_options::replace);
+        return folder;
+    }
+    struct stat statOf(const std::string& p) const {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st;
+    }
+};
+
+TEST_F(ReplacingFiles, ReplacedFileKeepsItsModeOwnerAndGroup) {
+    if (!runningAsRoot()) GTEST_SKIP() << "making files of other owners needs root";
+    struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t uid;
+        gid_t gid;
+    };
+    const Case cases[] = {
+        {"root:daemon 0640: daemon's group keeps its access", 0640, 0, 1},
+        {"a user's 4755 program stays the user's", 04755, 65534, 65534},
+        {"a user's set-group-ID file in another group", 02750, 65534, 1},
+        {"another user's plain file", 0604, 1, 65534},
+    };
+    for (const Case& c : cases) {
+        const std::string p = path("kept.bin");
+        test::writeFile(p, Bytes(3, 1));
+        ASSERT_EQ(::chown(p.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(p.c_str(), c.mode), 0);
+        writeFileReplacing(p, Bytes(5, 2));
+        const struct stat st = statOf(p);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(st.st_uid, c.uid) << c.what;
+        EXPECT_EQ(st.st_gid, c.gid) << c.what;
+        EXPECT_EQ(readBytes(p), Bytes(5, 2)) << c.what;
+        fs::remove(p);
+    }
+}
+
+TEST_F(ReplacingFiles, FilesTheSaverMayNotWriteOrKeepAreRefusedAndStayWhole) {
+    const fs::path shared = sharedFolder("shared");
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool othersFile; // root's, in a folder the saver may write; needs root to set up
+        const char* said;
+    };
+    const Case cases[] = {
+        {"one's own read-only file", 0444, false, "Permission denied"},
+        {"another user's file in a shared folder", 0644, true, "Permission denied"},
+        {"another user's file the saver's group may write", 0664, true, "its owner and group cannot be kept"},
+    };
+    for (const Case& c : cases) {
+        if (c.othersFile && !runningAsRoot()) continue;
+        const std::string p = (shared / "theirs.bmp").string();
+        test::writeFile(p, Bytes(4, 7));
+        const uid_t owner = c.othersFile ? 0 : 65534; // as root the saver is nobody
+        if (runningAsRoot()) {
+            ASSERT_EQ(::chown(p.c_str(), owner, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(p.c_str(), c.mode), 0);
+        const std::string said = savedAsUnprivileged([&] { writeFileReplacing(p, Bytes(9, 1)); });
+        EXPECT_EQ(said.rfind("Cannot create file " + p + " (", 0), 0u) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(readBytes(p), Bytes(4, 7)) << c.what;
+        EXPECT_EQ(statOf(p).st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(namesIn(shared), std::vector<std::string>{"theirs.bmp"}) << c.what;
+        fs::remove(p);
+    }
+    // One's own file in the same folder is replaced.
+    const std::string own = (shared / "own.bmp").string();
+    EXPECT_EQ(savedAsUnprivileged([&] {
+                  test::writeFile(own, Bytes(2, 2));
+                  writeFileReplacing(own, Bytes(3, 3));
+              }),
+              "");
+    EXPECT_EQ(readBytes(own), Bytes(3, 3));
+}
+
+TEST_F(ReplacingFiles, SymbolicLinksAreFollowedAndTheirTargetReplacedInItsFolder) {
+    fs::create_directories(dir_ / "assets");
+    const std::string target = path("assets/logo.bmp");
+    test::writeFile(target, Bytes(3, 1));
+    fs::create_symlink("assets/logo.bmp", dir_ / "logo.bmp");
+    fs::create_symlink(dir_ / "logo.bmp", dir_ / "absolute.bmp"); // a chain, the first link absolute
+    fs::create_symlink("assets/new.bmp", dir_ / "dangling.bmp");
+    fs::create_symlink("loop.bmp", dir_ / "loop.bmp");
+    writeFileReplacing(path("logo.bmp"), Bytes(4, 2));
+    EXPECT_EQ(readBytes(target), Bytes(4, 2));
+    writeFileReplacing(path("absolute.bmp"), Bytes(5, 3));
+    EXPECT_EQ(readBytes(target), Bytes(5, 3));
+    writeFileReplacing(path("dangling.bmp"), Bytes(6, 4));
+    EXPECT_EQ(readBytes(path("assets/new.bmp")), Bytes(6, 4));
+    for (const char* link : {"logo.bmp", "absolute.bmp", "dangling.bmp"})
+        EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
+    try {
+        writeFileReplacing(path("loop.bmp"), Bytes(1, 1));
+        ADD_FAILURE() << "a loop of links was written";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.reason(), "Too many levels of symbolic links");
+    }
+    EXPECT_EQ(namesIn(dir_ / "assets"), (std::vector<std::string>{"logo.bmp", "new.bmp"}));
+    EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"absolute.bmp", "assets", "dangling.bmp", "logo.bmp", "loop.bmp"}));
+}
+
+TEST_F(ReplacingFiles, ALinkOfAnotherUserInAStickySharedFolderIsRefused) {
+    if (!runningAsRoot()) GTEST_SKIP() << "a link of another user needs root to make";
+    const fs::path sticky = sharedFolder("sticky", fs::perms::sticky_bit);
+    const std::string target = path("precious.bmp");
+    test::writeFile(target, Bytes(3, 1));
+    const std::string theirs = (sticky / "theirs.bmp").string();
+    fs::create_symlink(target, theirs);
+    ASSERT_EQ(::lchown(theirs.c_str(), 65534, 65534), 0);
+    try {
+        writeFileReplacing(theirs, Bytes(8, 8));
+        ADD_FAILURE() << "the link was followed";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + theirs);
+        EXPECT_EQ(e.reason(), "a symbolic link of another user in a shared folder");
+    }
+    EXPECT_EQ(readBytes(target), Bytes(3, 1));
+    // The saver's own link there is followed, as the kernel follows it.
+    const std::string mine = (sticky / "mine.bmp").string();
+    fs::create_symlink(target, mine);
+    writeFileReplacing(mine, Bytes(2, 5));
+    EXPECT_EQ(readBytes(target), Bytes(2, 5));
+}
+
+TEST_F(ReplacingFiles, NamesUpToTheLongestTheSystemAllowsAreWritten) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const std::string polish = "\xC5\xBC"; // a two-byte letter where a temporary name would cut
+    const Case cases[] = {
+        {"241 bytes", std::string(237, 'a') + ".bmp"},
+        {"250 bytes", std::string(246, 'b') + ".raw"},
+        {"255 bytes", std::string(251, 'c') + ".jpg"},
+        {"letters of two bytes", std::string(1, 'd') + [&] {
+             std::string s;
+             for (int i = 0; i < 125; ++i) s += polish;
+             return s;
+         }() + ".bmp"},
+    };
+    for (const auto temporary : {ReplacingFile::Temporary::Unnamed, ReplacingFile::Temporary::Named})
+        for (const Case& c : cases) {
+            ASSERT_LE(c.name.size(), std::size_t{NAME_MAX});
+            const std::string p = path(c.name);
+            test::writeFile(p, Bytes(1, 1));
+            ReplacingFile file(p, temporary);
+            if (temporary == ReplacingFile::Temporary::Named) {
+                EXPECT_LE(file.temporaryName().size(), std::size_t{NAME_MAX}) << c.what;
+                EXPECT_TRUE(fs::exists(dir_ / file.temporaryName())) << c.what;
+            }
+            file.write(Bytes(3, 4));
+            file.commit();
+            EXPECT_EQ(readBytes(p), Bytes(3, 4)) << c.what;
+            EXPECT_EQ(filesInDir(), 1u) << c.what;
+            fs::remove(p);
+        }
+}
+
+// A save interrupted in a child: the child writes, tells the parent and
+// waits to be ended by `signal`.
+struct Interrupted {
+    std::vector<std::string> namesWhileWriting;
+    std::string end;
+};
+Interrupted interruptedSave(const std::string& p, ReplacingFile::Temporary temporary, int signal, const fs::path& folder) {
+    int ready[2];
+    if (::pipe(ready) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        setUpSaveSignals();
+        ReplacingFile file(p, temporary);
+        file.write(Bytes(1 << 20, 5));
+        if (::write(ready[1], "w", 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    Interrupted result;
+    if (::read(ready[0], &c, 1) == 1)
+        for (const auto& e : fs::directory_iterator(folder)) result.namesWhileWriting.push_back(e.path().filename().string());
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.end = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit";
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return result;
+}
+
+TEST_F(ReplacingFiles, AnInterruptedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    struct Case {
+        const char* what;
+        ReplacingFile::Temporary temporary;
+        int signal;
+        std::size_t namesWhileWriting; // the old file, and a named temporary file
+    };
+    const Case cases[] = {
+        {"kill -9 with a file of no name", ReplacingFile::Temporary::Unnamed, SIGKILL, 1},
+        {"TERM with a file of no name", ReplacingFile::Temporary::Unnamed, SIGTERM, 1},
+        {"INT with a named temporary file", ReplacingFile::Temporary::Named, SIGINT, 2},
+        {"TERM with a named temporary file", ReplacingFile::Temporary::Named, SIGTERM, 2},
+        {"HUP with a named temporary file", ReplacingFile::Temporary::Named, SIGHUP, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string p = path("big.raw");
+        test::writeFile(p, Bytes(10, 1));
+        const Interrupted result = interruptedSave(p, c.temporary, c.signal, dir_);
+        EXPECT_EQ(result.namesWhileWriting.size(), c.namesWhileWriting) << c.what;
+        EXPECT_EQ(result.end, "signal " + std::to_string(c.signal)) << c.what;
+        EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"big.raw"}) << c.what;
+        EXPECT_EQ(readBytes(p), Bytes(10, 1)) << c.what;
+    }
+}
+
+TEST_F(ReplacingFiles, AWritePastTheFileSizeLimitFailsWithoutEndingTheProgram) {
+    const std::string p = path("limited.bmp");
+    test::writeFile(p, Bytes(50, 0x42));
+    const std::string said = savedAsUnprivileged(
+        [&] {
+            setUpSaveSignals();
+            rlimit small{1000, RLIM_INFINITY};
+            ::getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 1000;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            writeFileReplacing(p, Bytes(100'000, 1));
+        },
+        false);
+    EXPECT_EQ(said, "Cannot write file " + p + ": the write failed (File too large) ()");
+    EXPECT_EQ(readBytes(p), Bytes(50, 0x42));
+    EXPECT_EQ(filesInDir(), 1u);
 }
 
 } // namespace

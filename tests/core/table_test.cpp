@@ -11,6 +11,10 @@
 #include <fstream>
 
 #include "common/error.h"
+#include "files/save.h"
+#include "support/random_picture.h"
+
+#include <cstdio>
 
 namespace quorvel {
 namespace {
@@ -74,6 +78,68 @@ TEST(Tables, PictureLargerThanTheGridExportsEveryPixelsOwnLevel) {
     EXPECT_EQ(working.GrayGrid[grayGridIndex(working, 0, 1000)], 3000 & 255);
 }
 
+// The text made entry by entry, as the tables are defined.
+std::string hexTableReference(const Bitmap& b) {
+    std::string text;
+    char entry[8];
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            std::snprintf(entry, sizeof entry, "0x%X, ", static_cast<unsigned>(GrayOf(b.pixel(x, y))));
+            text += entry;
+        }
+    return text;
+}
+
+std::string binTableReference(const Bitmap& b) {
+    std::string text;
+    int bit = 7;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            if (bit == 7) text += "0b";
+            text += GrayOf(b.pixel(x, y)) >= 128 ? '1' : '0';
+            if (bit == 0) text += ", ";
+            bit = bit > 0 ? bit - 1 : 7;
+        }
+    return text;
+}
+
+// A table of several chunks reaches the file in pieces no larger than a
+// chunk and a row, and the file holds the same bytes as the whole text.
+TEST(Tables, LargeTablesAreWrittenInChunksWithTheSameBytes) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quorvel-chunks-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const Bitmap picture = test::randomPicture(1501, 1203, PixelFormat::Rgb24, 11); // larger than the grid, odd pixel count
+    struct Case {
+        TableKind kind;
+        void (*write)(WorkingState&, const Bitmap&, const TableSink&);
+        std::string (*reference)(const Bitmap&);
+        std::size_t largestEntry;
+    };
+    const Case cases[] = {{TableKind::Hex, writeHexTable, hexTableReference, 6},
+                          {TableKind::Bin, writeBinTable, binTableReference, 12}};
+    for (const Case& c : cases) {
+        WorkingState working;
+        const std::string want = c.reference(picture);
+        ASSERT_GT(want.size(), 2 * kTableChunkBytes);
+        std::string joined;
+        std::size_t pieces = 0, largest = 0;
+        c.write(working, picture, [&](std::string_view chunk) {
+            ++pieces;
+            largest = std::max(largest, chunk.size());
+            joined += chunk;
+        });
+        EXPECT_EQ(joined, want);
+        EXPECT_GE(pieces, 3u);
+        EXPECT_LE(largest, kTableChunkBytes + picture.width() * c.largestEntry);
+        const fs::path file = dir / "big.c";
+        exportTable(working, Picture(picture), c.kind, file.string());
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == want);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Tables, ExportWritesTheFileAndRefusesOneThatCannotBeCreated) {
     namespace fs = std::filesystem;
     WorkingState working;
@@ -84,8 +150,17 @@ TEST(Tables, ExportWritesTheFileAndRefusesOneThatCannotBeCreated) {
     std::ifstream in(dir / "t.dat", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "0x0, 0x5, 0xC8, 0x80, 0xFF, 0x10, ");
     EXPECT_THROW(exportTable(working, shown, TableKind::Bin, (dir / "no/t.c").string()), Error);
-    exportTable(working, Picture(), TableKind::Bin, (dir / "empty.c").string());
-    EXPECT_EQ(fs::file_size(dir / "empty.c"), 0u);
+    // No picture: a file already there stays, and none is made.
+    try {
+        exportTable(working, Picture(), TableKind::Bin, (dir / "t.dat").string());
+        ADD_FAILURE() << "an export with no picture wrote";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), kNoPictureToSave);
+    }
+    std::ifstream again(dir / "t.dat", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "0x0, 0x5, 0xC8, 0x80, 0xFF, 0x10, ");
+    EXPECT_THROW(exportTable(working, Picture(), TableKind::Hex, (dir / "none.c").string()), Error);
+    EXPECT_FALSE(fs::exists(dir / "none.c"));
     fs::remove_all(dir);
 }
 

@@ -108,6 +108,38 @@ private slots:
         QCOMPARE(lastMessage(), "Cannot create file " + target + ".");
     }
 
+    // After a failed Open nothing is shown: a save or an export must not
+    // replace a good file with an empty one.
+    void withNoPictureSaveAndExportsSaySoAndWriteNothing_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("Save as BMP") << "Saveas1" << "good.bmp";
+        QTest::newRow("Save as JPEG") << "Saveas1" << "good.jpg";
+        QTest::newRow("Save as raw") << "Saveas1" << "good.raw";
+        QTest::newRow("hex table") << "Exporttotablemonochromatic1" << "good.c";
+        QTest::newRow("bin table") << "Exporttotable1byte8pix1" << "good.c";
+    }
+    void withNoPictureSaveAndExportsSaySoAndWriteNothing() {
+        QFETCH(QString, item);
+        QFETCH(QString, target);
+        const QString good = writePattern(target, 8, 4);
+        const QByteArray before = contents(good);
+        test::writeFile(file("broken.bmp").toStdString(), {'B', 'M', 0, 0});
+        open(file("broken.bmp"));
+        QVERIFY(form().shownPicture().isEmpty());
+        dialogs->messages.clear();
+        dialogs->fileRequests.clear();
+        dialogs->fileAnswers.push_back(good);
+        form().findChild<QAction*>(item)->trigger();
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(lastMessage(), QString("There is no picture to save."));
+        QVERIFY(dialogs->fileRequests.empty()); // no name asked for nothing to write
+        QCOMPARE(contents(good), before);
+        QVERIFY(!form().ComboBox2->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+        QVERIFY(noTemporaryFile());
+    }
+
     void namesWithSpacesAndLettersBeyondAsciiOpenAndSave() {
         const QString path = writePattern(QString::fromUtf8("zdjęcie z łodzi ż.bmp"), 20, 10);
         open(path);

@@ -11,6 +11,7 @@
 #include "support/bmp_builder.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -174,13 +175,12 @@ private slots:
         QCOMPARE(dialogs->messages[1].caption, QString("Quorvel"));
     }
 
-    void exportWithNoPictureWritesAnEmptyFileAndCancelWritesNothing() {
-        dialogs->fileAnswers.push_back(file("empty.c"));
-        form().Exporttotable1byte8pix1->trigger();
-        QVERIFY(QFile::exists(file("empty.c")));
-        QCOMPARE(contents(file("empty.c")).size(), 0);
+    void exportCancelledWritesNothingAfterItsInformation() {
+        openPattern("p.bmp", 4, 4);
         form().Exporttotable1byte8pix1->trigger(); // cancelled
-        QCOMPARE(dialogs->messages.size(), std::size_t{2});
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].caption, QString(kBinExportCaption));
+        QCOMPARE(QDir(file("")).entryList(QDir::Files), QStringList{"p.bmp"});
     }
 
     void commandResultsMatchTheCommandLineByteForByte_data() {

@@ -219,7 +219,12 @@ private slots:
     }
 
     void saveThatCannotCreateItsFileIsReported() {
-        open(rawFile("i.raw", 100));
+        test::BmpLayout bmp;
+        bmp.width = 2;
+        bmp.height = 1;
+        bmp.rows = {{1, 2, 3, 4, 5, 6}};
+        test::writeFile(file("i.bmp").toStdString(), test::buildBmp(bmp));
+        open(file("i.bmp"));
         dialogs->fileAnswers.push_back(file("nowhere/x.jpg"));
         form().Saveas1Click();
         QCOMPARE(dialogs->messages.size(), std::size_t{1});
