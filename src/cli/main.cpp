@@ -67,12 +67,13 @@ int run(int argc, char** argv) {
 // What was printed must have reached standard output, a full disk or
 // /dev/full included: a lost write fails the run.
 int afterFlushingOutput(int status) {
+    errno = 0;
     std::cout.flush();
-    const bool flushFailed = std::fflush(stdout) != 0;
+    std::fflush(stdout);
     const int error = errno;
-    if (!flushFailed && !std::ferror(stdout) && std::cout) return status;
+    if (!std::ferror(stdout) && std::cout) return status;
     std::cerr << "quorvel-cli: Cannot write standard output";
-    if (flushFailed) std::cerr << " (" << std::strerror(error) << ')';
+    if (error != 0) std::cerr << " (" << std::strerror(error) << ')';
     std::cerr << '\n';
     return kFailure;
 }

@@ -22,7 +22,6 @@ cp rgb24.bmp old.bmp
 cp old.bmp before.bmp
 (
     ulimit -f 64 # KiB: far less than 640 x 480 at 24 bits
-    trap '' XFSZ
     "$cli" convert colour.jpg old.bmp 2>err.txt
     echo $? >status.txt
 )
@@ -32,7 +31,6 @@ check "the old file is whole" cmp -s old.bmp before.bmp
 check "no temporary file after a full disk" no_temporary
 (
     ulimit -f 64
-    trap '' XFSZ
     "$cli" export hex rgb24.bmp table.c 2>err.txt
     echo $? >status.txt
 )
