@@ -111,7 +111,10 @@ std::string temporaryNameFor(const std::string& name) {
     std::string result = name.substr(0, keep) + ".quorvel-";
     std::uint8_t random[6];
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        const auto seed = static_cast<std::uint64_t>(::getpid()) * 1'000'003u + static_cast<std::uint64_t>(std::time(nullptr));
+        static std::atomic<std::uint64_t> calls{0};
+        const auto seed = (static_cast<std::uint64_t>(::getpid()) * 1'000'003u + static_cast<std::uint64_t>(std::time(nullptr))) *
+                              2'654'435'761u +
+                          calls++;
         for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<std::uint8_t>(seed >> (i * 8));
     }
     for (std::uint8_t r : random) result += kLetters[r % (sizeof kLetters - 1)];
