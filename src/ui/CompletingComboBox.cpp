@@ -9,9 +9,8 @@ CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, [this](int) { emit changed(); });
-    // Edits the key filter does not take (Delete, paste, cut) change the text too.
+    // Edits the key rule does not take (Delete, paste, cut) change the text too.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { emit changed(); });
 }
 
@@ -41,19 +40,30 @@ void CompletingComboBox::setTextState(const ComboText& state) {
         edit->setCursorPosition(state.selectionStart);
 }
 
-bool CompletingComboBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != lineEdit() || event->type() != QEvent::KeyPress) return QComboBox::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    std::optional<ComboKeyResult> result;
-    if (key->key() == Qt::Key_Backspace) {
-        result = backspaceInCombo(textState());
-    } else if (key->text().size() == 1 && key->text()[0].unicode() >= 0x20 && key->text()[0].unicode() < 0x7F) {
-        result = typeIntoCombo(textState(), key->text()[0].toLatin1(), items_);
+// The keyboard delivers keys to the list itself (its line edit has the list as
+// focus proxy), and QComboBox hands them on by calling the line edit's event()
+// directly, past any event filter there: so the rule runs here, first.
+void CompletingComboBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit cancelled();
+        return;
     }
-    if (!result) return QComboBox::eventFilter(watched, event);
+    std::optional<ComboKeyResult> result;
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (event->key() == Qt::Key_Backspace && plain) {
+        result = backspaceInCombo(textState());
+    } else if (plain && text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() < 0x7F) {
+        result = typeIntoCombo(textState(), text[0].toLatin1(), items_);
+    }
+    if (!result) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    event->accept();
     setTextState(result->after);
     if (result->changeReported) emit changed();
-    return true;
 }
 
 } // namespace quorvel::ui

@@ -20,9 +20,11 @@ public:
 signals:
     // A pick from the list, or an edit of the text field.
     void changed();
+    // Escape pressed in the field while its list is closed.
+    void cancelled();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::vector<std::string> items_;

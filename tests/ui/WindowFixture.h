@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FakeDialogs.h"
+#include "UserInput.h"
 
 #include "ui/windows.h"
 

@@ -32,7 +32,7 @@ private:
         test::writeFile(file(name).toStdString(), bytes);
         return file(name);
     }
-    void typeDepth(const QString& keys) { QTest::keyClicks(form().ComboBox1->lineEdit(), keys); }
+    void typeDepth(const QString& keys) { test::typeInto(form().ComboBox1, keys); }
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void clickArrow(ui::SpinButton* spin, bool up) {
         QTest::mouseClick(up ? spin->upButton() : spin->downButton(), Qt::LeftButton);
@@ -203,13 +203,13 @@ private slots:
         QVERIFY(form().ComboBox2->isVisible());
         QVERIFY(!form().File1->menuAction()->isEnabled());
         QVERIFY(form().Edit1->menuAction()->isEnabled());
-        QTest::keyClicks(form().ComboBox2->lineEdit(), "3");
+        test::typeInto(form().ComboBox2, "3");
         QCOMPARE(dialogs->messages.size(), std::size_t{1});
         QCOMPARE(dialogs->messages[0].text, QString(kIncorrectRawType));
         QVERIFY(!QFile::exists(file("out.raw")));
-        QTest::keyClick(form().ComboBox2->lineEdit(), Qt::Key_Backspace);
+        test::pressKey(Qt::Key_Backspace);
         QCOMPARE(dialogs->messages.back().text, QString("'' is not a valid integer value."));
-        QTest::keyClicks(form().ComboBox2->lineEdit(), "8");
+        QTest::keyClicks(test::focusWidget(), "8");
         QVERIFY(form().Image1->isVisible());
         QVERIFY(!form().ComboBox2->isVisible());
         QVERIFY(form().File1->menuAction()->isEnabled());

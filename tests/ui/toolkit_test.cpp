@@ -1,6 +1,7 @@
 // Our toolkit layer: the completing list, the arrow pairs, the picture
 // control, the dialog filters and the error display.
 #include "FakeDialogs.h"
+#include "UserInput.h"
 
 #include "ui/windows.h"
 #include "ui/CompletingComboBox.h"
@@ -34,6 +35,7 @@ private slots:
         QTest::newRow("letter stays") << "x" << "x" << -1 << 1;
         QTest::newRow("16 typed whole reports once") << "16" << "16" << 1 << 1;
         QTest::newRow("12 replaces the completion") << "12" << "12" << -1 << 2;
+        QTest::newRow("24 typed whole reports once") << "24" << "24" << 2 << 1;
     }
     void typedKeysComplete() {
         QFETCH(QString, keys);
@@ -44,7 +46,7 @@ private slots:
         box.setItems({"8", "16", "24"});
         box.show();
         QSignalSpy spy(&box, &ui::CompletingComboBox::changed);
-        QTest::keyClicks(box.lineEdit(), keys);
+        test::typeInto(&box, keys);
         QCOMPARE(box.currentText(), text);
         QCOMPARE(box.currentIndex(), index);
         QCOMPARE(spy.count(), changes);
@@ -54,9 +56,9 @@ private slots:
         ui::CompletingComboBox box;
         box.setItems({"8", "16", "24"});
         box.show();
-        QTest::keyClicks(box.lineEdit(), "2");
+        test::typeInto(&box, "2");
         QSignalSpy spy(&box, &ui::CompletingComboBox::changed);
-        QTest::keyClick(box.lineEdit(), Qt::Key_Backspace);
+        test::pressKey(Qt::Key_Backspace);
         QCOMPARE(box.currentText(), QString("2"));
         QCOMPARE(spy.count(), 1);
     }
@@ -65,12 +67,25 @@ private slots:
         ui::CompletingComboBox box;
         box.setItems({"8", "16", "24"});
         box.show();
-        QTest::keyClicks(box.lineEdit(), "9");
-        box.lineEdit()->setCursorPosition(0);
+        test::typeInto(&box, "9");
+        test::pressKey(Qt::Key_Home);
         QSignalSpy spy(&box, &ui::CompletingComboBox::changed);
-        QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
+        test::pressKey(Qt::Key_Delete);
         QCOMPARE(box.currentText(), QString());
         QCOMPARE(spy.count(), 1);
+    }
+
+    void escapeCancelsAndLeavesTheText() {
+        ui::CompletingComboBox box;
+        box.setItems({"8", "16", "24"});
+        box.show();
+        test::typeInto(&box, "1");
+        QSignalSpy changes(&box, &ui::CompletingComboBox::changed);
+        QSignalSpy cancels(&box, &ui::CompletingComboBox::cancelled);
+        test::pressKey(Qt::Key_Escape);
+        QCOMPARE(cancels.count(), 1);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(box.currentText(), QString("16"));
     }
 
     void pickingFromTheListReportsAChange() {

@@ -193,13 +193,14 @@ private slots:
     void trackBarSetsTheFactorTextOnYellow() {
         TForm4& f = zoom();
         f.show();
-        f.TrackBar1->setFocus();
-        QTest::keyClick(f.TrackBar1, Qt::Key_Right);
+        test::clickInto(f.TrackBar1); // on the handle, which stays at 10
+        QCOMPARE(f.TrackBar1->value(), 10);
+        test::pressKey(Qt::Key_Right);
         QCOMPARE(f.Edit1->text(), QString("1.259"));
-        QTest::keyClick(f.TrackBar1, Qt::Key_Left);
+        test::pressKey(Qt::Key_Left);
         QCOMPARE(f.Edit1->text(), QString("1"));
         QCOMPARE(colourOf(f.Edit1), clYellow);
-        QTest::keyClick(f.TrackBar1, Qt::Key_PageUp);
+        test::pressKey(Qt::Key_PageUp);
         QCOMPARE(f.TrackBar1->value(), 12);
         QCOMPARE(f.Edit1->text(), QString("1.585"));
         f.TrackBar1->setValue(0);
