@@ -15,7 +15,7 @@ FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::st
         pictureLoaded(state);
         break;
     case FileKind::Raw: rawFileChosen(state); break;
-    case FileKind::Unknown: break;
+    case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
     }
     return kind;
 }
@@ -27,7 +27,7 @@ Picture loadPictureByExtension(const std::string& path) {
     case FileKind::Raw: throw Error(path + ": a raw file has no header; give its depth and size to read it");
     case FileKind::Unknown: break;
     }
-    throw Error(path + ": not a picture file name (the extension holds none of jpg, bmp, raw)");
+    throw Error(unknownExtensionMessage(path));
 }
 
 } // namespace quorvel

@@ -10,10 +10,10 @@
 namespace quorvel {
 
 // Carries out Open for a path confirmed in the dialog: the first step (state,
-// status text, picture emptied), then by the first of "jpg", "bmp", "raw" in
-// the lowered extension the load or the raw input choice. Returns the kind
-// acted on. A load that fails throws the loader's Error; the first step has
-// then taken effect and the picture stays empty.
+// status text, picture emptied), then by fileKindOf the load or the raw input
+// choice. Returns the kind acted on. A load that fails, and an extension of
+// no known kind, throw (the loader's Error, unknownExtensionMessage); the
+// first step has then taken effect and the picture stays empty.
 FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path);
 
 // Loads a JPEG or BMP path as Open does, by the same extension rule; throws

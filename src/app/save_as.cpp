@@ -1,6 +1,7 @@
 #include "app/save_as.h"
 
 #include "app/integer_text.h"
+#include "common/error.h"
 #include "files/raw.h"
 #include "files/save.h"
 
@@ -17,7 +18,7 @@ FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std
         state.rawOutputShown = true;
         state.fileMenuEnabled = false;
         break;
-    case FileKind::Unknown: break;
+    case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
     }
     return kind;
 }

@@ -12,12 +12,13 @@
 
 namespace quorvel {
 
-// A name confirmed in the save dialog. "jpg": the JPEG file is written now;
-// "bmp": the BMP file; "raw": the window waits for the depth (picture hidden,
-// the output choice shown, the File menu disabled) and nothing is written;
-// anything else: nothing at all. Returns the kind acted on. Writing failures,
-// and a known kind with no picture shown (kNoPictureToSave), throw and leave
-// the window and any earlier file as they were.
+// A name confirmed in the save dialog, by fileKindOf. JPEG: the JPEG file is
+// written now; BMP: the BMP file; raw: the window waits for the depth
+// (picture hidden, the output choice shown, the File menu disabled) and
+// nothing is written; a name of no known kind throws unknownExtensionMessage
+// and writes nothing. Returns the kind acted on. Writing failures, and a known
+// kind with no picture shown (kNoPictureToSave), throw and leave the window
+// and any earlier file as they were.
 FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std::string& path);
 
 // The list text of the raw output depth changed while waiting. Its number / 8

@@ -46,11 +46,12 @@ int runAutosize(const std::vector<std::string>& args) {
 const Command& convertCommand() {
     static const Command command{
         "convert", "IN OUT [--in-bits 8|16|24 (--size WxH | --autosize)] [--out-bits 8|16|24]",
-        "Converts IN to OUT, each a BMP, JPEG or raw file by its extension (jpg, bmp, raw, as the\n"
-        "program's Open and Save as tell them). A raw input needs its depth (--in-bits) and either\n"
-        "its size (--size, which must account for the whole file) or --autosize, which takes the\n"
-        "first proposal of the program's Autosize that lies in 10x10..1300x1000. A raw output needs\n"
-        "--out-bits. JPEG is written at quality 90; BMP in the picture's own pixel format.\n"
+        "Converts IN to OUT, each a BMP, JPEG or raw file by its extension (jpg, bmp, raw, then\n"
+        "jpeg, jpe, jfif, as the program's Open and Save as tell them). A raw input needs its depth\n"
+        "(--in-bits) and either its size (--size, which must account for the whole file) or\n"
+        "--autosize, which takes the first proposal of the program's Autosize that lies in\n"
+        "10x10..1300x1000. A raw output needs --out-bits. JPEG is written at quality 90; BMP in the\n"
+        "picture's own pixel format.\n"
         "Nothing is written when the conversion fails, and an existing OUT is replaced only whole.",
         &runConvert};
     return command;

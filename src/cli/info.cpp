@@ -40,9 +40,9 @@ int runInfo(const std::vector<std::string>& args) {
 
 const Command& infoCommand() {
     static const Command command{"info", "FILE [--in-bits 8|16|24 (--size WxH | --autosize)]",
-                                 "Opens FILE as the program's Open does (by its extension: jpg, bmp, raw) and prints\n"
-                                 "its width, height and pixel format, e.g. \"640x480 rgb24\" or\n"
-                                 "\"256x256 indexed8 colours=236\". A raw FILE takes its depth and size as for convert.",
+                                 "Opens FILE as the program's Open does (by its extension: jpg, bmp, raw, then jpeg,\n"
+                                 "jpe, jfif) and prints its width, height and pixel format, e.g. \"640x480 rgb24\"\n"
+                                 "or \"256x256 indexed8 colours=236\". A raw FILE takes its depth and size as for convert.",
                                  &runInfo};
     return command;
 }

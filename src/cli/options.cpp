@@ -153,7 +153,7 @@ Picture readPicture(WorkingState& working, const std::string& path, const Option
 
 void checkOutput(const std::string& path, const Options& options) {
     const FileKind kind = fileKindOf(path);
-    if (kind == FileKind::Unknown) throw UsageError(path + ": the extension holds none of jpg, bmp, raw");
+    if (kind == FileKind::Unknown) throw UsageError(path + ": " + unknownExtensionMessage(path));
     if (kind == FileKind::Raw && !options.outBits) throw UsageError("a raw output needs --out-bits 8|16|24");
     if (kind != FileKind::Raw && options.outBits) throw UsageError("--out-bits is for raw output");
 }

@@ -23,7 +23,13 @@ FileKind fileKindOf(std::string_view path) {
     if (ext.find("jpg") != std::string::npos) return FileKind::Jpeg;
     if (ext.find("bmp") != std::string::npos) return FileKind::Bmp;
     if (ext.find("raw") != std::string::npos) return FileKind::Raw;
+    if (ext == ".jpeg" || ext == ".jpe" || ext == ".jfif") return FileKind::Jpeg;
     return FileKind::Unknown;
+}
+
+std::string unknownExtensionMessage(std::string_view path) {
+    const std::string ext = pathExtension(path);
+    return "Unknown picture file extension (." + (ext.empty() ? std::string() : ext.substr(1)) + ")";
 }
 
 } // namespace quorvel

@@ -13,9 +13,15 @@ std::string pathExtension(std::string_view path);
 // pathExtension, with A-Z lowered (other bytes kept, so UTF-8 names stay intact).
 std::string lowerExtension(std::string_view path);
 
-// What Open and the command-line tool do with a path: the first of the
-// substring tests "jpg", "bmp", "raw" on the lowered extension that matches.
+// What Open, Save as and the command-line tool do with a path: the first of
+// the substring tests "jpg", "bmp", "raw" on the lowered extension that
+// matches; when none does, the other JPEG names ".jpeg", ".jpe" and ".jfif"
+// (the whole lowered extension) are JPEG too.
 enum class FileKind { Jpeg, Bmp, Raw, Unknown };
 FileKind fileKindOf(std::string_view path);
+
+// "Unknown picture file extension (.<ext>)", the extension as written, without
+// its dot ("(.)" for a name without one).
+std::string unknownExtensionMessage(std::string_view path);
 
 } // namespace quorvel

@@ -45,10 +45,7 @@ Picture loadJpegPicture(const std::string& path) {
 }
 
 Picture loadBmpPicture(const std::string& path) {
-    const std::string ext = pathExtension(path);
-    if (lowerExtension(path) != ".bmp") {
-        throw Error("Unknown picture file extension (." + (ext.empty() ? std::string() : ext.substr(1)) + ")");
-    }
+    if (lowerExtension(path) != ".bmp") throw Error(unknownExtensionMessage(path));
     return Picture(loadBmpFile(path));
 }
 

@@ -68,7 +68,8 @@ public:
     const Picture& shownPicture() const { return shown_; }
     QString statusText() const;
 
-    inline static const QString kPictureFilter = "Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw";
+    inline static const QString kPictureFilter =
+        "Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw";
 
     // Controls and menu items, by their layout names.
     ui::PictureBox* Image1;

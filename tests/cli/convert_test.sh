@@ -46,6 +46,10 @@ jpeg)
     info_is c.bmp "640x480 rgb24"
     run 0 convert gray.jpg g.bmp
     info_is g.bmp "256x256 rgb24"           # the decoded gray JPEG is written as 24 bits
+    run 0 convert rgb24.bmp b.jpeg
+    info_is b.jpeg "640x480 rgb24"
+    run 0 convert b.jpeg b.jfif
+    info_is b.jfif "640x480 rgb24"
     run 0 convert colour.jpg c.rawjpg       # jpg is tested before raw
     info_is c.rawjpg "640x480 rgb24"
     ;;
@@ -87,6 +91,7 @@ failures)
     run 2 convert p8.raw x.bmp --in-bits 8 --size 5x5
     run 2 convert rgb24.bmp x.raw
     run 2 convert rgb24.bmp x.tif
+    err_has "x.tif: Unknown picture file extension (.tif)"
     run 2 convert rgb24.bmp x.bmp --in-bits 8
     run 2 convert rgb24.bmp
     absent x.bmp

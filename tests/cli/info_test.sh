@@ -67,7 +67,8 @@ damaged)
     expect 1 "" "Cannot open file $dir/missing.bmp" -- info "$dir/missing.bmp"
     expect 1 "" "Cannot open file $dir/missing.jpg" -- info "$dir/missing.jpg"
     expect 1 "" "Unknown picture file extension (.bmp2)" -- info "$dir/photo.bmp2"
-    expect 1 "" "$dir/photo.jpeg" -- info "$dir/photo.jpeg"
+    expect 0 "64x64 rgb24" "" -- info "$dir/photo.jpeg"
+    expect 1 "" "$dir/photo.tif: Unknown picture file extension (.tif)" -- info "$dir/photo.tif"
     expect 2 "" "a raw input needs --in-bits" -- info "$dir/photo.raw"
     expect 0 "20x20 rgb24" "" -- info "$dir/photo.raw" --in-bits 24 --size 20x20
     expect 1 "" "20x10 at 24 bits needs 600 bytes, but the file holds 1200" -- info "$dir/photo.raw" --in-bits 24 --size 20x10

@@ -26,7 +26,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExtensionCase{"upper_case_is_lowered", "photo.JPG", ".jpg", FileKind::Jpeg},
         ExtensionCase{"lower_case", "/home/u/photo.jpg", ".jpg", FileKind::Jpeg},
-        ExtensionCase{"jpeg_holds_no_test_word", "photo.jpeg", ".jpeg", FileKind::Unknown},
+        ExtensionCase{"jpeg_is_jpeg", "photo.jpeg", ".jpeg", FileKind::Jpeg},
+        ExtensionCase{"jpe_is_jpeg", "photo.JPE", ".jpe", FileKind::Jpeg},
+        ExtensionCase{"jfif_is_jpeg", "photo.Jfif", ".jfif", FileKind::Jpeg},
+        ExtensionCase{"jpeg_name_only_as_the_whole_extension", "photo.jpeg2", ".jpeg2", FileKind::Unknown},
+        ExtensionCase{"jpeg_name_after_a_folder_dot", "/a.jpeg/photo", "", FileKind::Unknown},
+        ExtensionCase{"raw_before_the_jpeg_names", "photo.rawjpeg", ".rawjpeg", FileKind::Raw},
+        ExtensionCase{"tif_is_unknown", "photo.tif", ".tif", FileKind::Unknown},
         ExtensionCase{"last_dot_decides_raw", "photo.bmp.raw", ".raw", FileKind::Raw},
         ExtensionCase{"last_dot_decides_bmp", "scan.raw.bmp", ".bmp", FileKind::Bmp},
         ExtensionCase{"no_dot", "README", "", FileKind::Unknown},
@@ -39,6 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"dot_alone", "x.", ".", FileKind::Unknown},
         ExtensionCase{"hidden_file_name", "/a/.raw", ".raw", FileKind::Raw}),
     [](const auto& info) { return std::string(info.param.desc); });
+
+TEST(Extension, UnknownMessageNamesTheExtensionAsWritten) {
+    EXPECT_EQ(unknownExtensionMessage("/p/photo.TIF"), "Unknown picture file extension (.TIF)");
+    EXPECT_EQ(unknownExtensionMessage("x.bmp2"), "Unknown picture file extension (.bmp2)");
+    EXPECT_EQ(unknownExtensionMessage("/p.q/README"), "Unknown picture file extension (.)");
+}
 
 TEST(Extension, KeepsTheCaseWhenAskedForTheExtensionItself) {
     EXPECT_EQ(pathExtension("A.Bmp2"), ".Bmp2");

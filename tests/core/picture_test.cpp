@@ -101,7 +101,8 @@ protected:
 };
 
 TEST_F(OpenFile, JpegAndBmpLoadAndEnableThePictureMenus) {
-    for (const std::string& p : {writeJpeg("photo.JPG", 20, 10), writeBmp("scan.raw.bmp")}) {
+    for (const std::string& p : {writeJpeg("photo.JPG", 20, 10), writeBmp("scan.raw.bmp"), writeJpeg("photo.jpeg", 20, 10),
+                                  writeJpeg("photo.JPE", 20, 10), writeJpeg("photo.jfif", 20, 10)}) {
         state = startState();
         state.refreshEnabled = true;
         state.autosizeEnabled = true;
@@ -129,12 +130,13 @@ TEST_F(OpenFile, RawShowsTheInputChoiceAndKeepsRefreshAsItWas) {
     EXPECT_TRUE(state.refreshEnabled);
 }
 
-TEST_F(OpenFile, UnmatchedExtensionLeavesTheFirstStepOnly) {
+TEST_F(OpenFile, UnmatchedExtensionIsNamedAfterTheFirstStep) {
     shown = loadBmpPicture(writeBmp("old.bmp"));
     state.editMenusEnabled = true;
-    EXPECT_EQ(openConfirmedFile(state, shown, path("photo.jpeg")), FileKind::Unknown);
+    EXPECT_EQ(messageOf([&] { openConfirmedFile(state, shown, path("photo.tif")); }),
+              "Unknown picture file extension (.tif)");
     MainWindowState expected = startState();
-    expected.statusText = path("photo.jpeg");
+    expected.statusText = path("photo.tif");
     EXPECT_EQ(state, expected);
     EXPECT_TRUE(shown.isEmpty());
 }
@@ -150,7 +152,7 @@ TEST_F(OpenFile, FailedLoadDropsTheOldPictureAndKeepsTheFirstStep) {
 
 TEST_F(OpenFile, CommandLineLoaderRefusesWhatOpenDoesNotLoad) {
     EXPECT_THROW(loadPictureByExtension(path("a.raw")), Error);
-    EXPECT_THROW(loadPictureByExtension(path("a.jpeg")), Error);
+    EXPECT_EQ(messageOf([&] { loadPictureByExtension(path("a.tif")); }), "Unknown picture file extension (.tif)");
     EXPECT_EQ(loadPictureByExtension(writeBmp("b.bmp")).width(), 3);
 }
 

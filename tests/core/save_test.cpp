@@ -148,8 +148,17 @@ TEST_F(SaveFiles, ExtensionPicksTheFormatInTheOrderJpgBmpRaw) {
     EXPECT_EQ(saveAsConfirmed(state, shown, path("b.rawjpg")), FileKind::Jpeg);
     EXPECT_EQ(saveAsConfirmed(state, shown, path("c.bmp")), FileKind::Bmp);
     EXPECT_EQ(decodeBmp(readBytes(path("c.bmp"))), *shown.shownBitmap());
-    EXPECT_EQ(saveAsConfirmed(state, shown, path("d.jpeg")), FileKind::Unknown);
-    EXPECT_FALSE(fs::exists(path("d.jpeg")));
+    for (const char* name : {"d.jpeg", "d.JPE", "d.jfif"}) {
+        EXPECT_EQ(saveAsConfirmed(state, shown, path(name)), FileKind::Jpeg);
+        EXPECT_EQ(decodeJpeg(readBytes(path(name))).bitmap.width(), 40) << name;
+    }
+    try {
+        saveAsConfirmed(state, shown, path("e.tif"));
+        ADD_FAILURE() << "e.tif was taken";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Unknown picture file extension (.tif)");
+    }
+    EXPECT_FALSE(fs::exists(path("e.tif")));
     EXPECT_EQ(state, startState());
 }
 

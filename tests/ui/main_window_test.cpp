@@ -209,7 +209,7 @@ private slots:
 
     void openUsesTheFilterAndRemembersTheChoice() {
         open(writeBmp("a.bmp", 4, 4));
-        QCOMPARE(dialogs->fileRequests[0].filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw"));
+        QCOMPARE(dialogs->fileRequests[0].filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw"));
         QCOMPARE(dialogs->fileRequests[0].filterIndex, 1);
         form().Open1Click(); // cancelled
         QCOMPARE(dialogs->fileRequests[1].fileName, file("a.bmp"));
@@ -258,14 +258,33 @@ private slots:
         screenshot(form(), "main-window-raw-choice");
     }
 
-    void openUnknownExtensionShowsNothingAndSaysNothing() {
-        open(writeBmp("p.bmp", 10, 10));
-        open(file("photo.jpeg"));
+    void otherJpegNamesOpenAsJpeg_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"photo.jpeg", "photo.JPE", "photo.jfif"}) QTest::newRow(name) << name;
+    }
+    void otherJpegNamesOpenAsJpeg() {
+        QFETCH(QString, name);
+        test::writeFile(file(name).toStdString(),
+                        test::encodeTestJpeg({32, 24, false, false, 90, [](int, int) { return 0x00336699u; }}));
+        open(file(name));
         QVERIFY(dialogs->messages.empty());
+        QVERIFY(form().shownPicture().isJpeg());
+        QCOMPARE(form().Image1->shownImage().size(), QSize(32, 24));
+        QVERIFY(menu("Edit1")->isEnabled());
+    }
+
+    void openUnknownExtensionNamesIt() {
+        open(writeBmp("p.bmp", 10, 10));
+        test::writeFile(file("photo.tif").toStdString(), {'I', 'I', '*', 0});
+        open(file("photo.tif"));
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].text, QString("Unknown picture file extension (.tif)"));
+        QCOMPARE(dialogs->messages[0].icon, ui::Dialogs::Icon::Error);
         QVERIFY(form().shownPicture().isEmpty());
         QVERIFY(form().Image1->shownImage().isNull());
         QVERIFY(!menu("Edit1")->isEnabled());
-        QCOMPARE(form().statusText(), file("photo.jpeg"));
+        QVERIFY(menu("File1")->isEnabled());
+        QCOMPARE(form().statusText(), file("photo.tif"));
     }
 
     void openFailuresShowTheLoadersMessage_data() {

@@ -182,7 +182,7 @@ private slots:
         const ui::FileDialogRequest& second = dialogs->fileRequests.back();
         QCOMPARE(second.defaultExtension, QString("jpg"));
         QCOMPARE(second.filterIndex, 1);
-        QCOMPARE(second.filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw"));
+        QCOMPARE(second.filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw"));
         QCOMPARE(second.fileName, file("out.bmp"));
         const QByteArray saved = contents(file("out.bmp"));
         const Bitmap back = decodeBmp({reinterpret_cast<const std::uint8_t*>(saved.data()), static_cast<std::size_t>(saved.size())});
@@ -216,6 +216,28 @@ private slots:
         const QByteArray raw = contents(file("out.raw"));
         QCOMPARE(raw.size(), 120'000);
         QCOMPARE(raw, contents(file("h.raw")));
+    }
+
+    void saveAsOtherJpegNamesWritesJpegAndAnUnknownNameIsReported() {
+        open(rawFile("k.raw", 120'000));
+        typeDepth("8");
+        clickArrow(form().CSpinButton2, true);
+        clickArrow(form().CSpinButton2, false);
+        click(form().Button1);
+        for (const char* name : {"out.jpeg", "out.JPE", "out.jfif"}) {
+            dialogs->fileAnswers.push_back(file(name));
+            form().Saveas1->trigger();
+            const QByteArray saved = contents(file(name));
+            QVERIFY2(saved.startsWith("\xFF\xD8\xFF"), name);
+        }
+        QVERIFY(dialogs->messages.empty());
+        dialogs->fileAnswers.push_back(file("out.tif"));
+        form().Saveas1->trigger();
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].text, QString("Unknown picture file extension (.tif)"));
+        QVERIFY(!QFile::exists(file("out.tif")));
+        QVERIFY(form().Image1->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
     }
 
     void saveThatCannotCreateItsFileIsReported() {
