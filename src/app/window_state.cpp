@@ -23,4 +23,17 @@ void rawFileChosen(MainWindowState& state) {
     state.fileMenuEnabled = false;
 }
 
+void rawInputDepthCancelled(MainWindowState& state) {
+    if (!state.rawInputShown) return;
+    state.rawInputShown = false;
+    state.fileMenuEnabled = true;
+}
+
+void rawOutputDepthCancelled(MainWindowState& state) {
+    if (!state.rawOutputShown) return;
+    state.rawOutputShown = false;
+    state.imageVisible = true;
+    state.fileMenuEnabled = true;
+}
+
 } // namespace quorvel

@@ -39,4 +39,12 @@ void pictureLoaded(MainWindowState& state);
 // Open: a raw file chosen; the raw input choice shows, File waits for it.
 void rawFileChosen(MainWindowState& state);
 
+// Escape in the raw input choice: the import ends as for a raw file that could
+// not be read (choice hidden, size group still hidden, File usable again).
+// Nothing changes when the choice is not shown.
+void rawInputDepthCancelled(MainWindowState& state);
+// Escape in the raw output choice: the save ends unwritten (choice hidden,
+// picture shown, File usable again). Nothing changes when it is not shown.
+void rawOutputDepthCancelled(MainWindowState& state);
+
 } // namespace quorvel

@@ -143,6 +143,8 @@ void TForm1::buildControls() {
 
     connect(ComboBox1, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox1Change);
     connect(ComboBox2, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox2Change);
+    connect(ComboBox1, &ui::CompletingComboBox::cancelled, this, &TForm1::ComboBox1Cancel);
+    connect(ComboBox2, &ui::CompletingComboBox::cancelled, this, &TForm1::ComboBox2Cancel);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(CSpinButton1, &ui::SpinButton::upClick, this, &TForm1::CSpinButton1UpClick);
@@ -240,6 +242,14 @@ void TForm1::ComboBox2Change() {
             DepthChoice::Invalid)
             showMessage(kIncorrectRawType);
     });
+}
+
+void TForm1::ComboBox1Cancel() {
+    handle([&] { rawInputDepthCancelled(state_); });
+}
+
+void TForm1::ComboBox2Cancel() {
+    handle([&] { rawOutputDepthCancelled(state_); });
 }
 
 void TForm1::Button1Click() {

@@ -42,6 +42,8 @@ public:
     void About1Click();
     void ComboBox1Change();
     void ComboBox2Change();
+    void ComboBox1Cancel();
+    void ComboBox2Cancel();
     void Button1Click();
     void Button2Click();
     void CSpinButton1UpClick();

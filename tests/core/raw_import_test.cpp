@@ -50,6 +50,16 @@ TEST_F(RawImport, ValidDepthReadsTheFileAndShowsTheSizeGroupWithRefreshStillDisa
     EXPECT_FALSE(state.editMenusEnabled);
 }
 
+TEST_F(RawImport, EscapeLeavesTheStateOfAFileThatCouldNotBeRead) {
+    const std::string missing = (dir_ / "missing.raw").string();
+    open(missing);
+    EXPECT_THROW(rawInputDepthChosen(working, state, "8", missing), Error);
+    const MainWindowState unreadable = state;
+    open(missing);
+    rawInputDepthCancelled(state);
+    EXPECT_EQ(state, unreadable);
+}
+
 TEST_F(RawImport, DepthTextsByTheirEighth) {
     const std::string p = rawFile("b.raw", 100);
     const std::pair<const char*, int> accepted[] = {{"8", 1}, {"9", 1}, {"15", 1}, {"16", 2}, {"24", 3}, {"31", 3}, {"$10", 2}};

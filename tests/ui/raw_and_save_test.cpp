@@ -240,6 +240,44 @@ private slots:
         QVERIFY(form().File1->menuAction()->isEnabled());
     }
 
+    void escapeInTheRawImportLeavesItAsForAnUnreadableFile() {
+        open(rawFile("l.raw", 120'000));
+        test::typeInto(form().ComboBox1, "3"); // refused: the list stays
+        test::pressKey(Qt::Key_Escape);
+        QVERIFY(!form().ComboBox1->isVisible());
+        QVERIFY(!form().Label3->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+        QVERIFY(!form().Edit2->isVisible());
+        QVERIFY(!form().Button1->isVisible());
+        QVERIFY(!form().Edit1->menuAction()->isEnabled());
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        open(rawFile("m.raw", 100)); // File works again
+        QVERIFY(form().ComboBox1->isVisible());
+    }
+
+    void escapeInTheRawSaveShowsThePictureAndWritesNothing() {
+        open(rawFile("n.raw", 120'000));
+        typeDepth("8");
+        clickArrow(form().CSpinButton2, true);
+        clickArrow(form().CSpinButton2, false);
+        click(form().Button1);
+        dialogs->fileAnswers.push_back(file("out.raw"));
+        form().Saveas1->trigger();
+        QVERIFY(!form().Image1->isVisible());
+        test::clickInto(form().ComboBox2);
+        test::pressKey(Qt::Key_Escape);
+        QVERIFY(form().Image1->isVisible());
+        QVERIFY(!form().ComboBox2->isVisible());
+        QVERIFY(!form().Label4->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+        QVERIFY(form().Edit1->menuAction()->isEnabled());
+        QVERIFY(!QFile::exists(file("out.raw")));
+        QVERIFY(dialogs->messages.empty());
+        dialogs->fileAnswers.push_back(file("out.bmp"));
+        form().Saveas1->trigger(); // File works again
+        QVERIFY(QFile::exists(file("out.bmp")));
+    }
+
     void saveThatCannotCreateItsFileIsReported() {
         test::BmpLayout bmp;
         bmp.width = 2;
