@@ -66,7 +66,7 @@ private slots:
         const QString path = writePattern("gone.bmp", 20, 10);
         dialogs->afterAnswer = [](const QString& answered) { QFile::remove(answered); };
         open(path);
-        QCOMPARE(lastMessage(), "Cannot open file " + path + ".");
+        QCOMPARE(lastMessage(), "Cannot open file " + path + ".\nNo such file or directory");
         QVERIFY(form().shownPicture().isEmpty());
         QVERIFY(form().File1->menuAction()->isEnabled());
     }
@@ -105,7 +105,7 @@ private slots:
         const QString target = file("no/such/folder/out.jpg");
         dialogs->fileAnswers.push_back(target);
         form().Saveas1Click();
-        QCOMPARE(lastMessage(), "Cannot create file " + target + ".");
+        QCOMPARE(lastMessage(), "Cannot create file " + target + ".\nNo such file or directory");
     }
 
     // After a failed Open nothing is shown: a save or an export must not

@@ -171,7 +171,7 @@ private slots:
         dialogs->fileAnswers.push_back(file("no/such/t.c"));
         form().Exporttotablemonochromatic1->trigger();
         QCOMPARE(dialogs->messages.size(), std::size_t{2});
-        QCOMPARE(dialogs->messages[1].text, "Cannot create file " + file("no/such/t.c") + ".");
+        QCOMPARE(dialogs->messages[1].text, "Cannot create file " + file("no/such/t.c") + ".\nNo such file or directory");
         QCOMPARE(dialogs->messages[1].caption, QString("Quorvel"));
     }
 

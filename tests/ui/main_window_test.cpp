@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -311,6 +312,21 @@ private slots:
         QVERIFY(form().shownPicture().isEmpty());
         QVERIFY(!menu("Edit1")->isEnabled());
         QCOMPARE(form().statusText(), file(name));
+    }
+
+    void openErrorsGiveTheReasonOnTheirSecondLine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "gone.jpg" << "No such file or directory";
+        QTest::newRow("folder") << "folder.bmp" << "not a regular file";
+    }
+    void openErrorsGiveTheReasonOnTheirSecondLine() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QDir(dir->path()).mkdir("folder.bmp");
+        open(file(name));
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(dialogs->messages[0].text, "Cannot open file " + file(name) + ".\n" + reason);
     }
 
     void aboutShowsOnceAndOkHidesIt() {

@@ -95,7 +95,7 @@ private slots:
         open(file("missing.raw"));
         typeDepth("8");
         QCOMPARE(dialogs->messages.size(), std::size_t{1});
-        QCOMPARE(dialogs->messages[0].text, "Cannot open file " + file("missing.raw") + ".");
+        QCOMPARE(dialogs->messages[0].text, "Cannot open file " + file("missing.raw") + ".\nNo such file or directory");
         QVERIFY(form().File1->menuAction()->isEnabled());
         QVERIFY(!form().Edit2->isVisible());
     }
@@ -288,7 +288,7 @@ private slots:
         dialogs->fileAnswers.push_back(file("nowhere/x.jpg"));
         form().Saveas1Click();
         QCOMPARE(dialogs->messages.size(), std::size_t{1});
-        QCOMPARE(dialogs->messages[0].text, "Cannot create file " + file("nowhere/x.jpg") + ".");
+        QCOMPARE(dialogs->messages[0].text, "Cannot create file " + file("nowhere/x.jpg") + ".\nNo such file or directory");
         QCOMPARE(dialogs->messages[0].caption, QString("Quorvel"));
     }
 

@@ -4,6 +4,7 @@
 #include "UserInput.h"
 
 #include "ui/windows.h"
+#include "common/error.h"
 #include "ui/CompletingComboBox.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/PictureBox.h"
@@ -145,6 +146,27 @@ private slots:
         QCOMPARE(dialogs.messages[0].text, QString("Bitmap image is not valid."));
         QCOMPARE(dialogs.messages[0].icon, ui::Dialogs::Icon::Error);
         QCOMPARE(dialogs.messages[1].text, QString());
+    }
+
+    void errorDisplayPutsTheReasonOnASecondLine_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("system reason") << "Cannot create file /x/y.bmp" << "No such file or directory"
+                                       << "Cannot create file /x/y.bmp.\nNo such file or directory";
+        QTest::newRow("library text") << "JPEG error #27" << "Unsupported color conversion request"
+                                      << "JPEG error #27.\nUnsupported color conversion request";
+        QTest::newRow("no reason, one line") << "Bitmap image is not valid" << "" << "Bitmap image is not valid.";
+    }
+    void errorDisplayPutsTheReasonOnASecondLine() {
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        test::FakeDialogs dialogs;
+        ui::runGuarded(dialogs, nullptr, [&] { throw Error(message.toStdString(), reason.toStdString()); });
+        QCOMPARE(dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(dialogs.messages[0].text, shown);
+        QCOMPARE(dialogs.messages[0].icon, ui::Dialogs::Icon::Error);
     }
 
     void pictureBoxNaturalModeShowsOnlyWhatFits() {
