@@ -202,8 +202,10 @@ void TForm1::applyState() {
     Label4->setVisible(s.rawOutputShown);
     ComboBox2->setVisible(s.rawOutputShown);
     statusLabel_->setText(QString::fromStdString(s.statusText));
-    Edit2->setText(QString::number(s.widthShown));
-    Edit3->setText(QString::number(s.heightShown));
+    for (auto [edit, number] : {std::pair{Edit2, s.widthShown}, std::pair{Edit3, s.heightShown}}) {
+        edit->setText(QString::number(number));
+        edit->setCursorPosition(0); // a number wider than the box shows its leading digits
+    }
 }
 
 void TForm1::showMessage(const QString& text) {

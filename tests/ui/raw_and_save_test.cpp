@@ -38,6 +38,13 @@ private:
         QTest::mouseClick(up ? spin->upButton() : spin->downButton(), Qt::LeftButton);
     }
     QString shownSize() { return form().Edit2->text() + "x" + form().Edit3->text(); }
+    // Where the edit draws its first character, in its own coordinates, once painted.
+    static int firstCharacterLeft(QLineEdit* edit) {
+        edit->grab();
+        const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect(); // centred on the caret
+        const int caret = cursor.left() + cursor.width() / 2;
+        return caret - edit->fontMetrics().horizontalAdvance(edit->text().left(edit->cursorPosition()));
+    }
 
 private slots:
     void initTestCase() { setUpApplication(); }
@@ -125,6 +132,19 @@ private slots:
         QCOMPARE(shownSize(), QString("1500x80"));
         clickArrow(form().CSpinButton2, true);
         QCOMPARE(shownSize(), QString("1251x80"));
+    }
+
+    void largeProposalsShowTheirLeadingDigits() {
+        open(rawFile("o.raw", 120'000));
+        typeDepth("8");
+        for (int i = 0; i < 35; ++i) click(form().Button2);
+        QCOMPARE(shownSize(), QString("120000x1"));
+        QVERIFY(form().fontMetrics().horizontalAdvance("120000") > form().Edit2->width()); // it cannot show whole
+        for (QLineEdit* edit : {form().Edit2, form().Edit3}) {
+            QVERIFY2(firstCharacterLeft(edit) >= 0, qPrintable(edit->objectName()));
+            QVERIFY(firstCharacterLeft(edit) < 6);
+        }
+        screenshot(form(), "autosize-large-proposal");
     }
 
     void spinArrowsStepAndCheck() {
