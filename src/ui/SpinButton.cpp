@@ -1,5 +1,6 @@
 #include "ui/SpinButton.h"
 
+#include <QKeyEvent>
 #include <QToolButton>
 
 namespace quorvel::ui {
@@ -30,6 +31,37 @@ void SpinButton::resizeEvent(QResizeEvent*) {
     const int upper = height() / 2;
     up_->setGeometry(0, 0, width(), upper);
     down_->setGeometry(0, upper, width(), height() - upper);
+}
+
+namespace {
+
+class StepKeys : public QObject {
+public:
+    StepKeys(QWidget* edit, SpinButton* byOne, SpinButton* byTen) : QObject(edit), byOne_(byOne), byTen_(byTen) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        switch (key->key()) {
+        case Qt::Key_Up: emit byOne_->upClick(); return true;
+        case Qt::Key_Down: emit byOne_->downClick(); return true;
+        case Qt::Key_PageUp: emit byTen_->upClick(); return true;
+        case Qt::Key_PageDown: emit byTen_->downClick(); return true;
+        default: return false;
+        }
+    }
+
+private:
+    SpinButton* byOne_;
+    SpinButton* byTen_;
+};
+
+} // namespace
+
+void stepWithKeys(QWidget* edit, SpinButton* byOne, SpinButton* byTen) {
+    edit->installEventFilter(new StepKeys(edit, byOne, byTen));
 }
 
 } // namespace quorvel::ui

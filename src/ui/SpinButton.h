@@ -30,4 +30,9 @@ private:
     QToolButton* down_;
 };
 
+// Lets the keyboard work the arrow pairs beside `edit`: Up and Down there click
+// `byOne`'s arrows, Page Up and Page Down `byTen`'s, through the same signals
+// (and so the same handlers) as the mouse; held keys repeat as the keyboard does.
+void stepWithKeys(QWidget* edit, SpinButton* byOne, SpinButton* byTen);
+
 } // namespace quorvel::ui

@@ -155,6 +155,8 @@ void TForm1::buildControls() {
     connect(CSpinButton3, &ui::SpinButton::downClick, this, &TForm1::CSpinButton3DownClick);
     connect(CSpinButton4, &ui::SpinButton::upClick, this, &TForm1::CSpinButton4UpClick);
     connect(CSpinButton4, &ui::SpinButton::downClick, this, &TForm1::CSpinButton4DownClick);
+    ui::stepWithKeys(Edit2, CSpinButton2, CSpinButton1);
+    ui::stepWithKeys(Edit3, CSpinButton4, CSpinButton3);
 
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Edit2);

@@ -345,6 +345,33 @@ private slots:
         screenshot(about, "about");
     }
 
+    void escapeClosesAboutAsEnterDoes_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter on OK") << "OKButton" << int(Qt::Key_Return);
+        QTest::newRow("Escape on OK") << "OKButton" << int(Qt::Key_Escape);
+        QTest::newRow("Escape in the text") << "Memo1" << int(Qt::Key_Escape);
+    }
+    void escapeClosesAboutAsEnterDoes() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        TAboutBox& about = *windows->AboutBox;
+        menu("About1")->trigger();
+        QVERIFY(about.isVisible());
+        if (control == "OKButton") {
+            // A click would close it: Tab from the text brings the focus to OK.
+            test::clickInto(about.findChild<QWidget*>("Memo1"));
+            test::pressKey(Qt::Key_Tab);
+            QCOMPARE(test::focusWidget()->objectName(), control);
+        } else {
+            test::clickInto(about.findChild<QWidget*>(control));
+        }
+        test::pressKey(Qt::Key(key));
+        QVERIFY(!about.isVisible());
+        menu("About1")->trigger();
+        QVERIFY(about.isVisible());
+    }
+
     void aboutTextAndLinks() {
         TAboutBox& about = *windows->AboutBox;
         const AboutLinks links = defaultAboutLinks();

@@ -163,6 +163,48 @@ private slots:
         QCOMPARE(form().Edit3->text(), QString("309"));
     }
 
+    void sizeKeysActAsTheArrowsBesideTheirBox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("width Up") << "Edit2" << int(Qt::Key_Up) << "401x300" << false;
+        QTest::newRow("width Down") << "Edit2" << int(Qt::Key_Down) << "399x300" << false;
+        QTest::newRow("width Page Up") << "Edit2" << int(Qt::Key_PageUp) << "410x300" << false;
+        QTest::newRow("width Page Down") << "Edit2" << int(Qt::Key_PageDown) << "390x300" << false;
+        QTest::newRow("height Up") << "Edit3" << int(Qt::Key_Up) << "400x301" << false;
+        QTest::newRow("height Page Down") << "Edit3" << int(Qt::Key_PageDown) << "400x290" << false;
+        QTest::newRow("width Right moves the caret only") << "Edit2" << int(Qt::Key_Right) << "400x300" << false;
+    }
+    void sizeKeysActAsTheArrowsBesideTheirBox() {
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(QString, size);
+        QFETCH(bool, refresh);
+        open(rawFile("p.raw", 120'000));
+        typeDepth("8");
+        auto* edit = form().findChild<QLineEdit*>(box);
+        QCOMPARE(test::clickInto(edit), edit);
+        test::pressKey(Qt::Key(key));
+        QCOMPARE(shownSize(), size);
+        QCOMPARE(form().Button1->isEnabled(), refresh);
+    }
+
+    void sizeKeysRunTheSizeCheck() {
+        open(rawFile("q.raw", 120'000));
+        typeDepth("8");
+        test::clickInto(form().Edit2);
+        test::pressKey(Qt::Key_PageUp);
+        QVERIFY(!form().Button1->isEnabled());
+        test::pressKey(Qt::Key_PageDown);
+        QCOMPARE(shownSize(), QString("400x300"));
+        QVERIFY(form().Button1->isEnabled()); // 400 x 300 fits the file exactly
+        test::clickInto(form().Edit3);
+        for (int i = 0; i < 3; ++i) test::pressKey(Qt::Key_Down);
+        QCOMPARE(working->settings.Height, 297);
+        QVERIFY(!form().Button1->isEnabled());
+    }
+
     void refreshShowsTheRawPicture() {
         open(rawFile("f.raw", 120'000));
         typeDepth("8");

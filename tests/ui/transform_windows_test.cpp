@@ -86,7 +86,7 @@ private slots:
         auto* angle = f.findChild<QLineEdit*>("Edit1");
         QVERIFY(angle);
         QCOMPARE(angle->text(), QString("45"));
-        QVERIFY(!angle->isEnabled());
+        QVERIFY(angle->isReadOnly()); // not typed into, but the arrow keys work there
         QCOMPARE(colourOf(angle), clYellow);
         auto* group = f.findChild<ui::RadioGroup*>("RadioGroup1");
         QCOMPARE(group->title(), QString("Algorithm"));
@@ -98,7 +98,8 @@ private slots:
         QCOMPARE(f.findChild<QWidget*>("Panel1")->geometry(), QRect(472, 94, 81, 195));
         QCOMPARE(f.findChild<QPushButton*>("Button2")->text(), QString("Accept"));
         QCOMPARE(f.findChild<QPushButton*>("Button1")->text(), QString("Close"));
-        QCOMPARE(tabStops(f.findChild<QPushButton*>("Button1")), QStringList({"Button1", "Button2", "RadioGroup1"}));
+        QCOMPARE(tabStops(f.findChild<QPushButton*>("Button1")),
+                 QStringList({"Button1", "Button2", "RadioGroup1", "Edit1"}));
         QCOMPARE(f.findChild<ui::SpinButton*>("CSpinButton1")->upButton()->focusPolicy(), Qt::NoFocus);
     }
 
@@ -125,6 +126,36 @@ private slots:
         working->settings.Angle = 345;
         press(big->upButton());
         QCOMPARE(f.Edit1->text(), QString("345"));
+    }
+
+    void angleKeysActAsTheArrows_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("angle");
+        QTest::newRow("Up steps 1") << 45 << int(Qt::Key_Up) << 46;
+        QTest::newRow("Down steps 1") << 45 << int(Qt::Key_Down) << 44;
+        QTest::newRow("Page Up steps 10") << 45 << int(Qt::Key_PageUp) << 55;
+        QTest::newRow("Page Down steps 10") << 45 << int(Qt::Key_PageDown) << 35;
+        QTest::newRow("Down stops at 1") << 1 << int(Qt::Key_Down) << 1;
+        QTest::newRow("Page Down stops above 10") << 10 << int(Qt::Key_PageDown) << 10;
+        QTest::newRow("Page Up stops below 350") << 350 << int(Qt::Key_PageUp) << 350;
+        QTest::newRow("Up stops at 359") << 359 << int(Qt::Key_Up) << 359;
+    }
+    void angleKeysActAsTheArrows() {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, angle);
+        working->settings.Angle = start;
+        openPattern(40, 30);
+        form().Rotation1->trigger();
+        TForm3& f = rotation();
+        f.Button2Click();
+        QCOMPARE(colourOf(f.Edit1), clWhite);
+        QCOMPARE(test::clickInto(f.Edit1), f.Edit1);
+        test::pressKey(Qt::Key(key));
+        QCOMPARE(working->settings.Angle, angle);
+        QCOMPARE(f.Edit1->text(), QString::number(angle));
+        QCOMPARE(colourOf(f.Edit1), clYellow); // as after an arrow, also one that changes nothing
     }
 
     void rotationMenuOpensTheWindowEmptyAndAcceptShowsTheTurnScaledDown() {

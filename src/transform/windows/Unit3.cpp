@@ -26,7 +26,8 @@ TForm3::TForm3(ui::Dialogs& dialogs, PictureSettings& settings, const Picture& s
     Label2 = ui::addLabel(Panel1, "Label2", "Rotation", 11, 10, 66);
     Label3 = ui::addLabel(Panel1, "Label3", "angle:", 11, 24, 66);
     Edit1 = place(new QLineEdit("45", Panel1), "Edit1", 8, 43, 33, 21);
-    Edit1->setEnabled(false);
+    // Not typed into, but it takes the focus, so the arrow keys there turn the angle.
+    Edit1->setReadOnly(true);
     Edit1->setTextMargins(0, 0, 0, 0);
     CSpinButton1 = place(new ui::SpinButton(Panel1), "CSpinButton1", 8, 72, 20, 25);
     Label4 = ui::addLabel(Panel1, "Label4", "+/- 10", 32, 72, 46);
@@ -43,12 +44,14 @@ TForm3::TForm3(ui::Dialogs& dialogs, PictureSettings& settings, const Picture& s
     connect(CSpinButton1, &ui::SpinButton::downClick, this, &TForm3::CSpinButton1DownClick);
     connect(CSpinButton2, &ui::SpinButton::upClick, this, &TForm3::CSpinButton2UpClick);
     connect(CSpinButton2, &ui::SpinButton::downClick, this, &TForm3::CSpinButton2DownClick);
+    ui::stepWithKeys(Edit1, CSpinButton2, CSpinButton1);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, RadioGroup1->item(0));
     setTabOrder(RadioGroup1->item(0), RadioGroup1->item(1));
+    setTabOrder(RadioGroup1->item(1), Edit1);
     applyState();
 }
 
