@@ -8,9 +8,15 @@ namespace quorvel {
 
 // The commands read the shown pixels and build their results anew, so the
 // result is the one working copy each makes.
-void filterPicture(Picture& shown, FilterKind kind) { shown = Picture(applyFilter(shownPixels(shown), kind)); }
+Picture filteredPicture(const Picture& shown, FilterKind kind) { return Picture(applyFilter(shownPixels(shown), kind)); }
 
-void equalizePicture(WorkingState& working, Picture& shown) { shown = Picture(equalize(working, shownPixels(shown))); }
+void filterPicture(Picture& shown, FilterKind kind) { shown = filteredPicture(shown, kind); }
+
+Picture equalizedPicture(WorkingState& working, const Picture& shown) {
+    return Picture(equalize(working, shownPixels(shown)));
+}
+
+void equalizePicture(WorkingState& working, Picture& shown) { shown = equalizedPicture(working, shown); }
 
 Bitmap histogramGraphOf(WorkingState& working, const Picture& shown) { return histogramOf(working, shownPixels(shown)); }
 

@@ -12,9 +12,13 @@ namespace quorvel {
 
 // Replaces the shown picture with the filtered copy of its working bitmap.
 void filterPicture(Picture& shown, FilterKind kind);
+// The filtered copy alone; `shown` stays as it is.
+Picture filteredPicture(const Picture& shown, FilterKind kind);
 
 // Replaces the shown picture with its equalized copy (same pixel format).
 void equalizePicture(WorkingState& working, Picture& shown);
+// The equalized copy alone; `shown` stays as it is.
+Picture equalizedPicture(WorkingState& working, const Picture& shown);
 
 // The histogram graph of the shown picture, which stays unchanged.
 Bitmap histogramGraphOf(WorkingState& working, const Picture& shown);

@@ -18,6 +18,7 @@ struct MainWindowState {
     bool refreshShown = false;       // Button1
     bool refreshEnabled = false;
     bool rawOutputShown = false;     // Label4 with ComboBox2
+    bool undoEnabled = false;        // Undo1, within the Edit menu
     std::string statusText;
     // The numbers Edit2 and Edit3 show: the size after a spin step, the
     // proposal after Autosize.

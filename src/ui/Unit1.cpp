@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,6 +81,8 @@ void TForm1::buildMenu() {
     Verticalhorizontaledge1 = addItem(Filter1, "Verticalhorizontaledge1", "Vertical/horizontal edge");
     Edit1->addMenu(Histogramtransformation1);
     Edit1->addMenu(Filter1);
+    Undo1 = addItem(Edit1, "Undo1", "&Undo");
+    Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
 
     Transformation1 = addMenu(MainMenu1, "Transformation1", "Transformation");
     Rotation1 = addItem(Transformation1, "Rotation1", "Rotation");
@@ -107,6 +110,7 @@ void TForm1::buildMenu() {
     connect(Verticalhorizontaledge1, &QAction::triggered, this, &TForm1::Verticalhorizontaledge1Click);
     connect(Rotation1, &QAction::triggered, this, &TForm1::Rotation1Click);
     connect(Zoom1, &QAction::triggered, this, &TForm1::Zoom1Click);
+    connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
     connect(Exporttotablemonochromatic1, &QAction::triggered, this, &TForm1::Exporttotablemonochromatic1Click);
     connect(Exporttotable1byte8pix1, &QAction::triggered, this, &TForm1::Exporttotable1byte8pix1Click);
 }
@@ -192,6 +196,8 @@ void TForm1::applyState() {
     File1->menuAction()->setEnabled(s.fileMenuEnabled);
     Edit1->menuAction()->setEnabled(s.editMenusEnabled);
     Transformation1->menuAction()->setEnabled(s.editMenusEnabled);
+    // Off with its menu too, so that Ctrl+Z does not reach past a disabled Edit menu.
+    Undo1->setEnabled(s.undoEnabled && s.editMenusEnabled);
     Label3->setVisible(s.rawInputShown);
     ComboBox1->setVisible(s.rawInputShown);
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Edit2, Edit3, CSpinButton1, CSpinButton2,
@@ -218,7 +224,10 @@ void TForm1::Open1Click() {
     OpenDialog1.filter = kPictureFilter;
     const std::optional<QString> path = dialogs_.openFile(this, OpenDialog1);
     if (!path) return;
-    handle([&] { openConfirmedFile(state_, shown_, path->toStdString()); });
+    handle([&] {
+        undoForgotten(state_, undo_);
+        openConfirmedFile(state_, shown_, path->toStdString());
+    });
 }
 
 void TForm1::Saveas1Click() {
@@ -260,6 +269,7 @@ void TForm1::Button1Click() {
     handle([&] {
         const ui::BusyCursor busy;
         refreshClicked(working_, state_, shown_);
+        undoForgotten(state_, undo_);
     });
 }
 
@@ -295,14 +305,14 @@ void TForm1::Equalize1Click() {
         dialogs_.message(this, ui::Dialogs::Icon::Warning, "Warning",
                          "Warning! Output picture will be converted to grayscale 8bit");
         const ui::BusyCursor busy;
-        equalizePicture(working_, shown_);
+        showCommandResult(state_, undo_, shown_, equalizedPicture(working_, shown_));
     });
 }
 
 void TForm1::filter(FilterKind kind) {
     handle([&] {
         const ui::BusyCursor busy;
-        filterPicture(shown_, kind);
+        showCommandResult(state_, undo_, shown_, filteredPicture(shown_, kind));
     });
 }
 
@@ -334,6 +344,10 @@ void TForm1::Rotation1Click() {
 
 void TForm1::Zoom1Click() {
     if (form4_) form4_->open();
+}
+
+void TForm1::Undo1Click() {
+    handle([&] { undoChosen(state_, undo_, shown_); });
 }
 
 void TForm1::Exit1Click() { close(); }

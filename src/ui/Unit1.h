@@ -5,6 +5,7 @@
 #include "app/window_state.h"
 #include "files/picture.h"
 #include "app/commands.h"
+#include "app/undo.h"
 #include "files/rawsize.h"
 #include "ui/CompletingComboBox.h"
 #include "ui/Dialogs.h"
@@ -65,6 +66,7 @@ public:
     void Exporttotable1byte8pix1Click();
     void Rotation1Click();
     void Zoom1Click();
+    void Undo1Click();
 
     const MainWindowState& windowState() const { return state_; }
     const Picture& shownPicture() const { return shown_; }
@@ -105,6 +107,7 @@ public:
     QAction* Verticaledge1;
     QAction* Horizontaledge1;
     QAction* Verticalhorizontaledge1;
+    QAction* Undo1;
     QMenu* Transformation1;
     QAction* Rotation1;
     QAction* Zoom1;
@@ -143,6 +146,7 @@ private:
     WorkingState& working_;
     MainWindowState state_ = startState();
     Picture shown_;
+    UndoLevel undo_;
     QLabel* statusLabel_ = nullptr;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;

@@ -13,7 +13,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,6 +203,117 @@ private slots:
         cli(command + QStringList{in, file("cli.bmp")});
         QCOMPARE(contents(file("program.bmp")), contents(file("cli.bmp")));
         QVERIFY(contents(file("cli.bmp")).size() > 33 * 21 * 3);
+    }
+
+    void undoBringsBackThePictureBeforeTheCommand_data() {
+        QTest::addColumn<QString>("item");
+        for (const char* item : {"Equalize1", "Lowpass1", "Highpass1", "Verticaledge1", "Horizontaledge1",
+                                 "Verticalhorizontaledge1"})
+            QTest::newRow(item) << item;
+    }
+    void undoBringsBackThePictureBeforeTheCommand() {
+        QFETCH(QString, item);
+        // Uneven, so that every filter changes it (the high pass keeps a plane).
+        test::BmpLayout s;
+        s.width = 40;
+        s.height = 30;
+        for (int y = 0; y < s.height; ++y) {
+            std::vector<std::uint8_t> row;
+            for (int x = 0; x < s.width; ++x)
+                for (int c = 0; c < 3; ++c) row.push_back(static_cast<std::uint8_t>((x * x * 7 + y * y * 3 + c * 50) & 255));
+            s.rows.push_back(row);
+        }
+        test::writeFile(file("u.bmp").toStdString(), test::buildBmp(s));
+        open(file("u.bmp"));
+        QVERIFY(!form().Undo1->isEnabled());
+        const Bitmap opened = *form().shownPicture().shownBitmap();
+        const QImage openedImage = form().Image1->shownImage();
+        form().findChild<QAction*>(item)->trigger();
+        QVERIFY(!(*form().shownPicture().shownBitmap() == opened));
+        QVERIFY(form().Undo1->isEnabled());
+        form().Undo1->trigger();
+        QVERIFY(*form().shownPicture().shownBitmap() == opened);
+        QCOMPARE(form().Image1->shownImage(), openedImage);
+        QVERIFY(!form().Undo1->isEnabled()); // one level
+    }
+
+    void undoIsTheLastItemOfTheEditMenuWithCtrlZ() {
+        const QList<QAction*> items = form().Edit1->actions();
+        QCOMPARE(items.back(), form().Undo1);
+        QCOMPARE(form().Undo1->text(), QString("&Undo"));
+        QCOMPARE(form().Undo1->shortcut(), QKeySequence("Ctrl+Z"));
+    }
+
+    void undoGoesBackOneCommandOnly() {
+        openPattern("p.bmp", 40, 30);
+        form().Lowpass1->trigger();
+        const Bitmap afterFirst = *form().shownPicture().shownBitmap();
+        form().Highpass1->trigger();
+        form().Undo1->trigger();
+        QVERIFY(*form().shownPicture().shownBitmap() == afterFirst);
+        QVERIFY(!form().Undo1->isEnabled());
+    }
+
+    void openAndRefreshLeaveNothingToUndo() {
+        openPattern("p.bmp", 40, 30);
+        form().Lowpass1->trigger();
+        QVERIFY(form().Undo1->isEnabled());
+        openPattern("q.bmp", 20, 10);
+        QVERIFY(!form().Undo1->isEnabled());
+        form().Lowpass1->trigger();
+        // A raw picture: Refresh shows it from the file, with nothing to undo.
+        const QString raw = file("r.raw");
+        test::writeFile(raw.toStdString(), std::vector<std::uint8_t>(120'000, 7));
+        open(raw);
+        QVERIFY(!form().Undo1->isEnabled());
+        test::typeInto(form().ComboBox1, "8");
+        test::clickInto(form().Edit2);
+        test::pressKey(Qt::Key_Up);
+        test::pressKey(Qt::Key_Down); // the size check passes
+        QTest::mouseClick(form().Button1, Qt::LeftButton);
+        QVERIFY(!form().Undo1->isEnabled());
+        form().Equalize1->trigger();
+        QVERIFY(form().Undo1->isEnabled());
+        QTest::mouseClick(form().Button1, Qt::LeftButton);
+        QVERIFY(!form().Undo1->isEnabled());
+    }
+
+    void ctrlZUndoesFromTheKeyboard() {
+        const QString raw = file("k.raw");
+        std::vector<std::uint8_t> bytes(120'000);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+        test::writeFile(raw.toStdString(), bytes);
+        open(raw);
+        test::typeInto(form().ComboBox1, "8");
+        test::clickInto(form().Edit2);
+        test::pressKey(Qt::Key_Up);
+        test::pressKey(Qt::Key_Down);
+        QTest::mouseClick(form().Button1, Qt::LeftButton);
+        const Bitmap refreshed = *form().shownPicture().shownBitmap();
+        form().Verticaledge1->trigger();
+        QVERIFY(!(*form().shownPicture().shownBitmap() == refreshed));
+        test::clickInto(form().Edit2);
+        test::pressKey(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(*form().shownPicture().shownBitmap() == refreshed);
+        QVERIFY(!form().Undo1->isEnabled());
+    }
+
+    void ctrlZDoesNothingWhileTheEditMenuIsDisabled() {
+        const QString raw = file("m.raw");
+        test::writeFile(raw.toStdString(), std::vector<std::uint8_t>(120'000, 9));
+        open(raw);
+        test::typeInto(form().ComboBox1, "8");
+        test::clickInto(form().Edit2);
+        test::pressKey(Qt::Key_Up);
+        test::pressKey(Qt::Key_Down);
+        QTest::mouseClick(form().Button1, Qt::LeftButton);
+        form().Lowpass1->trigger();
+        const Bitmap filtered = *form().shownPicture().shownBitmap();
+        test::clickInto(form().Edit2);
+        test::pressKey(Qt::Key_Up); // the size check fails: Edit is disabled
+        QVERIFY(!form().Edit1->menuAction()->isEnabled());
+        test::pressKey(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(*form().shownPicture().shownBitmap() == filtered);
     }
 };
 

@@ -159,6 +159,7 @@ private slots:
             {"Verticaledge1", "Vertical edge"},
             {"Horizontaledge1", "Horizontal edge"},
             {"Verticalhorizontaledge1", "Vertical/horizontal edge"},
+            {"Undo1", "&Undo"},
             {"Transformation1", "Transformation"},
             {"Rotation1", "Rotation"},
             {"Zoom1", "Zoom"},
@@ -182,7 +183,7 @@ private slots:
         QCOMPARE(top, (QStringList{"File1", "Edit1", "Transformation1", "Tools1", "Help1"}));
         QStringList edit;
         for (QAction* a : form().Edit1->actions()) edit << a->objectName();
-        QCOMPARE(edit, (QStringList{"Histogramtransformation1", "Filter1"}));
+        QCOMPARE(edit, (QStringList{"Histogramtransformation1", "Filter1", "Undo1"}));
         QCOMPARE(form().Filter1->actions().size(), 5);
     }
 
