@@ -10,7 +10,12 @@
 #include "ui/PictureBox.h"
 #include "ui/SpinButton.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -124,6 +129,35 @@ private slots:
         QTest::mousePress(spin.upButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(up.count() >= 2, 2000);
         QTest::mouseRelease(spin.upButton(), Qt::LeftButton);
+    }
+
+    // The save dialog asks before it replaces a file: typing the name of one
+    // that exists and pressing Enter brings up the question, and No keeps the
+    // dialog open with nothing chosen.
+    void saveDialogAsksBeforeReplacing() {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath("old.bmp");
+        QFile(existing).open(QIODevice::WriteOnly);
+        ui::QtDialogs dialogs;
+        ui::FileDialogRequest request{"Save As", TForm1::kPictureFilter, 1, {}, "jpg"};
+        QString question;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            test::typeInto(name, existing);
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                question = box->text();
+                box->button(QMessageBox::No)->click();
+                QTimer::singleShot(0, [&, dialog] { dialog->reject(); });
+            });
+            test::pressKey(Qt::Key_Return);
+        });
+        QVERIFY(!dialogs.saveFile(nullptr, request));
+        QVERIFY2(question.contains("already exists"), qPrintable(question));
     }
 
     void nameFiltersForQt() {
