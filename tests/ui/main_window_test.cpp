@@ -351,7 +351,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::newRow("Enter on OK") << "OKButton" << int(Qt::Key_Return);
         QTest::newRow("Escape on OK") << "OKButton" << int(Qt::Key_Escape);
-        QTest::newRow("Escape in the text") << "Memo1" << int(Qt::Key_Escape);
+        QTest::newRow("Escape in the memo") << "Memo1" << int(Qt::Key_Escape);
     }
     void escapeClosesAboutAsEnterDoes() {
         QFETCH(QString, control);
@@ -360,7 +360,7 @@ private slots:
         menu("About1")->trigger();
         QVERIFY(about.isVisible());
         if (control == "OKButton") {
-            // A click would close it: Tab from the text brings the focus to OK.
+            // A click would close it: Tab from the memo brings the focus to OK.
             test::clickInto(about.findChild<QWidget*>("Memo1"));
             test::pressKey(Qt::Key_Tab);
             QCOMPARE(test::focusWidget()->objectName(), control);
