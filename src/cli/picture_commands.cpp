@@ -35,7 +35,7 @@ int changePicture(const Options& o, const char* doing, const std::function<void(
     WorkingState working;
     Picture picture = readPicture(working, in, o);
     reportingOutOfMemory(in, doing, [&] { change(working, picture); });
-    writePicture(working, picture, out, o);
+    writePicture(picture, out, o);
     return kSuccess;
 }
 
@@ -60,7 +60,7 @@ int runHistogram(const std::vector<std::string>& args) {
     WorkingState working;
     const Picture picture = readPicture(working, o.positional[0], o);
     const Bitmap graph = reportingOutOfMemory(o.positional[0], "making its histogram", [&] { return histogramGraphOf(working, picture); });
-    if (o.graph) writePicture(working, Picture(graph), *o.graph, o);
+    if (o.graph) writePicture(Picture(graph), *o.graph, o);
     for (int v = 0; v < 256; ++v) std::cout << v << ' ' << working.Histogram[static_cast<std::size_t>(v)] << '\n';
     return kSuccess;
 }

@@ -51,8 +51,7 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
       working_(working) {
     buildMenu();
     buildControls();
-    state_.widthShown = working_.settings.Width;
-    state_.heightShown = working_.settings.Height;
+    state_ = startState(working_.settings);
     OpenDialog1.title = "Open";
     SaveDialog1.title = "Save As";
     SaveDialog2.title = "Select output table file";
