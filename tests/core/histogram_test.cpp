@@ -128,11 +128,6 @@ TEST(Equalize, PhotoOfMoreThanEightMillionPixelsMapsWithoutOverflow) {
     EXPECT_EQ(r.pixel(2999, 2999), kWhite);
 }
 
-} // namespace
-} // namespace quorvel
-
-namespace quorvel {
-namespace {
 
 TEST(GrayGrid, EveryColourOfATrueColourPictureGetsItsExtendedFormatLevel) {
     // 4099 x 4099 holds all 16,777,216 colours (and a few more), at sizes
