@@ -268,7 +268,7 @@ TEST(RotateShortcuts, AgreeOnLargePicturesWhereTheFormulaIsNearWholeNumbers) {
     }
 }
 
-TEST(RotateShortcuts, FallBackWhereTheDoubleCrossesAWholeNumberTheExtendedValueDoesNotReach) {
+TEST(RotateShortcuts, ForwardFallsBackWhereTheDoubleCrossesAWholeNumber) {
     // At 41 degrees about the centre 1.42612457 (0x1.6d168p+0), the row of
     // source pixel (1829, 618) of a 2001 x 2001 picture is 0.9999...44 below
     // 257 in the extended format, while the doubles of its two products, each
@@ -287,6 +287,21 @@ TEST(RotateShortcuts, FallBackWhereTheDoubleCrossesAWholeNumberTheExtendedValueD
     RotateForward(source, fast, r, c);
     RotateForwardReference(source, reference, r, c);
     EXPECT_EQ(fast.pixel(877, 256), source.pixel(1829, 618));
+    EXPECT_EQ(fast, reference);
+}
+
+TEST(RotateShortcuts, InverseFallsBackWhereTheDoubleCrossesAWholeNumber) {
+    // At 38 degrees about the centre 0x1.e606f6p-1, result pixel (526, 807)
+    // fetches from source column offset 910: its quotient lies 1.3e-14 above
+    // 910 in the extended format, while the doubles give 909.99999999999989.
+    // Only the fallback reads column 950 + 910 of this 1900-wide source.
+    const float r = rotationRadians(38), c = 0x1.e606f6p-1f;
+    const Bitmap source = randomPicture(1900, 1000, PixelFormat::Rgb24, 13);
+    Bitmap fast(810, 810);
+    Bitmap reference = fast;
+    RotateInverse(source, fast, r, c);
+    RotateInverseReference(source, reference, r, c);
+    EXPECT_NE(reference.pixel(526, 807), kBlack);
     EXPECT_EQ(fast, reference);
 }
 
