@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    for (const auto [w, h] : {std::pair{1300, 1000}, std::pair{4000, 3000}}) {
+    for (const auto& [w, h] : {std::pair{1300, 1000}, std::pair{4000, 3000}}) {
         const std::string stem = dir + "/photo-" + std::to_string(w) + "x" + std::to_string(h);
         writeFileReplacing(stem + ".bmp", encodeBmp(bench::photo(w, h)));
         writeFileReplacing(stem + ".jpg", encodeJpeg(bench::photo(w, h)));

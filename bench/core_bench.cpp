@@ -10,7 +10,7 @@
 #include "files/jpeg.h"
 #include "files/picture.h"
 #include "files/raw.h"
-#include "files/rawsize.h"
+#include "app/raw_import.h"
 #include "imaging/filters.h"
 #include "imaging/histogram.h"
 #include "transform/rotate.h"

@@ -7,7 +7,6 @@
 #include "common/error.h"
 #include "app/raw_import.h"
 #include "files/raw.h"
-#include "files/rawsize.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-// Text to a whole number, by the rule the program's lists always used.
+// Text to a whole number (StrToInt): the rule the depth lists apply to their text.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "app/open.h"
 
-#include "common/error.h"
-
 namespace quorvel {
 
 FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path) {
@@ -18,16 +16,6 @@ FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::st
     case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
     }
     return kind;
-}
-
-Picture loadPictureByExtension(const std::string& path) {
-    switch (fileKindOf(path)) {
-    case FileKind::Jpeg: return loadJpegPicture(path);
-    case FileKind::Bmp: return loadBmpPicture(path);
-    case FileKind::Raw: throw Error(path + ": a raw file has no header; give its depth and size to read it");
-    case FileKind::Unknown: break;
-    }
-    throw Error(unknownExtensionMessage(path));
 }
 
 } // namespace quorvel

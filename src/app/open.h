@@ -16,8 +16,4 @@ namespace quorvel {
 // first step has then taken effect and the picture stays empty.
 FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path);
 
-// Loads a JPEG or BMP path as Open does, by the same extension rule; throws
-// Error for a raw or unknown extension too, for callers without a raw import.
-Picture loadPictureByExtension(const std::string& path);
-
 } // namespace quorvel

@@ -9,26 +9,59 @@ DepthChoice rawInputDepthChosen(WorkingState& working, MainWindowState& state, c
                                 const std::string& path) {
     working.settings.RawInBytesPerPixel = StrToInt(text) / 8;
     if (!validRawBytesPerPixel(working.settings.RawInBytesPerPixel)) return DepthChoice::Invalid;
-    state.rawInputShown = false;
     try {
         LoadRawFile(working, path);
     } catch (...) {
-        // The file could not be read: let the user open another one.
-        state.fileMenuEnabled = true;
+        rawFileUnreadable(state);
         throw;
     }
-    state.autosizeEnabled = true;
-    state.autosizeShown = true;
-    state.refreshShown = true;
-    state.sizeGroupShown = true;
-    state.fileMenuEnabled = true;
+    rawFileRead(state);
     return DepthChoice::Accepted;
+}
+
+bool CheckRawSize(const WorkingState& working, MainWindowState& state) {
+    const PictureSettings& s = working.settings;
+    const bool fits = rawSizeFits(s.Width, s.Height, s.RawInBytesPerPixel, working.RawFileSize);
+    if (fits) sizeCheckPassed(state);
+    else sizeCheckFailed(state);
+    return fits;
+}
+
+void stepSize(WorkingState& working, MainWindowState& state, SizeStep step) {
+    PictureSettings& s = working.settings;
+    if (stepsWidth(step)) {
+        s.Width = steppedSize(s.Width, step);
+        widthStepped(state, s.Width);
+    } else {
+        s.Height = steppedSize(s.Height, step);
+        heightStepped(state, s.Height);
+    }
+    CheckRawSize(working, state);
+}
+
+AutosizeProposal Autosize(WorkingState& working, MainWindowState& state) {
+    const AutosizeProposal last{AutosizeProposal::Kind::NoDivisor, working.AutoWidth, working.AutoHeight, working.AutoRoot};
+    const AutosizeProposal proposal = proposeSize(working.RawFileSize, working.settings.RawInBytesPerPixel, last);
+    working.AutoRoot = proposal.root;
+    working.AutoWidth = proposal.width;
+    working.AutoHeight = proposal.height;
+    switch (proposal.kind) {
+    case AutosizeProposal::Kind::InRange:
+        working.settings.Width = proposal.width;
+        working.settings.Height = proposal.height;
+        CheckRawSize(working, state);
+        break;
+    case AutosizeProposal::Kind::OutOfRange: proposalOutOfRange(state); break;
+    case AutosizeProposal::Kind::NoDivisor: break;
+    }
+    sizeProposed(state, proposal.width, proposal.height);
+    return proposal;
 }
 
 void refreshClicked(WorkingState& working, MainWindowState& state, Picture& shown) {
     DecodeRawToGrid(working);
     shown = Picture(colorGridBitmap(working));
-    state.editMenusEnabled = true;
+    rawPictureShown(state);
 }
 
 } // namespace quorvel

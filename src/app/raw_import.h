@@ -1,9 +1,11 @@
-// The raw import as the main window runs it: the input depth, then Refresh.
+// The raw import as the main window runs it: the input depth, the size
+// controls and Autosize, then Refresh.
 #pragma once
 
 #include "common/state.h"
 #include "app/window_state.h"
 #include "files/picture.h"
+#include "files/rawsize.h"
 
 #include <string>
 
@@ -23,6 +25,22 @@ enum class DepthChoice { Accepted, Invalid };
 // group still hidden and the File menu usable again.
 DepthChoice rawInputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
                                 const std::string& path);
+
+// The size check: Width x Height x RawInBytesPerPixel against RawFileSize;
+// equal enables Refresh, otherwise Refresh and the Edit and Transformation
+// menus are disabled. Returns whether they were equal.
+bool CheckRawSize(const WorkingState& working, MainWindowState& state);
+
+// A spin arrow: steps Width or Height by steppedSize, shows the field and runs
+// the size check.
+void stepSize(WorkingState& working, MainWindowState& state, SizeStep step);
+
+// One click of Autosize: proposeSize from the last proposal (AutoRoot,
+// AutoWidth, AutoHeight, which it replaces), then both edits show it. An
+// in-range proposal sets Width and Height and runs the size check; an
+// out-of-range one disables Refresh and the two menus; no divisor changes
+// nothing but the edits.
+AutosizeProposal Autosize(WorkingState& working, MainWindowState& state);
 
 // Refresh: decodes RawBuffer into ColorGrid at Width x Height and shows it as
 // a new bitmap; the Edit and Transformation menus are enabled.

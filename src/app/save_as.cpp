@@ -11,13 +11,9 @@ FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std
     const FileKind kind = fileKindOf(path);
     if (kind != FileKind::Unknown) requirePictureToSave(shown);
     switch (kind) {
-    case FileKind::Jpeg: writeFileReplacing(path, jpegFileBytes(shown)); break;
+    case FileKind::Jpeg: saveJpegFile(path, shown); break;
     case FileKind::Bmp: saveBmpFile(path, shown); break;
-    case FileKind::Raw:
-        state.imageVisible = false;
-        state.rawOutputShown = true;
-        state.fileMenuEnabled = false;
-        break;
+    case FileKind::Raw: rawSaveChosen(state); break;
     case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
     }
     return kind;
@@ -28,11 +24,9 @@ DepthChoice rawOutputDepthChosen(WorkingState& working, MainWindowState& state, 
     working.settings.RawOutBytesPerPixel = StrToInt(text) / 8;
     const int bytesPerPixel = working.settings.RawOutBytesPerPixel;
     if (!validRawBytesPerPixel(bytesPerPixel)) return DepthChoice::Invalid;
-    state.rawOutputShown = false;
-    state.imageVisible = true;
-    state.fileMenuEnabled = true;
+    rawSaveDepthChosen(state);
     requirePictureToSave(shown);
-    writeFileReplacing(path, rawFileBytes(shown, bytesPerPixel));
+    saveRawFile(path, shown, bytesPerPixel);
     return DepthChoice::Accepted;
 }
 

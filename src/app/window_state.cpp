@@ -2,7 +2,12 @@
 
 namespace quorvel {
 
-MainWindowState startState() { return MainWindowState{}; }
+MainWindowState startState(const PictureSettings& settings) {
+    MainWindowState state;
+    state.widthShown = settings.Width;
+    state.heightShown = settings.Height;
+    return state;
+}
 
 void openConfirmed(MainWindowState& state, const std::string& path) {
     state.editMenusEnabled = false;
@@ -23,17 +28,63 @@ void rawFileChosen(MainWindowState& state) {
     state.fileMenuEnabled = false;
 }
 
-void rawInputDepthCancelled(MainWindowState& state) {
-    if (!state.rawInputShown) return;
+void rawFileRead(MainWindowState& state) {
+    state.rawInputShown = false;
+    state.sizeGroupShown = true;
+    state.autosizeShown = true;
+    state.autosizeEnabled = true;
+    state.refreshShown = true;
+    state.fileMenuEnabled = true;
+}
+
+void rawFileUnreadable(MainWindowState& state) {
     state.rawInputShown = false;
     state.fileMenuEnabled = true;
 }
 
-void rawOutputDepthCancelled(MainWindowState& state) {
-    if (!state.rawOutputShown) return;
+void sizeCheckPassed(MainWindowState& state) { state.refreshEnabled = true; }
+
+void sizeCheckFailed(MainWindowState& state) {
+    state.editMenusEnabled = false;
+    state.refreshEnabled = false;
+}
+
+void widthStepped(MainWindowState& state, std::int32_t width) { state.widthShown = width; }
+
+void heightStepped(MainWindowState& state, std::int32_t height) { state.heightShown = height; }
+
+void sizeProposed(MainWindowState& state, std::int32_t width, std::int32_t height) {
+    state.widthShown = width;
+    state.heightShown = height;
+}
+
+void proposalOutOfRange(MainWindowState& state) {
+    state.editMenusEnabled = false;
+    state.refreshEnabled = false;
+}
+
+void rawPictureShown(MainWindowState& state) { state.editMenusEnabled = true; }
+
+void rawSaveChosen(MainWindowState& state) {
+    state.imageVisible = false;
+    state.rawOutputShown = true;
+    state.fileMenuEnabled = false;
+}
+
+void rawSaveDepthChosen(MainWindowState& state) {
     state.rawOutputShown = false;
     state.imageVisible = true;
     state.fileMenuEnabled = true;
+}
+
+void rawInputDepthCancelled(MainWindowState& state) {
+    if (!state.rawInputShown) return;
+    rawFileUnreadable(state);
+}
+
+void rawOutputDepthCancelled(MainWindowState& state) {
+    if (!state.rawOutputShown) return;
+    rawSaveDepthChosen(state);
 }
 
 } // namespace quorvel

@@ -2,6 +2,8 @@
 // table, and one function per event that changes only what that event changes.
 #pragma once
 
+#include "common/state.h"
+
 #include <cstdint>
 #include <string>
 
@@ -28,8 +30,8 @@ struct MainWindowState {
     friend bool operator==(const MainWindowState&, const MainWindowState&) = default;
 };
 
-// The row every window starts in.
-MainWindowState startState();
+// The row every window starts in; the size edits show the settings' size.
+MainWindowState startState(const PictureSettings& settings = {});
 
 // Open: the first step for any confirmed file (the picture is emptied by the
 // caller): menus of the picture off, size group and buttons hidden, the path
@@ -39,6 +41,36 @@ void openConfirmed(MainWindowState& state, const std::string& path);
 void pictureLoaded(MainWindowState& state);
 // Open: a raw file chosen; the raw input choice shows, File waits for it.
 void rawFileChosen(MainWindowState& state);
+
+// Raw input depth 8, 16 or 24 chosen and the file read: the choice hides, the
+// size group, Autosize (enabled) and Refresh (as the last size check left it)
+// show, and File is usable again.
+void rawFileRead(MainWindowState& state);
+// Raw input depth chosen but the file could not be read: the choice hides and
+// File is usable again, so another file can be opened.
+void rawFileUnreadable(MainWindowState& state);
+
+// The size check found Width x Height x depth equal to the file's length.
+void sizeCheckPassed(MainWindowState& state);
+// The size check found them different: Refresh and the picture's menus off.
+void sizeCheckFailed(MainWindowState& state);
+// A spin step: the stepped edit shows its field.
+void widthStepped(MainWindowState& state, std::int32_t width);
+void heightStepped(MainWindowState& state, std::int32_t height);
+// Autosize: both edits show the proposal, in range or not.
+void sizeProposed(MainWindowState& state, std::int32_t width, std::int32_t height);
+// Autosize proposed a size outside 10..1300 x 10..1000.
+void proposalOutOfRange(MainWindowState& state);
+
+// Refresh: the decoded raw picture is shown and its menus are enabled.
+void rawPictureShown(MainWindowState& state);
+
+// Save as with a raw name: the picture hides and the output depth choice
+// shows; File waits for it.
+void rawSaveChosen(MainWindowState& state);
+// Raw output depth 8, 16 or 24 chosen: the choice hides, the picture shows
+// again and File is usable, whether or not the write then succeeds.
+void rawSaveDepthChosen(MainWindowState& state);
 
 // Escape in the raw input choice: the import ends as for a raw file that could
 // not be read (choice hidden, size group still hidden, File usable again).

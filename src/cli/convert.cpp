@@ -18,7 +18,7 @@ int runConvert(const std::vector<std::string>& args) {
     checkOutput(o.positional[1], o);
     WorkingState working;
     const Picture picture = readPicture(working, o.positional[0], o);
-    writePicture(working, picture, o.positional[1], o);
+    writePicture(picture, o.positional[1], o);
     return kSuccess;
 }
 
@@ -30,9 +30,9 @@ int runAutosize(const std::vector<std::string>& args) {
     WorkingState working;
     working.settings.RawInBytesPerPixel = *o.inBits / 8;
     LoadRawFile(working, path);
-    MainWindowState state = startState();
+    AutosizeProposal p;
     for (long click = 0; click < o.clicks.value_or(1); ++click) {
-        const AutosizeProposal p = Autosize(working, state);
+        p = proposeSize(working.RawFileSize, working.settings.RawInBytesPerPixel, p);
         const char* kind = p.kind == AutosizeProposal::Kind::InRange      ? "in-range"
                            : p.kind == AutosizeProposal::Kind::OutOfRange ? "out-of-range"
                                                                           : "no-divisor";

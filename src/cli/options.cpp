@@ -1,11 +1,11 @@
 #include "cli/options.h"
 
 #include "common/error.h"
-#include "app/open.h"
-#include "app/raw_import.h"
-#include "app/save_as.h"
 #include "cli/command.h"
+#include "files/extension.h"
+#include "files/raw.h"
 #include "files/rawsize.h"
+#include "files/save.h"
 
 #include <algorithm>
 #include <charconv>
@@ -106,12 +106,13 @@ std::string failureText(const Error& error) {
 Picture readRawPicture(WorkingState& working, const std::string& path, const Options& options) {
     if (!options.inBits) throw UsageError("a raw input needs --in-bits 8|16|24");
     if (options.size.has_value() == options.autosize) throw UsageError("a raw input needs either --size WxH or --autosize");
-    MainWindowState state = startState();
-    rawInputDepthChosen(working, state, std::to_string(*options.inBits), path);
-    const int b = working.settings.RawInBytesPerPixel;
+    const int b = *options.inBits / 8;
+    working.settings.RawInBytesPerPixel = b;
+    LoadRawFile(working, path);
+    PictureSettings& s = working.settings;
     if (options.size) {
-        working.settings.Width = options.size->first;
-        working.settings.Height = options.size->second;
+        s.Width = options.size->first;
+        s.Height = options.size->second;
     } else {
         // Click Autosize until a proposal is in range; a search that finds none ends at "no divisor".
         // A length that is no whole number of pixels makes every click start again: no size fits it.
@@ -119,23 +120,22 @@ Picture readRawPicture(WorkingState& working, const std::string& path, const Opt
         if (working.RawFileSize % b != 0)
             throw Error(path + ": its " + std::to_string(working.RawFileSize) + " bytes are no whole number of " +
                         std::to_string(*options.inBits) + "-bit pixels");
+        AutosizeProposal p;
         for (;;) {
-            const AutosizeProposal p = Autosize(working, state);
+            p = proposeSize(working.RawFileSize, b, p);
             if (p.kind == AutosizeProposal::Kind::InRange) break;
             if (p.kind == AutosizeProposal::Kind::NoDivisor)
                 throw Error(path + ": no size from 10x10 to 1300x1000 accounts for its " + std::to_string(working.RawFileSize) +
                             " bytes at " + std::to_string(*options.inBits) + " bits");
         }
+        s.Width = p.width;
+        s.Height = p.height;
     }
-    if (!CheckRawSize(working, state)) {
-        const PictureSettings& s = working.settings;
+    if (!rawSizeFits(s.Width, s.Height, b, working.RawFileSize))
         throw Error(path + ": " + std::to_string(s.Width) + "x" + std::to_string(s.Height) + " at " +
                     std::to_string(*options.inBits) + " bits needs " + std::to_string(std::int64_t{s.Width} * s.Height * b) +
                     " bytes, but the file holds " + std::to_string(working.RawFileSize));
-    }
-    Picture shown;
-    refreshClicked(working, state, shown);
-    return shown;
+    return Picture(decodeRaw(working.RawBuffer, b, s.Width, s.Height));
 }
 
 Picture readPicture(WorkingState& working, const std::string& path, const Options& options) {
@@ -158,12 +158,17 @@ void checkOutput(const std::string& path, const Options& options) {
     if (kind != FileKind::Raw && options.outBits) throw UsageError("--out-bits is for raw output");
 }
 
-void writePicture(WorkingState& working, const Picture& picture, const std::string& path, const Options& options) {
-    MainWindowState state = startState();
+void writePicture(const Picture& picture, const std::string& path, const Options& options) {
     try {
         reportingOutOfMemory(path, "writing it", [&] {
-            if (saveAsConfirmed(state, picture, path) == FileKind::Raw)
-                rawOutputDepthChosen(working, state, std::to_string(*options.outBits), picture, path);
+            const FileKind kind = fileKindOf(path);
+            if (kind != FileKind::Unknown) requirePictureToSave(picture);
+            switch (kind) {
+            case FileKind::Jpeg: saveJpegFile(path, picture); break;
+            case FileKind::Bmp: saveBmpFile(path, picture); break;
+            case FileKind::Raw: saveRawFile(path, picture, *options.outBits / 8); break;
+            case FileKind::Unknown: break;
+            }
         });
     } catch (const Error& e) {
         throw namingFile(path, e);

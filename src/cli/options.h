@@ -46,7 +46,7 @@ Picture readPicture(WorkingState& working, const std::string& path, const Option
 void checkOutput(const std::string& path, const Options& options);
 
 // Saves as Save as does, by the extension; a raw output at --out-bits.
-void writePicture(WorkingState& working, const Picture& picture, const std::string& path, const Options& options);
+void writePicture(const Picture& picture, const std::string& path, const Options& options);
 
 // Prefixes the message with the path unless it already names the file.
 std::string namingFile(const std::string& path, const std::string& message);

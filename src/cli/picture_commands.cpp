@@ -4,7 +4,8 @@
 #include "cli/options.h"
 
 #include "app/commands.h"
-#include "transform/transform_windows.h"
+#include "transform/rotate.h"
+#include "transform/zoom.h"
 #include "common/error.h"
 #include "imaging/histogram.h"
 
@@ -35,7 +36,7 @@ int changePicture(const Options& o, const char* doing, const std::function<void(
     WorkingState working;
     Picture picture = readPicture(working, in, o);
     reportingOutOfMemory(in, doing, [&] { change(working, picture); });
-    writePicture(working, picture, out, o);
+    writePicture(picture, out, o);
     return kSuccess;
 }
 
@@ -60,7 +61,7 @@ int runHistogram(const std::vector<std::string>& args) {
     WorkingState working;
     const Picture picture = readPicture(working, o.positional[0], o);
     const Bitmap graph = reportingOutOfMemory(o.positional[0], "making its histogram", [&] { return histogramGraphOf(working, picture); });
-    if (o.graph) writePicture(working, Picture(graph), *o.graph, o);
+    if (o.graph) writePicture(Picture(graph), *o.graph, o);
     for (int v = 0; v < 256; ++v) std::cout << v << ' ' << working.Histogram[static_cast<std::size_t>(v)] << '\n';
     return kSuccess;
 }
@@ -95,8 +96,7 @@ int runRotate(const std::vector<std::string>& args) {
     const RotationAlgorithm algorithm = o.algorithm == "own" ? RotationAlgorithm::Inverse : RotationAlgorithm::Forward;
     return changePicture(o, "turning it", [&](WorkingState& working, Picture& picture) {
         working.settings.Angle = *o.angle;
-        RotationWindowState window;
-        picture = Picture(acceptRotation(working.settings, window, picture, algorithm));
+        picture = Picture(rotatePicture(shownPixels(picture), working.settings.Angle, algorithm));
     });
 }
 
@@ -106,9 +106,8 @@ int runZoom(const std::vector<std::string>& args) {
     if (!o.position) throw UsageError("zoom needs --position 0..20");
     const Interpolation interpolation = o.interpolation == "bilinear" ? Interpolation::Bilinear : Interpolation::None;
     return changePicture(o, "zooming it", [&](WorkingState& working, Picture& picture) {
-        ZoomWindowState window;
-        zoomPositionReported(working.settings, window, *o.position);
-        picture = Picture(updateZoom(working.settings, window, picture, interpolation));
+        working.settings.ZoomFactor = zoomFactorAt(*o.position);
+        picture = Picture(zoomPicture(shownPixels(picture), working.settings.ZoomFactor, interpolation));
     });
 }
 

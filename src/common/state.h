@@ -2,8 +2,8 @@
 // the histogram and the table exports pass their data through.
 #pragma once
 
-#include "imaging/colour.h"
-#include "imaging/pixel_memory.h"
+#include "common/colour.h"
+#include "common/pixel_memory.h"
 
 #include <array>
 #include <cstddef>

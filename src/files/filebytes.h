@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/error.h"
-#include "imaging/pixel_memory.h"
+#include "common/pixel_memory.h"
 
 #include <cstdint>
 #include <string>

@@ -12,7 +12,7 @@ namespace quorvel {
 struct DecodedJpeg {
     Bitmap bitmap;
     // The data ended before the picture did: libjpeg decoded the rest as gray
-    // and went on, as the picture class the program was built on does.
+    // and went on, and the picture opens with that gray part.
     bool endedEarly = false;
 };
 

@@ -49,4 +49,14 @@ Picture loadBmpPicture(const std::string& path) {
     return Picture(loadBmpFile(path));
 }
 
+Picture loadPictureByExtension(const std::string& path) {
+    switch (fileKindOf(path)) {
+    case FileKind::Jpeg: return loadJpegPicture(path);
+    case FileKind::Bmp: return loadBmpPicture(path);
+    case FileKind::Raw: throw Error(path + ": a raw file has no header; give its depth and size to read it");
+    case FileKind::Unknown: break;
+    }
+    throw Error(unknownExtensionMessage(path));
+}
+
 } // namespace quorvel

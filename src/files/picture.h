@@ -56,4 +56,8 @@ const Bitmap& shownPixels(const Picture& picture);
 Picture loadJpegPicture(const std::string& path);
 Picture loadBmpPicture(const std::string& path);
 
+// Loads a JPEG or BMP path as Open does, by the same extension rule; throws
+// Error for a raw or unknown extension too, for callers without a raw import.
+Picture loadPictureByExtension(const std::string& path);
+
 } // namespace quorvel

@@ -47,6 +47,15 @@ std::vector<std::uint8_t> encodeRaw(const Bitmap& bitmap, int bytesPerPixel) {
     return bytes;
 }
 
+Bitmap decodeRaw(std::span<const std::uint8_t> bytes, int bytesPerPixel, std::int32_t width, std::int32_t height) {
+    Bitmap bitmap(width, height);
+    const auto b = static_cast<std::size_t>(bytesPerPixel);
+    const std::uint8_t* in = bytes.data();
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x, in += b) bitmap.setPixel(x, y, decodeRawPixel(in, bytesPerPixel));
+    return bitmap;
+}
+
 void LoadRawFile(WorkingState& state, const std::string& path) {
     // Read-only: a raw file is never written to here, so a read-only one imports.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);

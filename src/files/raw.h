@@ -6,6 +6,7 @@
 #include "imaging/bitmap.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ void encodeRawPixel(Colour c, int bytesPerPixel, std::uint8_t* out);
 
 // The whole picture, rows top-down, W * H * B bytes, nothing else.
 std::vector<std::uint8_t> encodeRaw(const Bitmap& bitmap, int bytesPerPixel);
+
+// A true-colour width x height bitmap of the raw picture in `bytes`, rows
+// top-down at B = bytesPerPixel (1, 2 or 3); `bytes` holds at least
+// width * height * B bytes, and bytes past them are not read.
+Bitmap decodeRaw(std::span<const std::uint8_t> bytes, int bytesPerPixel, std::int32_t width, std::int32_t height);
 
 // Reads the file at `path` (for reading only) into RawBuffer with one read,
 // from its first byte; RawFileSize becomes the file's true length. Bytes past

@@ -1,17 +1,13 @@
-// The raw size controls: the size check, the eight spin steps and Autosize.
+// The raw size rules: whether a size accounts for a file, the eight spin
+// steps and the Autosize search, as plain operations on numbers.
 #pragma once
-
-#include "common/state.h"
-#include "app/window_state.h"
 
 #include <cstdint>
 
 namespace quorvel {
 
-// Width x Height x RawInBytesPerPixel against RawFileSize: equal enables
-// Refresh; otherwise Refresh and the Edit and Transformation menus are disabled.
-// Returns whether they were equal.
-bool CheckRawSize(const WorkingState& working, MainWindowState& state);
+// Whether width x height x bytesPerPixel equals the file's length.
+bool rawSizeFits(std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel, std::int64_t fileLength);
 
 // The arrows of the four spin pairs, in layout order.
 enum class SizeStep {
@@ -25,22 +21,26 @@ enum class SizeStep {
     HeightDown1,
 };
 
-// Takes the step when it keeps the field inside 10..1300 (Width) or 10..1000
-// (Height), never a shorter one; then shows the field and runs the size check.
-void stepSize(WorkingState& working, MainWindowState& state, SizeStep step);
+// Whether the step moves Width (otherwise Height).
+bool stepsWidth(SizeStep step);
+
+// The field after the step: moved when that keeps it inside 10..1300 (Width)
+// or 10..1000 (Height), never by a shorter step; otherwise unchanged.
+std::int32_t steppedSize(std::int32_t value, SizeStep step);
 
 struct AutosizeProposal {
     enum class Kind { InRange, OutOfRange, NoDivisor };
-    Kind kind;
-    std::int32_t width;  // AutoWidth
-    std::int32_t height; // AutoHeight
+    Kind kind = Kind::NoDivisor;
+    std::int32_t width = 0;  // AutoWidth
+    std::int32_t height = 0; // AutoHeight
+    float root = 0.0f;       // AutoRoot: the square root the search last started from
 };
 
-// One click of Autosize: a new search from just above the 32-bit float square
-// root of the pixel count, unless the last proposal accounts for the whole
-// file, in which case the search goes on above it. An in-range proposal sets
-// Width and Height and runs the size check; an out-of-range one disables
-// Refresh and the two menus; no divisor changes nothing but the edits.
-AutosizeProposal Autosize(WorkingState& working, MainWindowState& state);
+// One click of Autosize for a file of `fileLength` bytes at `bytesPerPixel`:
+// a new search from just above the 32-bit float square root of the pixel
+// count, unless `last` accounts for the whole file, in which case the search
+// goes on above it. In range means 10..1300 x 10..1000. NoDivisor keeps the
+// last height and the width the search ended at.
+AutosizeProposal proposeSize(std::int32_t fileLength, std::int32_t bytesPerPixel, const AutosizeProposal& last);
 
 } // namespace quorvel

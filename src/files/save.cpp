@@ -308,7 +308,7 @@ Bitmap bitmapForBmpSave(const Picture& picture) {
 // The encoders only read: they take the shown pixels, not a working copy.
 std::vector<std::uint8_t> jpegFileBytes(const Picture& picture) { return encodeJpeg(shownPixels(picture)); }
 
-std::vector<std::uint8_t> bmpFileBytes(const Picture& picture) { return encodeBmp(bitmapForBmpSave(picture)); }
+void saveJpegFile(const std::string& path, const Picture& picture) { writeFileReplacing(path, jpegFileBytes(picture)); }
 
 void saveBmpFile(const std::string& path, const Picture& picture) {
     // A JPEG image whose pixels are not 24-bit is converted; anything else is
@@ -325,6 +325,10 @@ void saveBmpFile(const std::string& path, const Picture& picture) {
 
 std::vector<std::uint8_t> rawFileBytes(const Picture& picture, int bytesPerPixel) {
     return encodeRaw(shownPixels(picture), bytesPerPixel);
+}
+
+void saveRawFile(const std::string& path, const Picture& picture, int bytesPerPixel) {
+    writeFileReplacing(path, rawFileBytes(picture, bytesPerPixel));
 }
 
 } // namespace quorvel

@@ -86,9 +86,13 @@ inline constexpr const char* kNoPictureToSave = "There is no picture to save";
 Bitmap bitmapForBmpSave(const Picture& picture);
 
 std::vector<std::uint8_t> jpegFileBytes(const Picture& picture);
-std::vector<std::uint8_t> bmpFileBytes(const Picture& picture);
-// Saves as bmpFileBytes would, writing the picture's rows straight from it.
-void saveBmpFile(const std::string& path, const Picture& picture);
 std::vector<std::uint8_t> rawFileBytes(const Picture& picture, int bytesPerPixel);
+
+// Each save writes through writeFileReplacing. A JPEG file of the shown pixels:
+void saveJpegFile(const std::string& path, const Picture& picture);
+// A BMP file of bitmapForBmpSave, its rows written straight from the picture:
+void saveBmpFile(const std::string& path, const Picture& picture);
+// A raw file of the shown pixels at bytesPerPixel (1, 2 or 3):
+void saveRawFile(const std::string& path, const Picture& picture, int bytesPerPixel);
 
 } // namespace quorvel

@@ -2,8 +2,8 @@
 // rules every picture command relies on.
 #pragma once
 
-#include "imaging/colour.h"
-#include "imaging/pixel_memory.h"
+#include "common/colour.h"
+#include "common/pixel_memory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // GrayOf: the gray level of a Colour, in the 80-bit extended format.
 #pragma once
 
-#include "imaging/colour.h"
+#include "common/colour.h"
 
 #include <cstdint>
 

@@ -333,9 +333,16 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
     // the bound's allowance covers that too.
     const double overDivisor = 1.0 / divisorD, overSin = 1.0 / sinD;
     const double perDivisor = std::fabs(overDivisor), perSin = std::fabs(overSin);
-    // One bound for the whole square, from the largest magnitudes: the
-    // quotient is at most (|u / tan r| + |v|) / |divisor| (a hair more once
-    // rounded), and the row's terms at most |cos r| * that and |u|.
+    // One bound for the whole square, from the largest magnitudes. The
+    // column quotient is at most Q = (|u / tan r| + |v|) / |divisor| in the
+    // extended format; its double, and the doubles these magnitudes are
+    // formed in, exceed that by a factor below 1 + 2^-50 (fewer than eight
+    // roundings of at most 2^-53 each). So 1.01 Q + 1 is more than any b either format truncates to
+    // (largestB), and 1.01 (|cos r| largestB + |u|) / |sin r| + 1 more than any
+    // row quotient from such a b (largestRow): each is a magnitude of the
+    // error sum behind boundB and boundE. A b beyond largestB takes the
+    // extended format for its row (inReach), so boundE holds for every b
+    // that reaches the double row step.
     double largestU = 0, largestUOverTan = 0;
     for (int j = 0; j < d; ++j) {
         largestU = std::max(largestU, std::fabs(uD[static_cast<std::size_t>(j)]));

@@ -377,6 +377,7 @@ void blendInDoubles(const std::vector<Colour>& colours, std::size_t paddedWidth,
         for (const BlendAxis& a : axes) largest = std::max(largest, std::fabs(a.weight) + std::fabs(a.weight1));
         return static_cast<double>(largest);
     };
+    // 1.01: forming the bound itself rounds three times, each by at most 2^-53.
     const double bound = kDoubleAllowance * 255.0 * largestSum(columnAxes) * largestSum(rowAxes) * 1.01;
     const auto columns = static_cast<std::int64_t>(columnAxes.size());
     // The weights are floats: as doubles they are the same numbers.
@@ -448,13 +449,6 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
         std::min<std::int64_t>(passesBelow(static_cast<long double>(source.width()) * z), result.width());
     const std::int64_t shownRows =
         std::min<std::int64_t>(passesBelow(static_cast<long double>(source.height()) * z), result.height());
-    // When every weight is a multiple of 2^-27 within 0 .. 1 (so at factor
-    // 10), the extended format computes the blend exactly: each product of a
-    // channel by a weight needs 32 bits; their sum is a multiple of 2^-27
-    // below 2^9 (36 bits); times a row weight, a multiple of 2^-54 below 2^9
-    // (63 bits), and so is the final sum. All fit the 64-bit significand, so
-    // nothing is rounded, and the value is exactly N / 2^54 with N the same
-    // sums in whole numbers, below 2^63. Its truncation is N >> 54.
     if (result.format() != PixelFormat::Rgb24 || shownRows != result.height() || shownColumns != result.width())
         return false;
     std::vector<BlendAxis> columnAxes(static_cast<std::size_t>(shownColumns)), rowAxes(static_cast<std::size_t>(shownRows));
@@ -475,11 +469,12 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
 
     // When every weight is a multiple of 2^-27 within 0 .. 1 (so at factor
     // 10), the extended format computes the blend exactly: each product of a
-    // channel by a weight needs 32 bits; their sum is a multiple of 2^-27
-    // below 2^9 (36 bits); times a row weight, a multiple of 2^-54 below 2^9
-    // (63 bits), and so is the final sum. All fit the 64-bit significand, so
-    // nothing is rounded, and the value is exactly N / 2^54 with N the same
-    // sums in whole numbers, below 2^63. Its truncation is N >> 54.
+    // channel by a weight is a multiple of 2^-27 below 2^8 (35 bits, as
+    // 255 * 2^27 < 2^35); their sum is a multiple of 2^-27 below 2^9 (36
+    // bits); times a row weight, a multiple of 2^-54 below 2^9 (63 bits), and
+    // so is the final sum. All fit the 64-bit significand, so nothing is
+    // rounded, and the value is exactly N / 2^54 with N the same sums in
+    // whole numbers, below 2^63. Its truncation is N >> 54.
     const auto whole = [](const std::vector<BlendAxis>& axes, std::vector<WholeAxis>& out) {
         out.resize(axes.size());
         for (std::size_t i = 0; i < axes.size(); ++i) {

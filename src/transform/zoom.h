@@ -13,7 +13,9 @@ enum class Interpolation { Bilinear, None }; // radio items 0 and 1
 
 inline constexpr int kZoomPositions = 21; // track bar 0..20, factor 1 at 10
 
-// The float nearest 10^((p - 10) / 10), computed as the track bar always did.
+// The factor of track bar position p: the exponent (p - 10) * 0.1 taken in
+// the extended format and rounded to a double, 10 raised to it in the
+// extended format, and that rounded to a float.
 float zoomFactorAt(int position);
 
 // The factor to 4 significant digits, without trailing zeros ("6.31", "1").

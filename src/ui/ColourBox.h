@@ -1,7 +1,7 @@
 // The background of an edit box from a program Colour (system colours too).
 #pragma once
 
-#include "imaging/colour.h"
+#include "common/colour.h"
 
 #include <QColor>
 

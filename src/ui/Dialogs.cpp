@@ -28,7 +28,8 @@ namespace {
 std::optional<QString> runFileDialog(QWidget* parent, FileDialogRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, request.title);
     dialog.setAcceptMode(mode);
-    // A name may be typed that does not exist yet, as the program always allowed.
+    // A typed name is accepted whether or not the file exists; the command
+    // that asked decides what a missing file means.
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters = qtNameFilters(request.filter);
     dialog.setNameFilters(filters);

@@ -28,7 +28,7 @@ void RadioGroup::setItemIndex(int index) {
 
 void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
-    // Items share the height below the caption evenly, as the layout's did.
+    // Items share the height below the caption evenly, one band each.
     if (items_.empty()) return;
     QStyleOptionGroupBox option;
     initStyleOption(&option);

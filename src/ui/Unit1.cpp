@@ -31,8 +31,8 @@ using ui::place;
 
 namespace {
 
-QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
-    QAction* action = menu->addAction(caption);
+QAction* addItem(QMenu* menu, const char* name, const QString& caption, TForm1* form, void (TForm1::*handler)()) {
+    QAction* action = menu->addAction(caption, form, handler);
     action->setObjectName(name);
     return action;
 }
@@ -52,8 +52,7 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
       working_(working) {
     buildMenu();
     buildControls();
-    state_.widthShown = working_.settings.Width;
-    state_.heightShown = working_.settings.Height;
+    state_ = startState(working_.settings);
     OpenDialog1.title = "Open";
     SaveDialog1.title = "Save As";
     SaveDialog2.title = "Select output table file";
@@ -65,54 +64,41 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
 void TForm1::buildMenu() {
     MainMenu1 = createMenuBar("MainMenu1");
     File1 = addMenu(MainMenu1, "File1", "&File");
-    Open1 = addItem(File1, "Open1", "&Open");
-    Saveas1 = addItem(File1, "Saveas1", "&Save as...");
-    Exit1 = addItem(File1, "Exit1", "E&xit");
+    Open1 = addItem(File1, "Open1", "&Open", this, &TForm1::Open1Click);
+    Saveas1 = addItem(File1, "Saveas1", "&Save as...", this, &TForm1::Saveas1Click);
+    Exit1 = addItem(File1, "Exit1", "E&xit", this, &TForm1::Exit1Click);
 
     Edit1 = addMenu(MainMenu1, "Edit1", "&Edit");
     Histogramtransformation1 = addMenu(Edit1, "Histogramtransformation1", "Histogram transformation");
-    Showactualhistogramgraph1 = addItem(Histogramtransformation1, "Showactualhistogramgraph1", "Show actual histogram graph");
-    Equalize1 = addItem(Histogramtransformation1, "Equalize1", "Equalize");
+    Showactualhistogramgraph1 = addItem(Histogramtransformation1, "Showactualhistogramgraph1", "Show actual histogram graph",
+                                        this, &TForm1::Showactualhistogramgraph1Click);
+    Equalize1 = addItem(Histogramtransformation1, "Equalize1", "Equalize", this, &TForm1::Equalize1Click);
     Filter1 = addMenu(Edit1, "Filter1", "Filter");
-    Lowpass1 = addItem(Filter1, "Lowpass1", "Low pass (LP2 matrix)");
-    Highpass1 = addItem(Filter1, "Highpass1", "High pass (mean removal matrix)");
-    Verticaledge1 = addItem(Filter1, "Verticaledge1", "Vertical edge");
-    Horizontaledge1 = addItem(Filter1, "Horizontaledge1", "Horizontal edge");
-    Verticalhorizontaledge1 = addItem(Filter1, "Verticalhorizontaledge1", "Vertical/horizontal edge");
+    Lowpass1 = addItem(Filter1, "Lowpass1", "Low pass (LP2 matrix)", this, &TForm1::Lowpass1Click);
+    Highpass1 = addItem(Filter1, "Highpass1", "High pass (mean removal matrix)", this, &TForm1::Highpass1Click);
+    Verticaledge1 = addItem(Filter1, "Verticaledge1", "Vertical edge", this, &TForm1::Verticaledge1Click);
+    Horizontaledge1 = addItem(Filter1, "Horizontaledge1", "Horizontal edge", this, &TForm1::Horizontaledge1Click);
+    Verticalhorizontaledge1 = addItem(Filter1, "Verticalhorizontaledge1", "Vertical/horizontal edge",
+                                      this, &TForm1::Verticalhorizontaledge1Click);
     Edit1->addMenu(Histogramtransformation1);
     Edit1->addMenu(Filter1);
-    Undo1 = addItem(Edit1, "Undo1", "&Undo");
+    Undo1 = addItem(Edit1, "Undo1", "&Undo", this, &TForm1::Undo1Click);
     Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
 
     Transformation1 = addMenu(MainMenu1, "Transformation1", "Transformation");
-    Rotation1 = addItem(Transformation1, "Rotation1", "Rotation");
-    Zoom1 = addItem(Transformation1, "Zoom1", "Zoom");
+    Rotation1 = addItem(Transformation1, "Rotation1", "Rotation", this, &TForm1::Rotation1Click);
+    Zoom1 = addItem(Transformation1, "Zoom1", "Zoom", this, &TForm1::Zoom1Click);
 
     Tools1 = addMenu(MainMenu1, "Tools1", "Tools");
-    Exporttotablemonochromatic1 = addItem(Tools1, "Exporttotablemonochromatic1", "Export to table 1byte/pix (monochromatic)");
-    Exporttotable1byte8pix1 = addItem(Tools1, "Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)");
+    Exporttotablemonochromatic1 = addItem(Tools1, "Exporttotablemonochromatic1", "Export to table 1byte/pix (monochromatic)",
+                                          this, &TForm1::Exporttotablemonochromatic1Click);
+    Exporttotable1byte8pix1 = addItem(Tools1, "Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)",
+                                      this, &TForm1::Exporttotable1byte8pix1Click);
 
     Help1 = addMenu(MainMenu1, "Help1", "&Help");
-    About1 = addItem(Help1, "About1", "&About");
+    About1 = addItem(Help1, "About1", "&About", this, &TForm1::About1Click);
 
     for (QMenu* menu : {File1, Edit1, Transformation1, Tools1, Help1}) MainMenu1->addMenu(menu);
-
-    connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
-    connect(Saveas1, &QAction::triggered, this, &TForm1::Saveas1Click);
-    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
-    connect(Showactualhistogramgraph1, &QAction::triggered, this, &TForm1::Showactualhistogramgraph1Click);
-    connect(Equalize1, &QAction::triggered, this, &TForm1::Equalize1Click);
-    connect(Lowpass1, &QAction::triggered, this, &TForm1::Lowpass1Click);
-    connect(Highpass1, &QAction::triggered, this, &TForm1::Highpass1Click);
-    connect(Verticaledge1, &QAction::triggered, this, &TForm1::Verticaledge1Click);
-    connect(Horizontaledge1, &QAction::triggered, this, &TForm1::Horizontaledge1Click);
-    connect(Verticalhorizontaledge1, &QAction::triggered, this, &TForm1::Verticalhorizontaledge1Click);
-    connect(Rotation1, &QAction::triggered, this, &TForm1::Rotation1Click);
-    connect(Zoom1, &QAction::triggered, this, &TForm1::Zoom1Click);
-    connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
-    connect(Exporttotablemonochromatic1, &QAction::triggered, this, &TForm1::Exporttotablemonochromatic1Click);
-    connect(Exporttotable1byte8pix1, &QAction::triggered, this, &TForm1::Exporttotable1byte8pix1Click);
 }
 
 void TForm1::buildControls() {

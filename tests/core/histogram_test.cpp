@@ -98,6 +98,32 @@ TEST(Equalize, ColourTableTakesTheClosestTableColour) {
     EXPECT_EQ(r.pixel(0, 0), rgb(250, 250, 240)); // white's closest entry, not gray
 }
 
+// 16- and 32-bit pictures are read through their own channel rules and
+// written back in their own format: rgb(100, 200, 50) reads as (99, 198, 49)
+// in 5-5-5 and (99, 199, 49) in 5-6-5, and level 127 is stored as 123 in five
+// bits, 125 in six.
+TEST(Equalize, SixteenAndThirtyTwoBitPicturesKeepTheirFormat) {
+    struct Case {
+        PixelFormat format;
+        Colour expected[4];
+    };
+    const Case cases[] = {
+        {PixelFormat::Rgb555, {grayColour(189), grayColour(123), grayColour(66), kWhite}},
+        {PixelFormat::Rgb565, {rgb(189, 190, 189), rgb(123, 125, 123), rgb(66, 65, 66), kWhite}},
+        {PixelFormat::Rgb32, {grayColour(191), grayColour(127), grayColour(63), kWhite}},
+    };
+    for (const Case& c : cases) {
+        Bitmap b(4, 1, c.format);
+        const Colour colours[] = {rgb(100, 200, 50), rgb(255, 0, 0), rgb(0, 0, 255), kWhite};
+        for (int x = 0; x < 4; ++x) b.setPixel(x, 0, colours[x]);
+        WorkingState working;
+        const Bitmap r = equalize(working, b);
+        EXPECT_EQ(r.format(), c.format) << bitsPerPixel(c.format);
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(r.pixel(x, 0), c.expected[x]) << bitsPerPixel(c.format) << " bits, pixel " << x;
+        EXPECT_EQ(working.CumulativeHistogram[255], 4);
+    }
+}
+
 TEST(GrayGrid, LargerPictureGrowsTheGridAndKeepsOneLevelPerPixel) {
     WorkingState working;
     const int w = 1400, h = 1100;
@@ -128,11 +154,6 @@ TEST(Equalize, PhotoOfMoreThanEightMillionPixelsMapsWithoutOverflow) {
     EXPECT_EQ(r.pixel(2999, 2999), kWhite);
 }
 
-} // namespace
-} // namespace quorvel
-
-namespace quorvel {
-namespace {
 
 TEST(GrayGrid, EveryColourOfATrueColourPictureGetsItsExtendedFormatLevel) {
     // 4099 x 4099 holds all 16,777,216 colours (and a few more), at sizes

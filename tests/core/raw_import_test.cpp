@@ -2,7 +2,6 @@
 
 #include "common/error.h"
 #include "app/open.h"
-#include "files/rawsize.h"
 #include "support/bmp_builder.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +126,116 @@ TEST_F(RawImport, NextRawFileFindsRefreshAsTheLastCheckLeftIt) {
     EXPECT_FALSE(state.refreshShown);
     rawInputDepthChosen(working, state, "24", p);
     EXPECT_TRUE(state.refreshEnabled && state.refreshShown);
+}
+
+// The Autosize and spin steps on the window's state: what a proposal or a
+// step does to the settings, Refresh, the menus and the edits.
+class SizeControls : public ::testing::Test {
+protected:
+    void read(std::int32_t bytes, std::int32_t bytesPerPixel) {
+        working.RawFileSize = bytes;
+        working.settings.RawInBytesPerPixel = bytesPerPixel;
+    }
+    AutosizeProposal click() { return Autosize(working, state); }
+    WorkingState working;
+    MainWindowState state = startState();
+};
+
+TEST_F(SizeControls, InRangeProposalsSetTheSizeAndOutOfRangeOnesDisableRefreshAndTheMenus) {
+    read(120'000, 1);
+    state.editMenusEnabled = true;
+    for (int i = 0; i < 12; ++i) {
+        const AutosizeProposal p = click();
+        ASSERT_EQ(p.kind, AutosizeProposal::Kind::InRange);
+        EXPECT_EQ(working.settings.Width, p.width);
+        EXPECT_EQ(working.settings.Height, p.height);
+        EXPECT_EQ(working.AutoWidth, p.width);
+        EXPECT_EQ(working.AutoHeight, p.height);
+        EXPECT_EQ(state.widthShown, p.width);
+        EXPECT_TRUE(state.refreshEnabled);
+    }
+    EXPECT_EQ(working.AutoRoot, 346.410156f);
+    EXPECT_TRUE(state.editMenusEnabled); // a passing check never enables or disables them
+    EXPECT_EQ(click().kind, AutosizeProposal::Kind::OutOfRange); // 1500 x 80
+    EXPECT_FALSE(state.refreshEnabled);
+    EXPECT_FALSE(state.editMenusEnabled);
+    EXPECT_EQ(working.settings.Width, 1250);
+    EXPECT_EQ(working.settings.Height, 96);
+    EXPECT_EQ(state.widthShown, 1500);
+    EXPECT_EQ(state.heightShown, 80);
+    while (click().kind != AutosizeProposal::Kind::NoDivisor) ASSERT_LT(working.AutoWidth, 120'001);
+    EXPECT_EQ(working.settings.Width, 1250);
+    EXPECT_EQ(state.widthShown, 120'001);
+    EXPECT_EQ(click().width, 375); // the search starts again
+}
+
+TEST_F(SizeControls, OutOfRangeProposalKeepsTheSize) {
+    read(120'011, 1);
+    working.settings.Width = 400;
+    EXPECT_EQ(click().kind, AutosizeProposal::Kind::OutOfRange);
+    EXPECT_EQ(working.settings.Width, 400);
+}
+
+TEST_F(SizeControls, LengthNotAMultipleOfThePixelWidthNeverPassesTheCheck) {
+    read(120'001, 2);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(click().width, 250);
+        EXPECT_EQ(working.settings.Width, 250);
+        EXPECT_FALSE(state.refreshEnabled);
+    }
+}
+
+TEST_F(SizeControls, NoDivisorClickLeavesTheSettingsAndRefresh) {
+    read(1, 1);
+    state.refreshEnabled = true;
+    state.editMenusEnabled = true;
+    working.settings.Width = 123;
+    EXPECT_EQ(click().kind, AutosizeProposal::Kind::NoDivisor);
+    EXPECT_TRUE(state.refreshEnabled);
+    EXPECT_TRUE(state.editMenusEnabled);
+    EXPECT_EQ(working.settings.Width, 123);
+    EXPECT_EQ(state.widthShown, 2);
+    EXPECT_EQ(state.heightShown, 0);
+}
+
+TEST_F(SizeControls, SpinStepsShowTheSteppedFieldOnly) {
+    struct Case {
+        SizeStep step;
+        std::int32_t from, to;
+    };
+    const Case cases[] = {{SizeStep::WidthUp10, 1290, 1300}, {SizeStep::WidthUp10, 1295, 1295},
+                          {SizeStep::HeightDown1, 300, 299}, {SizeStep::HeightDown10, 10, 10}};
+    for (const Case& c : cases) {
+        const bool width = stepsWidth(c.step);
+        state.widthShown = state.heightShown = -1;
+        (width ? working.settings.Width : working.settings.Height) = c.from;
+        stepSize(working, state, c.step);
+        EXPECT_EQ(width ? working.settings.Width : working.settings.Height, c.to) << c.from;
+        EXPECT_EQ(width ? state.widthShown : state.heightShown, c.to) << c.from;
+        EXPECT_EQ(width ? state.heightShown : state.widthShown, -1) << c.from;
+    }
+}
+
+TEST_F(SizeControls, SpinStepsRunTheCheck) {
+    read(360'000, 3);
+    state.editMenusEnabled = true;
+    stepSize(working, state, SizeStep::WidthUp10);
+    EXPECT_EQ(working.settings.Width, 410);
+    EXPECT_FALSE(state.refreshEnabled);
+    EXPECT_FALSE(state.editMenusEnabled);
+    stepSize(working, state, SizeStep::WidthDown10);
+    EXPECT_EQ(working.settings.Width, 400);
+    EXPECT_TRUE(state.refreshEnabled);
+    EXPECT_FALSE(state.editMenusEnabled); // only Refresh enables them again
+}
+
+TEST_F(SizeControls, SpinAfterAnOutOfRangeProposalRewritesTheEditFromTheField) {
+    read(120'000, 1);
+    for (int i = 0; i < 13; ++i) click();
+    EXPECT_EQ(state.widthShown, 1500);
+    stepSize(working, state, SizeStep::WidthUp1);
+    EXPECT_EQ(state.widthShown, 1251);
+    EXPECT_EQ(state.heightShown, 80); // Edit3 keeps the proposal until its own field steps
 }
 
 } // namespace

@@ -79,7 +79,12 @@ TEST(RawFormat, RoundTripKeepsEveryByteAtEveryWidth) {
         working.settings.Height = h;
         working.settings.RawInBytesPerPixel = b;
         DecodeRawToGrid(working);
-        EXPECT_EQ(encodeRaw(colorGridBitmap(working), b), file) << b * 8 << " bits";
+        const Bitmap shown = colorGridBitmap(working);
+        EXPECT_EQ(encodeRaw(shown, b), file) << b * 8 << " bits";
+        // The plain decode the CLI uses gives the very bitmap the grid's road gives.
+        const Bitmap direct = decodeRaw(file, b, w, h);
+        EXPECT_EQ(direct.format(), shown.format());
+        EXPECT_EQ(encodeRaw(direct, 3), encodeRaw(shown, 3)) << b * 8 << " bits";
     }
 }
 

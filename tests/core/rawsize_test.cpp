@@ -15,115 +15,105 @@ std::string describe(const AutosizeProposal& p) {
     return s.str();
 }
 
-class RawSize : public ::testing::Test {
+// Successive clicks on one file: each proposal is the next one's `last`.
+class Proposals : public ::testing::Test {
 protected:
     void read(std::int32_t bytes, std::int32_t bytesPerPixel) {
-        working.RawFileSize = bytes;
-        working.settings.RawInBytesPerPixel = bytesPerPixel;
+        fileLength = bytes;
+        bytesPerPixel_ = bytesPerPixel;
     }
-    std::string click() { return describe(Autosize(working, state)); }
-    WorkingState working;
-    MainWindowState state = startState();
+    std::string click() {
+        last = proposeSize(fileLength, bytesPerPixel_, last);
+        return describe(last);
+    }
+    std::int32_t fileLength = 0;
+    std::int32_t bytesPerPixel_ = 0;
+    AutosizeProposal last;
 };
 
-TEST_F(RawSize, WorkedExampleClickByClick) {
+TEST_F(Proposals, WorkedExampleClickByClick) {
     read(120'000, 1);
-    state.editMenusEnabled = true;
     const char* inRange[] = {"375x320", "400x300", "480x250", "500x240", "600x200", "625x192", "750x160",
                              "800x150", "960x125", "1000x120", "1200x100", "1250x96"};
-    for (const char* expected : inRange) {
-        EXPECT_EQ(click(), std::string(expected) + " in");
-        EXPECT_EQ(std::to_string(working.settings.Width) + "x" + std::to_string(working.settings.Height), expected);
-        EXPECT_TRUE(state.refreshEnabled);
-    }
-    EXPECT_TRUE(state.editMenusEnabled); // a passing check never enables or disables them
+    for (const char* expected : inRange) EXPECT_EQ(click(), std::string(expected) + " in");
+    EXPECT_EQ(last.root, 346.410156f); // the float square root of 120,000
     EXPECT_EQ(click(), "1500x80 out");
-    EXPECT_FALSE(state.refreshEnabled);
-    EXPECT_FALSE(state.editMenusEnabled);
-    EXPECT_EQ(working.settings.Width, 1250);
-    EXPECT_EQ(working.settings.Height, 96);
-    EXPECT_EQ(state.widthShown, 1500);
-    EXPECT_EQ(state.heightShown, 80);
     int clicks = 13;
-    std::string last;
-    while ((last = click()) != "120000x1 out") {
+    std::string latest;
+    while ((latest = click()) != "120000x1 out") {
         ++clicks;
-        ASSERT_NE(last.substr(last.size() - 3), " in");
+        ASSERT_NE(latest.substr(latest.size() - 3), " in");
         ASSERT_LT(clicks, 40);
     }
     EXPECT_EQ(clicks + 1, 35);
     EXPECT_EQ(click(), "120001x1 none");
-    EXPECT_EQ(working.settings.Width, 1250);
     EXPECT_EQ(click(), "375x320 in");
 }
 
-TEST_F(RawSize, SixteenBitFileOfTheSamePixelCountGivesTheSameProposals) {
+TEST_F(Proposals, SixteenBitFileOfTheSamePixelCountGivesTheSameProposals) {
     read(240'000, 2);
     EXPECT_EQ(click(), "375x320 in");
     EXPECT_EQ(click(), "400x300 in");
 }
 
-TEST_F(RawSize, SquareCountIsNeverProposedSquare) {
+TEST_F(Proposals, SquareCountIsNeverProposedSquare) {
     read(90'000, 1);
     EXPECT_EQ(click(), "360x250 in");
 }
 
-TEST_F(RawSize, EmptyFileProposesWidthsOfHeightZero) {
+TEST_F(Proposals, EmptyFileProposesWidthsOfHeightZero) {
     read(0, 1);
     EXPECT_EQ(click(), "1x0 out");
     EXPECT_EQ(click(), "2x0 out");
     EXPECT_EQ(click(), "3x0 out");
 }
 
-TEST_F(RawSize, FewerThanFourPixels) {
+TEST_F(Proposals, FewerThanFourPixels) {
     read(1, 1);
     EXPECT_EQ(click(), "2x0 none"); // 2 and the last AutoHeight, 0 before any
-    WorkingState fresh;
-    working = fresh;
+    last = {};
     read(2, 1);
     EXPECT_EQ(click(), "2x1 out");
-    working = fresh;
+    last = {};
     read(3, 1);
     EXPECT_EQ(click(), "3x1 out");
 }
 
-TEST_F(RawSize, PrimeCountAndTwoFactorCount) {
+TEST_F(Proposals, PrimeCountAndTwoFactorCount) {
     read(120'011, 1);
-    working.settings.Width = 400;
     EXPECT_EQ(click(), "120011x1 out");
-    EXPECT_EQ(working.settings.Width, 400);
-    WorkingState fresh;
-    working = fresh;
+    last = {};
     read(120'007, 1);
     EXPECT_EQ(click(), "2927x41 out");
     EXPECT_EQ(click(), "120007x1 out");
 }
 
-TEST_F(RawSize, LengthNotAMultipleOfThePixelWidthRestartsEveryClick) {
+TEST_F(Proposals, LengthNotAMultipleOfThePixelWidthRestartsEveryClick) {
     read(120'001, 2);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(click(), "250x240 in");
-        EXPECT_EQ(working.settings.Width, 250);
-        EXPECT_FALSE(state.refreshEnabled);
-    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(click(), "250x240 in");
 }
 
-TEST_F(RawSize, SecondFileOfTheSameLengthContinuesTheSearch) {
+TEST_F(Proposals, SecondFileOfTheSameLengthContinuesTheSearch) {
     read(120'000, 1);
     EXPECT_EQ(click(), "375x320 in");
     read(120'000, 1); // another file, same length and depth
     EXPECT_EQ(click(), "400x300 in");
 }
 
-TEST_F(RawSize, NoDivisorClickLeavesTheSettingsAndRefresh) {
-    read(1, 1);
-    state.refreshEnabled = true;
-    state.editMenusEnabled = true;
-    working.settings.Width = 123;
-    click();
-    EXPECT_TRUE(state.refreshEnabled);
-    EXPECT_TRUE(state.editMenusEnabled);
-    EXPECT_EQ(working.settings.Width, 123);
+TEST(RawSizeFits, OnlyTheExactLength) {
+    struct Case {
+        std::int32_t width, height, bytesPerPixel;
+        std::int64_t fileLength;
+        bool fits;
+    };
+    const Case cases[] = {
+        {400, 300, 1, 120'000, true},   {400, 300, 3, 360'000, true},   {400, 300, 3, 360'001, false},
+        {400, 300, 3, 359'999, false},  {1300, 1000, 3, 3'900'000, true}, {1300, 1000, 3, 2'147'483'647, false},
+        {10, 10, 0, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rawSizeFits(c.width, c.height, c.bytesPerPixel, c.fileLength), c.fits)
+            << c.width << "x" << c.height << "x" << c.bytesPerPixel << " against " << c.fileLength;
 }
 
 struct StepCase {
@@ -138,14 +128,8 @@ class SpinStep : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(SpinStep, StepsOnlyInsideTheRange) {
     const StepCase& c = GetParam();
-    WorkingState working;
-    MainWindowState state = startState();
-    const bool width = c.step == SizeStep::WidthUp10 || c.step == SizeStep::WidthDown10 || c.step == SizeStep::WidthUp1 ||
-                       c.step == SizeStep::WidthDown1;
-    (width ? working.settings.Width : working.settings.Height) = c.from;
-    stepSize(working, state, c.step);
-    EXPECT_EQ(width ? working.settings.Width : working.settings.Height, c.to);
-    EXPECT_EQ(width ? state.widthShown : state.heightShown, c.to);
+    EXPECT_EQ(steppedSize(c.from, c.step), c.to);
+    EXPECT_EQ(stepsWidth(c.step), c.desc[0] == 'w');
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,28 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"h_down10_20", SizeStep::HeightDown10, 20, 10}, StepCase{"h_down10_10_stays", SizeStep::HeightDown10, 10, 10},
                       StepCase{"h_down1_10_stays", SizeStep::HeightDown1, 10, 10}, StepCase{"h_down1_300", SizeStep::HeightDown1, 300, 299}),
     [](const auto& info) { return std::string(info.param.desc); });
-
-TEST_F(RawSize, SpinStepsRunTheCheck) {
-    read(360'000, 3);
-    state.editMenusEnabled = true;
-    stepSize(working, state, SizeStep::WidthUp10);
-    EXPECT_EQ(working.settings.Width, 410);
-    EXPECT_FALSE(state.refreshEnabled);
-    EXPECT_FALSE(state.editMenusEnabled);
-    stepSize(working, state, SizeStep::WidthDown10);
-    EXPECT_EQ(working.settings.Width, 400);
-    EXPECT_TRUE(state.refreshEnabled);
-    EXPECT_FALSE(state.editMenusEnabled); // only Refresh enables them again
-}
-
-TEST_F(RawSize, SpinAfterAnOutOfRangeProposalRewritesTheEditFromTheField) {
-    read(120'000, 1);
-    for (int i = 0; i < 13; ++i) click();
-    EXPECT_EQ(state.widthShown, 1500);
-    stepSize(working, state, SizeStep::WidthUp1);
-    EXPECT_EQ(state.widthShown, 1251);
-    EXPECT_EQ(state.heightShown, 80); // Edit3 keeps the proposal until its own field steps
-}
 
 } // namespace
 } // namespace quorvel

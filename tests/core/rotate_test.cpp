@@ -1,6 +1,7 @@
 #include "transform/rotate.h"
 
 #include "common/error.h"
+#include "support/labelled_picture.h"
 #include "support/random_picture.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,10 @@
 namespace quorvel {
 namespace {
 
-// Every pixel a colour of its own: (x, y) as x + 1 + (y << 12), never white.
-Colour labelOf(int x, int y) { return static_cast<Colour>(x + 1) | (static_cast<Colour>(y) << 12); }
-Place placeOfLabel(Colour c) { return {static_cast<std::int64_t>(c & 0xFFF) - 1, static_cast<std::int64_t>(c >> 12)}; }
-
-Bitmap labelled(int w, int h) {
-    Bitmap b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.setPixel(x, y, labelOf(x, y));
-    return b;
-}
-
+using test::labelled;
+using test::labelOf;
+using test::placeOfLabel;
+using test::randomPicture;
 Bitmap turned(const Bitmap& source, int angle, RotationAlgorithm algorithm) {
     return rotatePicture(source, angle, algorithm);
 }
@@ -226,14 +220,6 @@ TEST(RotatePicture, RefusesASquareBeyondTheLimitBeforeTakingMemory) {
     }
 }
 
-} // namespace
-} // namespace quorvel
-
-namespace quorvel {
-namespace {
-
-using test::randomPicture;
-
 void expectShortcutsAgree(const Bitmap& source, int angle) {
     const std::int64_t side = rotationSide(source.width(), source.height());
     const float r = rotationRadians(angle), c = rotationCentre(side);
@@ -280,6 +266,43 @@ TEST(RotateShortcuts, AgreeOnLargePicturesWhereTheFormulaIsNearWholeNumbers) {
         expectShortcutsAgree(even, angle);
         expectShortcutsAgree(odd, angle);
     }
+}
+
+TEST(RotateShortcuts, ForwardFallsBackWhereTheDoubleCrossesAWholeNumber) {
+    // At 41 degrees about the centre 1.42612457 (0x1.6d168p+0), the row of
+    // source pixel (1829, 618) of a 2001 x 2001 picture is 0.9999...44 below
+    // 257 in the extended format, while the doubles of its two products, each
+    // near 1000, sum to 257 + 5.7e-14: nearer a whole number than the
+    // allowance, and on the other side of it. Only the fallback lands it in
+    // row 256, as the reference does.
+    const float r = rotationRadians(41), c = 0x1.6d168p+0f;
+    const ForwardTurn turn(2001, 2001, r, c);
+    const long double rowSum = (turn.cosDy()[618] + turn.sinDx()[1829]) + c;
+    ASSERT_LT(rowSum, 257.0L);
+    ASSERT_GT((static_cast<double>(turn.cosDy()[618]) + static_cast<double>(turn.sinDx()[1829])) + double{c}, 257.0);
+    ASSERT_EQ(turn.rowOf(1829, 618), 256);
+    const Bitmap source = randomPicture(2001, 2001, PixelFormat::Rgb24, 12);
+    Bitmap fast(1200, 300);
+    Bitmap reference = fast;
+    RotateForward(source, fast, r, c);
+    RotateForwardReference(source, reference, r, c);
+    EXPECT_EQ(fast.pixel(877, 256), source.pixel(1829, 618));
+    EXPECT_EQ(fast, reference);
+}
+
+TEST(RotateShortcuts, InverseFallsBackWhereTheDoubleCrossesAWholeNumber) {
+    // At 38 degrees about the centre 0x1.e606f6p-1, result pixel (526, 807)
+    // fetches from source column offset 910: its quotient lies 1.3e-14 above
+    // 910 in the extended format, while the doubles give 909.99999999999989.
+    // Only the fallback reads column 950 + 910 of this 1900-wide source.
+    const float r = rotationRadians(38), c = 0x1.e606f6p-1f;
+    const Bitmap source = randomPicture(1900, 1000, PixelFormat::Rgb24, 13);
+    Bitmap fast(810, 810);
+    Bitmap reference = fast;
+    RotateInverse(source, fast, r, c);
+    RotateInverseReference(source, reference, r, c);
+    EXPECT_NE(reference.pixel(526, 807), kBlack);
+    EXPECT_EQ(fast, reference);
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(SaveFiles, BmpWrittenFromThePictureRowsIsTheEncodedFileByteForByte) {
     for (const Picture& p : pictures) {
         const std::string file = path("rows" + std::to_string(n++) + ".bmp");
         saveBmpFile(file, p);
-        EXPECT_EQ(readBytes(file), bmpFileBytes(p)) << file;
+        EXPECT_EQ(readBytes(file), encodeBmp(bitmapForBmpSave(p))) << file;
     }
     EXPECT_EQ(filesInDir(), std::size(pictures));
 }

@@ -45,6 +45,30 @@ TEST(HexTable, UsesTheGrayLevelOfColours) {
     EXPECT_EQ(hexTable(working, b), "0x84, 0x4D, "); // 132 and 77
 }
 
+// The levels of 16- and 32-bit pictures come from their channels as read:
+// rgb(100, 200, 50) is (99, 198, 49) in 5-5-5, (99, 199, 49) in 5-6-5 and
+// itself in 32 bits, levels 152, 153 and 154.
+TEST(HexTable, SixteenAndThirtyTwoBitPicturesByTheirChannels) {
+    struct Case {
+        PixelFormat format;
+        const char* text;
+    };
+    const Case cases[] = {
+        {PixelFormat::Rgb555, "0x98, 0x4D, 0x1D, 0xFF, "},
+        {PixelFormat::Rgb565, "0x99, 0x4D, 0x1D, 0xFF, "},
+        {PixelFormat::Rgb32, "0x9A, 0x4D, 0x1D, 0xFF, "},
+    };
+    for (const Case& c : cases) {
+        Bitmap b(2, 2, c.format);
+        b.setPixel(0, 0, rgb(100, 200, 50));
+        b.setPixel(1, 0, rgb(255, 0, 0));
+        b.setPixel(0, 1, rgb(0, 0, 255));
+        b.setPixel(1, 1, kWhite);
+        WorkingState working;
+        EXPECT_EQ(hexTable(working, b), c.text) << bitsPerPixel(c.format) << " bits";
+    }
+}
+
 TEST(BinTable, EntriesRunOnAcrossRowsAndTheLastIsShort) {
     WorkingState working;
     const std::string text = binTable(working, grays(5, 2, {0, 200, 127, 128, 255, 10, 130, 140, 90, 250}));

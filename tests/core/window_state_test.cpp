@@ -2,63 +2,101 @@
 
 #include <gtest/gtest.h>
 
-namespace quorvel {
-namespace {
+#include <cstring>
+#include <ostream>
 
-TEST(MainWindowState, StartRow) {
-    const MainWindowState s = startState();
-    EXPECT_TRUE(s.imageVisible);
-    EXPECT_TRUE(s.fileMenuEnabled);
-    EXPECT_FALSE(s.editMenusEnabled);
-    EXPECT_FALSE(s.rawInputShown);
-    EXPECT_FALSE(s.sizeGroupShown);
-    EXPECT_FALSE(s.autosizeShown || s.autosizeEnabled);
-    EXPECT_FALSE(s.refreshShown || s.refreshEnabled);
-    EXPECT_FALSE(s.rawOutputShown);
-    EXPECT_EQ(s.statusText, "");
+namespace quorvel {
+
+void PrintTo(const MainWindowState& s, std::ostream* os) {
+    const bool flags[] = {s.imageVisible,    s.fileMenuEnabled, s.editMenusEnabled, s.rawInputShown, s.sizeGroupShown,
+                          s.autosizeShown,   s.autosizeEnabled, s.refreshShown,     s.refreshEnabled, s.rawOutputShown};
+    const char letters[] = "IFERSAaBbO";
+    for (std::size_t i = 0; i < std::size(flags); ++i) *os << (flags[i] ? letters[i] : '-');
+    *os << " \"" << s.statusText << "\" " << s.widthShown << "x" << s.heightShown;
 }
 
-// Each Open row changes only its own columns: start from a state where every
-// field differs from what the row sets, and compare the whole state.
-MainWindowState everythingOn() {
+namespace {
+
+// A state written as one letter a column, '-' where the column is off:
+//   I Image1 shown           F File menu enabled      E Edit and Transformation enabled
+//   R raw input choice shown S size group shown       A Autosize shown, a Autosize enabled
+//   B Refresh shown          b Refresh enabled        O raw output choice shown
+MainWindowState look(const char* columns, std::string status = "old", std::int32_t width = 400, std::int32_t height = 300) {
+    const char letters[] = "IFERSAaBbO";
+    EXPECT_EQ(std::strlen(columns), std::strlen(letters)) << columns;
+    const auto on = [&](std::size_t i) {
+        EXPECT_TRUE(columns[i] == letters[i] || columns[i] == '-') << columns;
+        return columns[i] == letters[i];
+    };
     MainWindowState s;
-    s.imageVisible = s.fileMenuEnabled = s.editMenusEnabled = s.rawInputShown = s.sizeGroupShown = true;
-    s.autosizeShown = s.autosizeEnabled = s.refreshShown = s.refreshEnabled = s.rawOutputShown = true;
-    s.statusText = "old";
+    s.imageVisible = on(0);
+    s.fileMenuEnabled = on(1);
+    s.editMenusEnabled = on(2);
+    s.rawInputShown = on(3);
+    s.sizeGroupShown = on(4);
+    s.autosizeShown = on(5);
+    s.autosizeEnabled = on(6);
+    s.refreshShown = on(7);
+    s.refreshEnabled = on(8);
+    s.rawOutputShown = on(9);
+    s.statusText = std::move(status);
+    s.widthShown = width;
+    s.heightShown = height;
     return s;
 }
 
-TEST(MainWindowState, OpenConfirmedChangesOnlyItsColumns) {
-    MainWindowState s = everythingOn();
-    openConfirmed(s, "/p/a.bmp");
-    MainWindowState expected = everythingOn();
-    expected.editMenusEnabled = false;
-    expected.sizeGroupShown = false;
-    expected.autosizeShown = false;
-    expected.refreshShown = false;
-    expected.statusText = "/p/a.bmp";
-    EXPECT_EQ(s, expected);
+TEST(MainWindowState, StartRow) {
+    EXPECT_EQ(startState(), look("IF--------", ""));
+    PictureSettings settings;
+    settings.Width = 123;
+    settings.Height = 45;
+    EXPECT_EQ(startState(settings), look("IF--------", "", 123, 45));
 }
 
-TEST(MainWindowState, PictureLoadedChangesOnlyItsColumns) {
-    MainWindowState s = everythingOn();
-    s.editMenusEnabled = false;
-    pictureLoaded(s);
-    MainWindowState expected = everythingOn();
-    expected.autosizeEnabled = false;
-    expected.refreshEnabled = false;
-    EXPECT_EQ(s, expected);
-}
-
-TEST(MainWindowState, RawFileChosenChangesOnlyItsColumns) {
-    MainWindowState s = startState();
-    s.refreshEnabled = true;
-    rawFileChosen(s);
-    MainWindowState expected = startState();
-    expected.refreshEnabled = true;
-    expected.rawInputShown = true;
-    expected.fileMenuEnabled = false;
-    EXPECT_EQ(s, expected);
+// Every event from a state with every column on and from one with every
+// column off: a row that changes a column it should not, or misses one it
+// should, shows in one of the two.
+TEST(MainWindowState, EveryEventChangesOnlyItsColumns) {
+    struct Row {
+        const char* event;
+        void (*apply)(MainWindowState&);
+        MainWindowState before;
+        MainWindowState after;
+    };
+    const char* const on = "IFERSAaBbO";
+    const char* const off = "----------";
+    const Row rows[] = {
+        {"openConfirmed", [](MainWindowState& s) { openConfirmed(s, "/p/a.bmp"); }, look(on), look("IF-R--a-bO", "/p/a.bmp")},
+        {"openConfirmed", [](MainWindowState& s) { openConfirmed(s, "/p/a.bmp"); }, look(off), look(off, "/p/a.bmp")},
+        {"pictureLoaded", pictureLoaded, look(on), look("IFERSA-B-O")},
+        {"pictureLoaded", pictureLoaded, look(off), look("--E-------")},
+        {"rawFileChosen", rawFileChosen, look(on), look("I-ERSAaBbO")},
+        {"rawFileChosen", rawFileChosen, look(off), look("---R------")},
+        {"rawFileRead", rawFileRead, look(on), look("IFE-SAaBbO")},
+        {"rawFileRead", rawFileRead, look(off), look("-F--SAaB--")},
+        {"rawFileUnreadable", rawFileUnreadable, look(on), look("IFE-SAaBbO")},
+        {"rawFileUnreadable", rawFileUnreadable, look(off), look("-F--------")},
+        {"sizeCheckPassed", sizeCheckPassed, look(on), look(on)},
+        {"sizeCheckPassed", sizeCheckPassed, look(off), look("--------b-")},
+        {"sizeCheckFailed", sizeCheckFailed, look(on), look("IF-RSAaB-O")},
+        {"sizeCheckFailed", sizeCheckFailed, look(off), look(off)},
+        {"widthStepped", [](MainWindowState& s) { widthStepped(s, 410); }, look(on), look(on, "old", 410, 300)},
+        {"heightStepped", [](MainWindowState& s) { heightStepped(s, 290); }, look(off), look(off, "old", 400, 290)},
+        {"sizeProposed", [](MainWindowState& s) { sizeProposed(s, 1500, 80); }, look(on), look(on, "old", 1500, 80)},
+        {"proposalOutOfRange", proposalOutOfRange, look(on), look("IF-RSAaB-O")},
+        {"proposalOutOfRange", proposalOutOfRange, look(off), look(off)},
+        {"rawPictureShown", rawPictureShown, look(on), look(on)},
+        {"rawPictureShown", rawPictureShown, look(off), look("--E-------")},
+        {"rawSaveChosen", rawSaveChosen, look(on), look("--ERSAaBbO")},
+        {"rawSaveChosen", rawSaveChosen, look(off), look("---------O")},
+        {"rawSaveDepthChosen", rawSaveDepthChosen, look(on), look("IFERSAaBb-")},
+        {"rawSaveDepthChosen", rawSaveDepthChosen, look(off), look("IF--------")},
+    };
+    for (const Row& row : rows) {
+        MainWindowState s = row.before;
+        row.apply(s);
+        EXPECT_EQ(s, row.after) << row.event << " from " << ::testing::PrintToString(row.before);
+    }
 }
 
 // Escape in a depth choice, from the state each choice waits in, and from a

@@ -1,6 +1,7 @@
 #include "transform/zoom.h"
 
 #include "common/error.h"
+#include "support/labelled_picture.h"
 #include "support/random_picture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 
 namespace quorvel {
 namespace {
+
+using test::labelled;
+using test::labelOf;
+using test::randomPicture;
 
 struct FactorCase {
     int position;
@@ -54,14 +59,6 @@ TEST(ZoomFactorText, DropsTrailingZerosAndThePoint) {
 }
 
 // Every pixel a colour of its own: (x, y) as x + 1 + (y << 12).
-Colour labelOf(int x, int y) { return static_cast<Colour>(x + 1) | (static_cast<Colour>(y) << 12); }
-
-Bitmap labelled(int w, int h) {
-    Bitmap b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.setPixel(x, y, labelOf(x, y));
-    return b;
-}
 
 TEST(ZoomNearest, AtFactorOneIsAnExactCopyWithEitherInterpolation) {
     const Bitmap source = labelled(37, 23);
@@ -176,13 +173,6 @@ TEST(ZoomPicture, MakesTheLargestFactor10ResultOfAFullRawPicture) {
     EXPECT_EQ(result.pixel(6543, 2109), labelOf(654, 210));
 }
 
-} // namespace
-} // namespace quorvel
-
-namespace quorvel {
-namespace {
-
-using test::randomPicture;
 
 template <void (*Fast)(const Bitmap&, Bitmap&, float), void (*Reference)(const Bitmap&, Bitmap&, float)>
 void expectSameAsReference(const Bitmap& source, float z) {

@@ -1,7 +1,7 @@
 // Builds BMP file bytes of every header and pixel variant for the tests.
 #pragma once
 
-#include "imaging/colour.h"
+#include "common/colour.h"
 
 #include <cstdint>
 #include <string>

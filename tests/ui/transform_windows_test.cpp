@@ -103,29 +103,25 @@ private slots:
         QCOMPARE(f.findChild<ui::SpinButton*>("CSpinButton1")->upButton()->focusPolicy(), Qt::NoFocus);
     }
 
-    void angleArrowsStepWithinTheirLimitsAndTurnTheBoxYellow() {
+    // The steps and their limits are the core's (stepAngle); here each arrow
+    // is wired once: a press writes the box and turns it yellow.
+    void eachAngleArrowWritesTheBoxAndTurnsItYellow() {
         TForm3& f = rotation();
         auto* big = f.findChild<ui::SpinButton*>("CSpinButton1");
         auto* small = f.findChild<ui::SpinButton*>("CSpinButton2");
-        for (const char* expected : {"35", "25", "15", "15"}) {
-            press(big->downButton());
-            QCOMPARE(f.Edit1->text(), QString(expected));
-        }
-        for (int i = 0; i < 16; ++i) press(small->downButton());
-        QCOMPARE(f.Edit1->text(), QString("1"));
-        QCOMPARE(working->settings.Angle, 1);
         openPattern(40, 30);
-        f.Button2Click();
-        QCOMPARE(colourOf(f.Edit1), clWhite);
-        press(small->downButton()); // changes nothing, still yellow
-        QCOMPARE(f.Edit1->text(), QString("1"));
-        QCOMPARE(colourOf(f.Edit1), clYellow);
-        working->settings.Angle = 357;
-        for (int i = 0; i < 4; ++i) press(small->upButton());
-        QCOMPARE(f.Edit1->text(), QString("359"));
-        working->settings.Angle = 345;
-        press(big->upButton());
-        QCOMPARE(f.Edit1->text(), QString("345"));
+        const struct {
+            QToolButton* arrow;
+            int angle;
+        } presses[] = {{big->downButton(), 35}, {big->upButton(), 45}, {small->downButton(), 44}, {small->upButton(), 45}};
+        for (const auto& p : presses) {
+            f.Button2Click();
+            QCOMPARE(colourOf(f.Edit1), clWhite);
+            press(p.arrow);
+            QCOMPARE(f.Edit1->text(), QString::number(p.angle));
+            QCOMPARE(working->settings.Angle, p.angle);
+            QCOMPARE(colourOf(f.Edit1), clYellow);
+        }
     }
 
     void angleKeysActAsTheArrows_data() {

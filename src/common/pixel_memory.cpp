@@ -1,4 +1,4 @@
-#include "imaging/pixel_memory.h"
+#include "common/pixel_memory.h"
 
 #include <sys/mman.h>
 
