@@ -1,0 +1,137 @@
+#include "export/display_export_window.h"
+
+#include "common/error.h"
+#include "files/save.h"
+#include "imaging/bitmap.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+void displayExportOpened(DisplayExportSettings& settings, const std::string& picturePath) {
+    settings.name = picturePath.empty() ? "" : identifierOfPath(picturePath);
+}
+
+void layoutChosen(DisplayExportSettings& settings, DisplayLayout layout) {
+    settings.layout = layout;
+    if (layout != DisplayLayout::Rgb565) settings.swapBytes = false;
+    if (!lvglColourFormat(layout, false)) settings.lvgl = false;
+}
+
+void thresholdChosen(DisplayExportSettings& settings, int threshold) {
+    settings.threshold = std::clamp(threshold, 0, kThresholdMaximum);
+    settings.automatic = false;
+}
+
+void automaticClicked(DisplayExportSettings& settings, const DisplaySource& source) {
+    settings.threshold = std::min(otsuThreshold(source.histogram), kThresholdMaximum);
+    settings.automatic = true;
+}
+
+void ditherChosen(DisplayExportSettings& settings, Dither dither) { settings.dither = dither; }
+void invertToggled(DisplayExportSettings& settings, bool on) { settings.invert = on; }
+void swapBytesToggled(DisplayExportSettings& settings, bool on) {
+    settings.swapBytes = on && settings.layout == DisplayLayout::Rgb565;
+}
+void progmemToggled(DisplayExportSettings& settings, bool on) { settings.progmem = on; }
+void lvglToggled(DisplayExportSettings& settings, bool on) {
+    settings.lvgl = on && lvglColourFormat(settings.layout, false).has_value();
+}
+void nameEdited(DisplayExportSettings& settings, const std::string& text) { settings.name = text; }
+
+DisplayExportOptions exportOptionsOf(const DisplayExportSettings& settings) {
+    DisplayExportOptions options;
+    options.layout = settings.layout;
+    options.threshold = settings.threshold;
+    options.dither = settings.dither;
+    options.invert = settings.invert;
+    options.swapBytes = settings.swapBytes;
+    return options;
+}
+
+namespace {
+
+std::string groupedDigits(std::size_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::uint32_t opaque(int r, int g, int b) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+           static_cast<std::uint32_t>(b);
+}
+
+std::vector<std::uint32_t> litColours(const LitPicture& drawn) {
+    std::vector<std::uint32_t> out(drawn.lit.size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = drawn.lit[i] ? kPreviewLit : kPreviewDark;
+    return out;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> previewPixels(const DisplayExport& made) {
+    const std::vector<std::uint8_t>& bytes = made.packed.bytes;
+    switch (made.layout) {
+    case DisplayLayout::MonoMsb: return litColours(drawnByDrawBitmap(bytes, made.width, made.height));
+    case DisplayLayout::MonoLsb: return litColours(drawnByDrawXBitmap(bytes, made.width, made.height));
+    case DisplayLayout::MonoPages: return litColours(drawnFromPageMemory(bytes, made.width, made.height));
+    case DisplayLayout::Gray8: {
+        const std::vector<std::uint8_t> drawn = drawnByDrawGrayscaleBitmap(bytes, made.width, made.height);
+        std::vector<std::uint32_t> out(drawn.size());
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = opaque(drawn[i], drawn[i], drawn[i]);
+        return out;
+    }
+    case DisplayLayout::Rgb565: {
+        const std::vector<std::uint16_t> drawn = drawnByDrawRGBBitmap(bytes, made.width, made.height, made.swapBytes);
+        std::vector<std::uint32_t> out(drawn.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = opaque(expand5(drawn[i] >> 11), expand6((drawn[i] >> 5) & 63), expand5(drawn[i] & 31));
+        return out;
+    }
+    }
+    return {};
+}
+
+DisplayExportView displayExportView(const DisplayExportSettings& settings, const DisplaySource& source) {
+    DisplayExportView view;
+    view.made = exportForDisplay(source, exportOptionsOf(settings));
+    view.made.automatic = settings.automatic;
+    view.check = checkDisplayExport(view.made);
+    view.byteCountText = groupedDigits(view.made.packed.bytes.size()) + " bytes";
+    view.verdictText = checkText(view.check);
+    view.thresholdText = std::to_string(settings.threshold) + (settings.automatic ? " (Otsu)" : "");
+    view.thresholdEnabled = layoutInfo(settings.layout).oneBit;
+    view.swapBytesEnabled = settings.layout == DisplayLayout::Rgb565;
+    view.lvglEnabled = lvglColourFormat(settings.layout, false).has_value();
+    view.preview = previewPixels(view.made);
+    return view;
+}
+
+std::string exportName(const DisplayExportSettings& settings, const std::string& path) {
+    return settings.name.empty() ? identifierOfPath(path) : cIdentifier(settings.name);
+}
+
+void saveDisplayExport(const DisplayExportSettings& settings, const DisplaySource& source, const std::string& path,
+                       const std::string& pictureName) {
+    DisplayExport made = exportForDisplay(source, exportOptionsOf(settings));
+    made.automatic = settings.automatic;
+    const DisplayFileKind kind = displayFileKindOf(path);
+    if (kind == DisplayFileKind::Xbm && settings.layout != DisplayLayout::MonoLsb)
+        throw Error("Cannot write " + path + ": an XBM file holds the mono-lsb layout");
+    DisplayFileOptions options{exportName(settings, path), pictureName, settings.progmem,
+                               settings.lvgl && kind == DisplayFileKind::Header};
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = displayFileBytes(made, kind, options);
+    } catch (const Error& e) {
+        throw Error("Cannot write " + path + ": " + e.what());
+    }
+    writeFileReplacing(path, bytes);
+}
+
+} // namespace quorvel

@@ -1,0 +1,78 @@
+// The display export window as data: its settings, one function per thing
+// the user does, and everything the window shows computed from them.
+#pragma once
+
+#include "export/display_files.h"
+#include "export/layouts.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+struct DisplayExportSettings {
+    DisplayLayout layout = DisplayLayout::MonoMsb;
+    int threshold = 128;    // 0 .. 255 on the slider
+    bool automatic = false; // the threshold is Otsu's (until the slider moves)
+    Dither dither = Dither::None;
+    bool invert = false;
+    bool swapBytes = false;
+    bool progmem = false;
+    bool lvgl = false;
+    std::string name;       // as typed; empty: the saved file's name
+};
+
+inline constexpr int kThresholdMaximum = 255;
+
+// Opening for a picture: the name is the picture file's, made an identifier;
+// everything else stays as the user left it.
+void displayExportOpened(DisplayExportSettings& settings, const std::string& picturePath);
+void layoutChosen(DisplayExportSettings& settings, DisplayLayout layout);
+// The slider or the number: clamped to 0 .. 255; the threshold is no longer automatic.
+void thresholdChosen(DisplayExportSettings& settings, int threshold);
+// "Automatic": Otsu's threshold of the picture's histogram.
+void automaticClicked(DisplayExportSettings& settings, const DisplaySource& source);
+void ditherChosen(DisplayExportSettings& settings, Dither dither);
+void invertToggled(DisplayExportSettings& settings, bool on);
+void swapBytesToggled(DisplayExportSettings& settings, bool on);
+void progmemToggled(DisplayExportSettings& settings, bool on);
+void lvglToggled(DisplayExportSettings& settings, bool on);
+void nameEdited(DisplayExportSettings& settings, const std::string& text);
+
+DisplayExportOptions exportOptionsOf(const DisplayExportSettings& settings);
+
+// Colours of the preview, 0xAARRGGBB: what the display shows.
+inline constexpr std::uint32_t kPreviewLit = 0xFFE6F0FF;
+inline constexpr std::uint32_t kPreviewDark = 0xFF0C1018;
+
+// What the window shows for the settings.
+struct DisplayExportView {
+    DisplayExport made;
+    DisplayCheck check;
+    std::string byteCountText; // "1,024 bytes"
+    std::string verdictText;   // checkText of the self-check
+    std::string thresholdText; // "128", or "97 (Otsu)"
+    // The controls that mean something for the layout.
+    bool thresholdEnabled = true;
+    bool swapBytesEnabled = false;
+    bool lvglEnabled = true;
+    // width * height colours, rows top-down: the bytes as the layout's
+    // drawing rule shows them (lit on a dark panel, gray levels, 565 colours).
+    std::vector<std::uint32_t> preview;
+};
+
+DisplayExportView displayExportView(const DisplayExportSettings& settings, const DisplaySource& source);
+
+// The preview colours of what the layout's drawing rule makes of the bytes.
+std::vector<std::uint32_t> previewPixels(const DisplayExport& made);
+
+// The name the file is written with: the typed one made an identifier, or the file's.
+std::string exportName(const DisplayExportSettings& settings, const std::string& path);
+
+// "Save...": writes the settings' export of `source` to `path` (the kind by
+// its extension) through the safe replace. Throws Error naming the file.
+void saveDisplayExport(const DisplayExportSettings& settings, const DisplaySource& source, const std::string& path,
+                       const std::string& pictureName);
+
+} // namespace quorvel

@@ -1,0 +1,264 @@
+#include "export/layouts.h"
+
+#include "imaging/histogram.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quorvel {
+
+const DisplayLayoutInfo& layoutInfo(DisplayLayout layout) { return kDisplayLayouts[static_cast<std::size_t>(layout)]; }
+
+std::optional<DisplayLayout> displayLayoutNamed(std::string_view name) {
+    for (const DisplayLayoutInfo& info : kDisplayLayouts)
+        if (name == info.name) return info.layout;
+    return std::nullopt;
+}
+
+DisplaySource displaySourceOf(WorkingState& working, const Bitmap& picture) {
+    DisplaySource source;
+    source.width = picture.width();
+    source.height = picture.height();
+    const std::size_t count = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
+    fillGrayGrid(working, picture);
+    countHistogram(working, source.width, source.height);
+    source.histogram = working.Histogram;
+    source.gray.resize(count);
+    for (int y0 = 0; y0 < source.height; y0 += kGridBandRows) {
+        const int rows = std::min(kGridBandRows, source.height - y0);
+        readGridBand(working, y0, rows, source.width, source.gray.data() + static_cast<std::size_t>(y0) * source.width);
+    }
+    source.rgb565.resize(count);
+    std::vector<Colour> row(static_cast<std::size_t>(source.width));
+    for (int y = 0; y < source.height; ++y) {
+        picture.readRow(y, row.data());
+        std::uint16_t* out = source.rgb565.data() + static_cast<std::size_t>(y) * source.width;
+        for (int x = 0; x < source.width; ++x) out[x] = rgb565Of(row[static_cast<std::size_t>(x)]);
+    }
+    return source;
+}
+
+namespace {
+
+std::size_t rowBytes(int width) { return (static_cast<std::size_t>(width) + 7) / 8; }
+std::size_t pages(int height) { return (static_cast<std::size_t>(height) + 7) / 8; }
+std::size_t pixelCount(int width, int height) { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
+
+PackedLayout packRows(const LitPicture& picture, bool leftmostHigh) {
+    const std::size_t stride = rowBytes(picture.width);
+    PackedLayout packed{std::vector<std::uint8_t>(stride * static_cast<std::size_t>(picture.height), 0),
+                        layoutInfo(leftmostHigh ? DisplayLayout::MonoMsb : DisplayLayout::MonoLsb).description};
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* in = picture.lit.data() + static_cast<std::size_t>(y) * picture.width;
+        std::uint8_t* out = packed.bytes.data() + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < picture.width; ++x) {
+            const int bit = leftmostHigh ? 7 - (x & 7) : (x & 7);
+            out[x >> 3] = static_cast<std::uint8_t>(out[x >> 3] | (in[x] << bit));
+        }
+    }
+    return packed;
+}
+
+} // namespace
+
+std::size_t layoutByteCount(DisplayLayout layout, int width, int height) {
+    switch (layout) {
+    case DisplayLayout::Gray8: return pixelCount(width, height);
+    case DisplayLayout::MonoMsb:
+    case DisplayLayout::MonoLsb: return rowBytes(width) * static_cast<std::size_t>(height);
+    case DisplayLayout::MonoPages: return static_cast<std::size_t>(width) * pages(height);
+    case DisplayLayout::Rgb565: return 2 * pixelCount(width, height);
+    }
+    return 0;
+}
+
+PackedLayout packGray8(int width, int height, std::span<const std::uint8_t> gray) {
+    return {std::vector<std::uint8_t>(gray.begin(), gray.begin() + static_cast<std::ptrdiff_t>(pixelCount(width, height))),
+            layoutInfo(DisplayLayout::Gray8).description};
+}
+
+PackedLayout packMonoMsb(const LitPicture& picture) { return packRows(picture, true); }
+PackedLayout packMonoLsb(const LitPicture& picture) { return packRows(picture, false); }
+
+PackedLayout packMonoPages(const LitPicture& picture) {
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    PackedLayout packed{std::vector<std::uint8_t>(width * pages(picture.height), 0),
+                        layoutInfo(DisplayLayout::MonoPages).description};
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* in = picture.lit.data() + static_cast<std::size_t>(y) * width;
+        std::uint8_t* out = packed.bytes.data() + static_cast<std::size_t>(y / 8) * width;
+        const int bit = y & 7;
+        for (std::size_t x = 0; x < width; ++x) out[x] = static_cast<std::uint8_t>(out[x] | (in[x] << bit));
+    }
+    return packed;
+}
+
+PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> colours, bool swapBytes) {
+    const std::size_t count = pixelCount(width, height);
+    PackedLayout packed{std::vector<std::uint8_t>(2 * count), layoutInfo(DisplayLayout::Rgb565).description};
+    if (swapBytes) packed.description += ", bytes swapped";
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t v = swapBytes ? swappedBytes(colours[i]) : colours[i];
+        packed.bytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+        packed.bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    return packed;
+}
+
+// The decoders follow each library's loop: a byte is fetched at every eighth
+// column of a row (j * byteWidth + i / 8) and shifted once a column after.
+LitPicture drawnByDrawBitmap(std::span<const std::uint8_t> bytes, int width, int height) {
+    LitPicture drawn{width, height, std::vector<std::uint8_t>(pixelCount(width, height), 0)};
+    const std::size_t byteWidth = rowBytes(width);
+    for (int j = 0; j < height; ++j) {
+        std::uint8_t b = 0;
+        for (int i = 0; i < width; ++i) {
+            if (i & 7) b = static_cast<std::uint8_t>(b << 1);
+            else b = bytes[static_cast<std::size_t>(j) * byteWidth + static_cast<std::size_t>(i / 8)];
+            if (b & 0x80) drawn.lit[static_cast<std::size_t>(j) * width + i] = 1;
+        }
+    }
+    return drawn;
+}
+
+LitPicture drawnByDrawXBitmap(std::span<const std::uint8_t> bytes, int width, int height) {
+    LitPicture drawn{width, height, std::vector<std::uint8_t>(pixelCount(width, height), 0)};
+    const std::size_t byteWidth = rowBytes(width);
+    for (int j = 0; j < height; ++j) {
+        std::uint8_t b = 0;
+        for (int i = 0; i < width; ++i) {
+            if (i & 7) b = static_cast<std::uint8_t>(b >> 1);
+            else b = bytes[static_cast<std::size_t>(j) * byteWidth + static_cast<std::size_t>(i / 8)];
+            if (b & 0x01) drawn.lit[static_cast<std::size_t>(j) * width + i] = 1;
+        }
+    }
+    return drawn;
+}
+
+// The controller's buffer as its drawPixel addresses it: buffer[x + (y / 8) * WIDTH], bit y & 7.
+LitPicture drawnFromPageMemory(std::span<const std::uint8_t> bytes, int width, int height) {
+    LitPicture drawn{width, height, std::vector<std::uint8_t>(pixelCount(width, height), 0)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (bytes[static_cast<std::size_t>(x) + static_cast<std::size_t>(y / 8) * width] & (1 << (y & 7)))
+                drawn.lit[static_cast<std::size_t>(y) * width + x] = 1;
+    return drawn;
+}
+
+std::vector<std::uint8_t> drawnByDrawGrayscaleBitmap(std::span<const std::uint8_t> bytes, int width, int height) {
+    std::vector<std::uint8_t> drawn(pixelCount(width, height));
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            drawn[static_cast<std::size_t>(j) * width + i] = bytes[static_cast<std::size_t>(j) * width + i];
+    return drawn;
+}
+
+std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> bytes, int width, int height,
+                                                bool swappedBytesSent) {
+    std::vector<std::uint16_t> drawn(pixelCount(width, height));
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const auto value = static_cast<std::uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+        drawn[k] = swappedBytesSent ? swappedBytes(value) : value;
+    }
+    return drawn;
+}
+
+DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportOptions& options) {
+    DisplayExport made;
+    made.layout = options.layout;
+    made.width = source.width;
+    made.height = source.height;
+    made.swapBytes = options.swapBytes;
+    made.automatic = !options.threshold;
+    made.dither = options.dither;
+    made.invert = options.invert;
+    made.threshold = options.threshold ? std::clamp(*options.threshold, 0, 256) : otsuThreshold(source.histogram);
+    switch (options.layout) {
+    case DisplayLayout::Gray8:
+        made.meantGray = source.gray;
+        made.packed = packGray8(source.width, source.height, source.gray);
+        break;
+    case DisplayLayout::Rgb565:
+        made.meantColours = source.rgb565;
+        made.packed = packRgb565(source.width, source.height, source.rgb565, options.swapBytes);
+        break;
+    case DisplayLayout::MonoMsb:
+    case DisplayLayout::MonoLsb:
+    case DisplayLayout::MonoPages:
+        made.meantLit = litPixels(source.width, source.height, source.gray, made.threshold, options.dither, options.invert);
+        made.packed = options.layout == DisplayLayout::MonoMsb   ? packMonoMsb(made.meantLit)
+                      : options.layout == DisplayLayout::MonoLsb ? packMonoLsb(made.meantLit)
+                                                                 : packMonoPages(made.meantLit);
+        break;
+    }
+    return made;
+}
+
+namespace {
+
+std::string hex565(std::uint16_t v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(v));
+    return text;
+}
+
+template <class Value, class Name>
+DisplayCheck firstDifference(const std::vector<Value>& meant, const std::vector<Value>& drawn, int width, const char* rule,
+                             Name name) {
+    DisplayCheck check;
+    check.rule = rule;
+    const auto [m, d] = std::mismatch(meant.begin(), meant.end(), drawn.begin(), drawn.end());
+    if (m == meant.end() && d == drawn.end()) return check;
+    const auto at = static_cast<std::size_t>(m - meant.begin());
+    check.identical = false;
+    check.x = static_cast<int>(at % static_cast<std::size_t>(width));
+    check.y = static_cast<int>(at / static_cast<std::size_t>(width));
+    check.meant = m == meant.end() ? "nothing" : name(*m);
+    check.drawn = d == drawn.end() ? "nothing" : name(*d);
+    return check;
+}
+
+} // namespace
+
+DisplayCheck checkDisplayExport(const DisplayExport& made) { return checkDisplayExport(made, made.packed.bytes); }
+
+DisplayCheck checkDisplayExport(const DisplayExport& made, std::span<const std::uint8_t> bytes) {
+    const char* rule = layoutInfo(made.layout).rule;
+    if (bytes.size() != layoutByteCount(made.layout, made.width, made.height)) {
+        DisplayCheck check;
+        check.identical = false;
+        check.rule = rule;
+        check.meant = std::to_string(layoutByteCount(made.layout, made.width, made.height)) + " bytes";
+        check.drawn = std::to_string(bytes.size()) + " bytes";
+        return check;
+    }
+    const auto litName = [](std::uint8_t v) { return std::string(v ? "lit" : "dark"); };
+    switch (made.layout) {
+    case DisplayLayout::Gray8:
+        return firstDifference(made.meantGray, drawnByDrawGrayscaleBitmap(bytes, made.width, made.height), made.width, rule,
+                               [](std::uint8_t v) { return "level " + std::to_string(v); });
+    case DisplayLayout::Rgb565:
+        return firstDifference(made.meantColours, drawnByDrawRGBBitmap(bytes, made.width, made.height, made.swapBytes),
+                               made.width, rule, hex565);
+    case DisplayLayout::MonoMsb:
+        return firstDifference(made.meantLit.lit, drawnByDrawBitmap(bytes, made.width, made.height).lit, made.width, rule,
+                               litName);
+    case DisplayLayout::MonoLsb:
+        return firstDifference(made.meantLit.lit, drawnByDrawXBitmap(bytes, made.width, made.height).lit, made.width, rule,
+                               litName);
+    case DisplayLayout::MonoPages:
+        return firstDifference(made.meantLit.lit, drawnFromPageMemory(bytes, made.width, made.height).lit, made.width, rule,
+                               litName);
+    }
+    return {};
+}
+
+std::string checkText(const DisplayCheck& check) {
+    if (check.identical) return "check: identical under " + check.rule;
+    if (check.meant.ends_with(" bytes"))
+        return "check: " + check.drawn + " where " + check.rule + " reads " + check.meant;
+    return "check: pixel (" + std::to_string(check.x) + ", " + std::to_string(check.y) + ") is meant " + check.meant +
+           ", " + check.rule + " draws it " + check.drawn;
+}
+
+} // namespace quorvel

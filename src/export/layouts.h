@@ -1,0 +1,140 @@
+// The byte layouts that display libraries draw from, each packed by one pure
+// function, and each decoded back by the library's own drawing loop for the
+// self-check.
+#pragma once
+
+#include "common/state.h"
+#include "export/threshold.h"
+#include "imaging/bitmap.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+enum class DisplayLayout { Gray8, MonoMsb, MonoLsb, MonoPages, Rgb565 };
+
+struct DisplayLayoutInfo {
+    DisplayLayout layout;
+    const char* name;        // as quorvel-cli takes it: "mono-msb"
+    const char* rule;        // the drawing rule the self-check decodes by: "drawBitmap"
+    const char* description; // what the bytes hold
+    const char* fits;        // the calls and formats that take the bytes as they are
+    bool oneBit;
+};
+
+inline constexpr std::array<DisplayLayoutInfo, 5> kDisplayLayouts = {{
+    {DisplayLayout::Gray8, "gray8", "drawGrayscaleBitmap", "one gray level a byte, rows top-down, no padding",
+     "Adafruit GFX drawGrayscaleBitmap, LVGL L8", false},
+    {DisplayLayout::MonoMsb, "mono-msb", "drawBitmap",
+     "1 bit a pixel, rows padded to whole bytes, leftmost pixel in bit 7, set bit = lit",
+     "Adafruit GFX drawBitmap, u8g2 drawBitmap, LVGL I1", true},
+    {DisplayLayout::MonoLsb, "mono-lsb", "drawXBitmap",
+     "1 bit a pixel, rows padded to whole bytes, leftmost pixel in bit 0, set bit = lit",
+     "XBM, Adafruit GFX drawXBitmap, u8g2 drawXBMP", true},
+    {DisplayLayout::MonoPages, "mono-pages", "SSD1306 page memory",
+     "1 bit a pixel in vertical bytes: byte (page, x) holds rows 8 page .. 8 page + 7, top row in bit 0",
+     "SSD1306 and SH1106 page memory", true},
+    {DisplayLayout::Rgb565, "rgb565", "drawRGBBitmap",
+     "one 16-bit value a pixel, red in bits 15-11, green 10-5, blue 4-0, rows top-down",
+     "Adafruit GFX drawRGBBitmap, TFT_eSPI pushImage, LVGL RGB565", false},
+}};
+
+const DisplayLayoutInfo& layoutInfo(DisplayLayout layout);
+std::optional<DisplayLayout> displayLayoutNamed(std::string_view name);
+
+// A picture made ready for every layout: its GrayOf levels and its colours
+// as RGB565, both rows top-down, and the histogram of the levels.
+struct DisplaySource {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> gray;
+    std::vector<std::uint16_t> rgb565;
+    std::array<std::int32_t, 256> histogram{};
+};
+
+// Fills GrayGrid and Histogram of `working` from the picture, as the
+// histogram command does, and returns the picture's levels, colours and histogram.
+DisplaySource displaySourceOf(WorkingState& working, const Bitmap& picture);
+
+// 5-6-5 of a colour: each channel's top bits.
+constexpr std::uint16_t rgb565Of(Colour c) {
+    return static_cast<std::uint16_t>(((red(c) >> 3) << 11) | ((green(c) >> 2) << 5) | (blue(c) >> 3));
+}
+constexpr std::uint16_t swappedBytes(std::uint16_t v) { return static_cast<std::uint16_t>((v >> 8) | (v << 8)); }
+
+// The bytes of a layout. rgb565 keeps each 16-bit value low byte first, as it
+// lies in a little-endian controller's memory and in LVGL's data.
+struct PackedLayout {
+    std::vector<std::uint8_t> bytes;
+    std::string description;
+};
+
+PackedLayout packGray8(int width, int height, std::span<const std::uint8_t> gray);
+PackedLayout packMonoMsb(const LitPicture& picture);
+PackedLayout packMonoLsb(const LitPicture& picture);
+PackedLayout packMonoPages(const LitPicture& picture);
+// With `swapBytes` each value has its two bytes exchanged, for controllers fed high byte first.
+PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> colours, bool swapBytes);
+
+// The number of bytes a layout takes for a width x height picture.
+std::size_t layoutByteCount(DisplayLayout layout, int width, int height);
+
+// What each library draws from the bytes, by its own loop: lit pixels for
+// the 1-bit layouts, gray levels, or the 565 colour each pixel is sent
+// (after the controller's swap for swapped bytes).
+LitPicture drawnByDrawBitmap(std::span<const std::uint8_t> bytes, int width, int height);
+LitPicture drawnByDrawXBitmap(std::span<const std::uint8_t> bytes, int width, int height);
+LitPicture drawnFromPageMemory(std::span<const std::uint8_t> bytes, int width, int height);
+std::vector<std::uint8_t> drawnByDrawGrayscaleBitmap(std::span<const std::uint8_t> bytes, int width, int height);
+std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> bytes, int width, int height,
+                                                bool swappedBytes);
+
+// How a picture is made into a layout.
+struct DisplayExportOptions {
+    DisplayLayout layout = DisplayLayout::MonoMsb;
+    std::optional<int> threshold = 128; // 0 .. 256; nothing: Otsu's threshold
+    Dither dither = Dither::None;
+    bool invert = false;
+    bool swapBytes = false;
+};
+
+// A layout made: the bytes, and the picture they are meant to show (the lit
+// pixels, the levels or the 565 colours, as the layout has it).
+struct DisplayExport {
+    DisplayLayout layout = DisplayLayout::MonoMsb;
+    int width = 0;
+    int height = 0;
+    int threshold = 128; // the threshold used (Otsu's when asked for)
+    bool automatic = false;
+    Dither dither = Dither::None;
+    bool invert = false;
+    bool swapBytes = false;
+    PackedLayout packed;
+    LitPicture meantLit;
+    std::vector<std::uint8_t> meantGray;
+    std::vector<std::uint16_t> meantColours;
+};
+
+DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportOptions& options);
+
+// The self-check: the bytes decoded by the layout's drawing rule against the
+// picture meant.
+struct DisplayCheck {
+    bool identical = true;
+    int x = 0, y = 0;         // the first differing pixel in reading order
+    std::string meant, drawn; // its values: "lit", "dark", "level 12", "0x07E0"
+    std::string rule;
+};
+DisplayCheck checkDisplayExport(const DisplayExport& made);
+DisplayCheck checkDisplayExport(const DisplayExport& made, std::span<const std::uint8_t> bytes);
+// "check: identical under drawBitmap", or "check: pixel (x, y) is meant lit,
+// drawBitmap draws it dark".
+std::string checkText(const DisplayCheck& check);
+
+} // namespace quorvel

@@ -1,0 +1,146 @@
+#include "export/display_export_window.h"
+
+#include "common/error.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace quorvel {
+namespace {
+
+DisplaySource grayRow(std::initializer_list<int> levels) {
+    Bitmap picture(static_cast<int>(levels.size()), 1);
+    int x = 0;
+    for (const int v : levels) picture.setPixel(x++, 0, grayColour(v));
+    WorkingState working;
+    return displaySourceOf(working, picture);
+}
+
+TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
+    DisplayExportSettings s;
+    displayExportOpened(s, "/pictures/2 cats.jpg");
+    EXPECT_EQ(s.name, "image_2_cats");
+    displayExportOpened(s, "");
+    EXPECT_EQ(s.name, "");
+
+    thresholdChosen(s, 300);
+    EXPECT_EQ(s.threshold, 255);
+    thresholdChosen(s, -4);
+    EXPECT_EQ(s.threshold, 0);
+
+    const DisplaySource source = grayRow({0, 100, 250, 250});
+    automaticClicked(s, source);
+    EXPECT_EQ(s.threshold, 101);
+    EXPECT_TRUE(s.automatic);
+    thresholdChosen(s, 90);
+    EXPECT_FALSE(s.automatic);
+
+    layoutChosen(s, DisplayLayout::Rgb565);
+    swapBytesToggled(s, true);
+    lvglToggled(s, true);
+    EXPECT_TRUE(s.swapBytes);
+    EXPECT_TRUE(s.lvgl);
+    layoutChosen(s, DisplayLayout::MonoPages); // neither means anything for page memory
+    EXPECT_FALSE(s.swapBytes);
+    EXPECT_FALSE(s.lvgl);
+    lvglToggled(s, true);
+    EXPECT_FALSE(s.lvgl);
+    swapBytesToggled(s, true);
+    EXPECT_FALSE(s.swapBytes);
+    EXPECT_EQ(s.threshold, 90);
+}
+
+TEST(DisplayExportWindow, ViewShowsBytesVerdictAndPreview) {
+    const DisplaySource source = grayRow({0, 100, 250, 250, 30, 200, 255, 0, 255});
+    DisplayExportSettings s;
+    DisplayExportView view = displayExportView(s, source);
+    EXPECT_EQ(view.byteCountText, "2 bytes");
+    EXPECT_EQ(view.verdictText, "check: identical under drawBitmap");
+    EXPECT_EQ(view.thresholdText, "128");
+    EXPECT_TRUE(view.thresholdEnabled);
+    EXPECT_FALSE(view.swapBytesEnabled);
+    const std::uint32_t L = kPreviewLit, D = kPreviewDark;
+    EXPECT_EQ(view.preview, (std::vector<std::uint32_t>{D, D, L, L, D, L, L, D, L}));
+
+    invertToggled(s, true);
+    EXPECT_EQ(displayExportView(s, source).preview, (std::vector<std::uint32_t>{L, L, D, D, L, D, D, L, D}));
+
+    automaticClicked(s, source);
+    EXPECT_NE(displayExportView(s, source).thresholdText.find("(Otsu)"), std::string::npos);
+
+    layoutChosen(s, DisplayLayout::Gray8);
+    view = displayExportView(s, source);
+    EXPECT_FALSE(view.thresholdEnabled);
+    EXPECT_EQ(view.preview[1], 0xFF646464u);
+    EXPECT_EQ(view.verdictText, "check: identical under drawGrayscaleBitmap");
+
+    layoutChosen(s, DisplayLayout::Rgb565);
+    view = displayExportView(s, source);
+    EXPECT_EQ(view.byteCountText, "18 bytes");
+    EXPECT_TRUE(view.swapBytesEnabled);
+    // 100 keeps its top 5 and 6 bits: 96 (0x60) and 100 (0x64) again.
+    EXPECT_EQ(view.preview[1], 0xFF636563u);
+}
+
+TEST(DisplayExportWindow, ByteCountsAreGrouped) {
+    Bitmap picture(100, 40);
+    WorkingState working;
+    const DisplaySource source = displaySourceOf(working, picture);
+    DisplayExportSettings s;
+    layoutChosen(s, DisplayLayout::Rgb565);
+    EXPECT_EQ(displayExportView(s, source).byteCountText, "8,000 bytes");
+}
+
+class SaveDisplayExport : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quorvel-display-" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    static std::string contents(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(SaveDisplayExport, WritesTheKindTheNameAsks) {
+    const DisplaySource source = grayRow({0, 255});
+    DisplayExportSettings s;
+    saveDisplayExport(s, source, (dir / "my logo.h").string(), "logo.bmp");
+    const std::string header = contents(dir / "my logo.h");
+    EXPECT_NE(header.find("const uint8_t my_logo[] = {\n    0x40,\n};"), std::string::npos) << header;
+    EXPECT_NE(header.find("from logo.bmp"), std::string::npos);
+
+    nameEdited(s, "splash");
+    saveDisplayExport(s, source, (dir / "out.bin").string(), "");
+    EXPECT_EQ(contents(dir / "out.bin"), std::string("\x40", 1));
+
+    layoutChosen(s, DisplayLayout::MonoLsb);
+    saveDisplayExport(s, source, (dir / "out.xbm").string(), "");
+    EXPECT_EQ(contents(dir / "out.xbm").rfind("#define splash_width 2\n", 0), 0u);
+}
+
+TEST_F(SaveDisplayExport, RefusalsNameTheFileAndLeaveItAlone) {
+    const DisplaySource source = grayRow({0, 255});
+    DisplayExportSettings s;
+    { std::ofstream(dir / "keep.xbm") << "old"; }
+    try {
+        saveDisplayExport(s, source, (dir / "keep.xbm").string(), "");
+        FAIL() << "an XBM of mono-msb was written";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("keep.xbm"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(contents(dir / "keep.xbm"), "old");
+
+    layoutChosen(s, DisplayLayout::MonoPages);
+    s.lvgl = true; // as a stored setting could have it
+    EXPECT_THROW(saveDisplayExport(s, source, (dir / "pages.h").string(), ""), Error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "pages.h"));
+
+    EXPECT_THROW(saveDisplayExport(DisplayExportSettings{}, source, (dir / "no such dir" / "a.h").string(), ""), Error);
+}
+
+} // namespace
+} // namespace quorvel

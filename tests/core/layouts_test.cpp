@@ -1,0 +1,231 @@
+#include "export/layouts.h"
+
+#include "imaging/gray.h"
+#include "support/random_picture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+// The drawing loops as each library documents them, written here on their
+// own so that they check the core's packers and decoders alike. Each returns
+// what the library draws at (x, y).
+bool adafruitDrawBitmap(const std::vector<std::uint8_t>& bitmap, int w, int x, int y) {
+    const int byteWidth = (w + 7) / 8;
+    return (bitmap[static_cast<std::size_t>(y * byteWidth + x / 8)] & (0x80 >> (x & 7))) != 0;
+}
+bool adafruitDrawXBitmap(const std::vector<std::uint8_t>& bitmap, int w, int x, int y) {
+    const int byteWidth = (w + 7) / 8;
+    return (bitmap[static_cast<std::size_t>(y * byteWidth + x / 8)] & (0x01 << (x & 7))) != 0;
+}
+bool ssd1306Pixel(const std::vector<std::uint8_t>& buffer, int w, int x, int y) {
+    return (buffer[static_cast<std::size_t>(x + (y / 8) * w)] & (1 << (y & 7))) != 0;
+}
+
+struct Size {
+    int width, height;
+};
+
+std::vector<Size> sizesOfTheRules() {
+    std::vector<Size> sizes;
+    for (const int w : {1, 7, 8, 9, 127})
+        for (const int h : {1, 7, 8, 9}) sizes.push_back({w, h});
+    return sizes;
+}
+
+DisplaySource sourceOf(const Bitmap& picture) {
+    WorkingState working;
+    return displaySourceOf(working, picture);
+}
+
+TEST(DisplayLayouts, OneBitLayoutsDrawEveryPixelByTheLibraryRule) {
+    struct Case {
+        DisplayLayout layout;
+        bool (*draw)(const std::vector<std::uint8_t>&, int, int, int);
+        std::size_t (*bytes)(int w, int h);
+    };
+    const Case cases[] = {
+        {DisplayLayout::MonoMsb, adafruitDrawBitmap, [](int w, int h) { return static_cast<std::size_t>((w + 7) / 8 * h); }},
+        {DisplayLayout::MonoLsb, adafruitDrawXBitmap, [](int w, int h) { return static_cast<std::size_t>((w + 7) / 8 * h); }},
+        {DisplayLayout::MonoPages, ssd1306Pixel, [](int w, int h) { return static_cast<std::size_t>(w * ((h + 7) / 8)); }},
+    };
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        for (const Size s : sizesOfTheRules()) {
+            const Bitmap picture = test::randomPicture(s.width, s.height, PixelFormat::Rgb24, seed++);
+            for (const Dither dither : {Dither::None, Dither::FloydSteinberg}) {
+                const DisplayExport made = exportForDisplay(sourceOf(picture), {c.layout, 100, dither, false, false});
+                const std::string where = std::string(layoutInfo(c.layout).name) + " " + std::to_string(s.width) + "x" +
+                                          std::to_string(s.height);
+                ASSERT_EQ(made.packed.bytes.size(), c.bytes(s.width, s.height)) << where;
+                ASSERT_EQ(layoutByteCount(c.layout, s.width, s.height), c.bytes(s.width, s.height)) << where;
+                int differing = 0;
+                for (int y = 0; y < s.height; ++y)
+                    for (int x = 0; x < s.width; ++x) {
+                        bool meant = GrayOf(picture.pixel(x, y)) >= 100;
+                        if (dither != Dither::None) meant = made.meantLit.lit[static_cast<std::size_t>(y * s.width + x)] != 0;
+                        differing += c.draw(made.packed.bytes, s.width, x, y) != meant;
+                    }
+                EXPECT_EQ(differing, 0) << where;
+                EXPECT_TRUE(checkDisplayExport(made).identical) << where;
+            }
+        }
+    }
+}
+
+TEST(DisplayLayouts, RowPaddingAndPagePaddingStayUnlit) {
+    // u8g2's drawBitmap draws the padding bits of a row too: they must be 0.
+    Bitmap white(9, 9);
+    for (const DisplayLayout layout : {DisplayLayout::MonoMsb, DisplayLayout::MonoLsb, DisplayLayout::MonoPages}) {
+        const DisplayExport made = exportForDisplay(sourceOf(white), {layout, 128, Dither::None, false, false});
+        const auto& b = made.packed.bytes;
+        if (layout == DisplayLayout::MonoPages) {
+            for (int x = 0; x < 9; ++x) EXPECT_EQ(b[static_cast<std::size_t>(x)], 0xFF);
+            for (int x = 0; x < 9; ++x) EXPECT_EQ(b[static_cast<std::size_t>(9 + x)], 0x01);
+        } else {
+            for (int y = 0; y < 9; ++y) {
+                EXPECT_EQ(b[static_cast<std::size_t>(2 * y)], 0xFF);
+                EXPECT_EQ(b[static_cast<std::size_t>(2 * y + 1)], layout == DisplayLayout::MonoMsb ? 0x80 : 0x01);
+            }
+        }
+    }
+}
+
+TEST(DisplayLayouts, WorkedBytes) {
+    // 9 x 2: lit at (0, 0), (8, 0) and (1, 1).
+    Bitmap picture(9, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 9; ++x) picture.setPixel(x, y, kBlack);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{8, 0}, std::pair{1, 1}}) picture.setPixel(x, y, grayColour(200));
+    struct Case {
+        DisplayLayout layout;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {DisplayLayout::MonoMsb, {0x80, 0x80, 0x40, 0x00}},
+        {DisplayLayout::MonoLsb, {0x01, 0x01, 0x02, 0x00}},
+        {DisplayLayout::MonoPages, {0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x01}},
+        {DisplayLayout::Gray8, {200, 0, 0, 0, 0, 0, 0, 0, 200, 0, 200, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(exportForDisplay(sourceOf(picture), {c.layout, 128, Dither::None, false, false}).packed.bytes, c.bytes)
+            << layoutInfo(c.layout).name;
+}
+
+TEST(DisplayLayouts, Rgb565ValuesAndByteOrder) {
+    struct Case {
+        const char* desc;
+        Colour colour;
+        std::uint16_t value;
+    };
+    const Case cases[] = {
+        {"red", rgb(255, 0, 0), 0xF800},      {"green", rgb(0, 255, 0), 0x07E0}, {"blue", rgb(0, 0, 255), 0x001F},
+        {"white", rgb(255, 255, 255), 0xFFFF}, {"lowest step of each", rgb(8, 4, 8), 0x0821},
+        {"below the lowest step", rgb(7, 3, 7), 0x0000},
+    };
+    for (const Case& c : cases) {
+        Bitmap picture(1, 1);
+        picture.setPixel(0, 0, c.colour);
+        const DisplaySource source = sourceOf(picture);
+        const DisplayExport plain = exportForDisplay(source, {DisplayLayout::Rgb565, 128, Dither::None, false, false});
+        const DisplayExport swapped = exportForDisplay(source, {DisplayLayout::Rgb565, 128, Dither::None, false, true});
+        EXPECT_EQ(plain.packed.bytes, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(c.value & 0xFF),
+                                                                 static_cast<std::uint8_t>(c.value >> 8)}))
+            << c.desc;
+        EXPECT_EQ(swapped.packed.bytes, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(c.value >> 8),
+                                                                   static_cast<std::uint8_t>(c.value & 0xFF)}))
+            << c.desc;
+        EXPECT_TRUE(checkDisplayExport(plain).identical);
+        EXPECT_TRUE(checkDisplayExport(swapped).identical);
+    }
+}
+
+TEST(DisplayLayouts, GrayAndColourLayoutsDrawEveryPixel) {
+    unsigned seed = 100;
+    for (const Size s : sizesOfTheRules()) {
+        const Bitmap picture = test::randomPicture(s.width, s.height, PixelFormat::Rgb24, seed++);
+        const DisplaySource source = sourceOf(picture);
+        const DisplayExport gray = exportForDisplay(source, {DisplayLayout::Gray8, 128, Dither::None, false, false});
+        const DisplayExport colour = exportForDisplay(source, {DisplayLayout::Rgb565, 128, Dither::None, false, false});
+        ASSERT_EQ(gray.packed.bytes.size(), static_cast<std::size_t>(s.width * s.height));
+        ASSERT_EQ(colour.packed.bytes.size(), static_cast<std::size_t>(2 * s.width * s.height));
+        int differing = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * s.width + x);
+                const Colour c = picture.pixel(x, y);
+                // drawGrayscaleBitmap: bitmap[j * w + i]; drawRGBBitmap: the 16-bit value at j * w + i.
+                differing += gray.packed.bytes[i] != GrayOf(c);
+                const unsigned value = colour.packed.bytes[2 * i] | (colour.packed.bytes[2 * i + 1] << 8);
+                differing += value != ((static_cast<unsigned>(red(c)) >> 3) << 11 | (static_cast<unsigned>(green(c)) >> 2) << 5 |
+                                       static_cast<unsigned>(blue(c)) >> 3);
+            }
+        EXPECT_EQ(differing, 0) << s.width << "x" << s.height;
+        EXPECT_TRUE(checkDisplayExport(gray).identical);
+        EXPECT_TRUE(checkDisplayExport(colour).identical);
+    }
+}
+
+TEST(DisplayCheck, NamesTheFirstDifferingPixel) {
+    const Bitmap picture = test::randomPicture(9, 9, PixelFormat::Rgb24, 7);
+    const DisplaySource source = sourceOf(picture);
+    struct Case {
+        DisplayLayout layout;
+        std::size_t byte;
+        std::uint8_t flip;
+        int x, y;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {DisplayLayout::MonoMsb, 4, 0x20, 2, 2, "drawBitmap"},             // row 2's first byte, bit 5: column 2
+        {DisplayLayout::MonoLsb, 5, 0x01, 8, 2, "drawXBitmap"},            // row 2's second byte, bit 0: column 8
+        {DisplayLayout::MonoPages, 12, 0x01, 3, 8, "SSD1306 page memory"}, // page 1, column 3, bit 0: row 8
+        {DisplayLayout::Gray8, 20, 0x01, 2, 2, "drawGrayscaleBitmap"},     // pixel 20
+        {DisplayLayout::Rgb565, 41, 0x80, 2, 2, "drawRGBBitmap"},          // pixel 20's high byte
+    };
+    for (const Case& c : cases) {
+        const DisplayExport made = exportForDisplay(source, {c.layout, 128, Dither::None, false, false});
+        std::vector<std::uint8_t> damaged = made.packed.bytes;
+        damaged[c.byte] ^= c.flip;
+        const DisplayCheck check = checkDisplayExport(made, damaged);
+        EXPECT_FALSE(check.identical) << c.rule;
+        EXPECT_EQ(check.x, c.x) << c.rule;
+        EXPECT_EQ(check.y, c.y) << c.rule;
+        EXPECT_EQ(checkText(checkDisplayExport(made)), std::string("check: identical under ") + c.rule);
+    }
+}
+
+TEST(DisplayCheck, TextOfADifference) {
+    Bitmap picture(2, 1);
+    picture.setPixel(0, 0, kBlack);
+    picture.setPixel(1, 0, rgb(255, 255, 255));
+    const DisplayExport made = exportForDisplay(sourceOf(picture), {DisplayLayout::MonoMsb, 128, Dither::None, false, false});
+    EXPECT_EQ(made.packed.bytes, std::vector<std::uint8_t>{0x40});
+    EXPECT_EQ(checkText(checkDisplayExport(made, std::vector<std::uint8_t>{0x80})),
+              "check: pixel (0, 0) is meant dark, drawBitmap draws it lit");
+    EXPECT_EQ(checkText(checkDisplayExport(made, std::vector<std::uint8_t>{0x40, 0})),
+              "check: 2 bytes where drawBitmap reads 1 bytes");
+}
+
+TEST(DisplayLayouts, OtsuIsTheThresholdWhenNoneIsGiven) {
+    Bitmap picture(4, 1);
+    const int levels[] = {0, 100, 250, 250};
+    for (int x = 0; x < 4; ++x) picture.setPixel(x, 0, grayColour(levels[x]));
+    const DisplayExport made = exportForDisplay(sourceOf(picture), {DisplayLayout::MonoMsb, std::nullopt, Dither::None, false, false});
+    // Dark class {0, 100} (t = 100): 2/4 * 2/4 * (250 - 50)^2 beats t = 0's 1/4 * 3/4 * (200)^2.
+    EXPECT_EQ(made.threshold, 101);
+    EXPECT_TRUE(made.automatic);
+    EXPECT_EQ(made.meantLit.lit, (std::vector<std::uint8_t>{0, 0, 1, 1}));
+}
+
+TEST(DisplayLayouts, NamesRoundTrip) {
+    for (const DisplayLayoutInfo& info : kDisplayLayouts) {
+        EXPECT_EQ(displayLayoutNamed(info.name), info.layout);
+        EXPECT_EQ(&layoutInfo(info.layout), &info);
+    }
+    EXPECT_FALSE(displayLayoutNamed("mono"));
+}
+
+} // namespace
+} // namespace quorvel
