@@ -2,6 +2,8 @@
 // menu commands over the same core functions as the program.
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/display_export.h"
+#include "export/layouts.h"
 
 #include "app/commands.h"
 #include "transform/rotate.h"
@@ -66,10 +68,16 @@ int runHistogram(const std::vector<std::string>& args) {
     return kSuccess;
 }
 
-int runExport(const std::vector<std::string>& args) {
+int runExport(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const DisplayOptions display = takeDisplayOptions(args);
     const Options o = parseOptions(args, {"--in-bits", "--size", "--autosize"});
-    if (o.positional.size() != 3) throw UsageError("export takes hex or bin, an input and an output file");
+    if (o.positional.size() != 3) throw UsageError("export takes hex, bin or a display layout, an input and an output file");
     const std::string& form = o.positional[0];
+    if (displayLayoutNamed(form)) return runDisplayExport(o, display);
+    if (display.any() && (form == "hex" || form == "bin"))
+        throw UsageError("the hex and bin tables take no display options: --threshold ... --check are for the layouts");
+    if (display.any()) return runDisplayExport(o, display);
     if (form != "hex" && form != "bin") throw UsageError("export writes hex or bin, not '" + form + "'");
     WorkingState working;
     const Picture picture = readPicture(working, o.positional[1], o);
@@ -145,8 +153,11 @@ const Command& exportCommand() {
     static const std::string help =
         std::string("Writes IN's gray levels as a C initialiser table: hex gives \"0x%X, \" per pixel, bin\n"
                     "\"0b\" and eight digits per eight pixels (1 from level 128 up). No line breaks.\n") +
-        kInputHelp;
-    static const Command command{"export", "hex|bin IN OUT", help.c_str(), &runExport};
+        kInputHelp + displayExportHelp();
+    static const Command command{"export",
+                                 "hex|bin|LAYOUT IN OUT [--threshold N|otsu] [--dither KIND] [--invert] [--name ID] "
+                                 "[--progmem] [--lvgl] [--swap-bytes] [--check]",
+                                 help.c_str(), &runExport};
     return command;
 }
 

@@ -1,0 +1,30 @@
+// quorvel-cli export LAYOUT: a picture as the bytes a display library draws.
+#pragma once
+
+#include "cli/options.h"
+
+#include <string>
+#include <vector>
+
+namespace quorvel::cli {
+
+// The options only the display layouts take, taken out of the arguments.
+struct DisplayOptions {
+    std::optional<std::string> threshold; // --threshold N|otsu
+    std::optional<std::string> dither;    // --dither KIND
+    std::optional<std::string> name;      // --name ID
+    bool invert = false, progmem = false, lvgl = false, swapBytes = false, check = false;
+    bool any() const { return threshold || dither || name || invert || progmem || lvgl || swapBytes || check; }
+};
+
+// Removes the display options (up to "--") from `args` into the result.
+DisplayOptions takeDisplayOptions(std::vector<std::string>& args);
+
+// Runs "export LAYOUT IN OUT" once the picture options are parsed; the
+// layout is o.positional[0]. Returns the exit status.
+int runDisplayExport(const Options& o, const DisplayOptions& d);
+
+// The lines of --help that list the layouts and the call each fits.
+std::string displayExportHelp();
+
+} // namespace quorvel::cli

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# quorvel-cli export LAYOUT: the self-check, the bytes against the text tables
+# of the same picture, the options and the refusals.
+set -u
+cli=$1
+make_fixtures=$2
+source "$(dirname "$0")/harness.sh"
+
+# Every layout passes its self-check and has the size its rule reads (640 x 480).
+declare -A rule=([gray8]=drawGrayscaleBitmap [mono-msb]=drawBitmap [mono-lsb]=drawXBitmap
+                 [mono-pages]="SSD1306 page memory" [rgb565]=drawRGBBitmap)
+declare -A size=([gray8]=307200 [mono-msb]=38400 [mono-lsb]=38400 [mono-pages]=38400 [rgb565]=614400)
+for layout in gray8 mono-msb mono-lsb mono-pages rgb565; do
+    got=$("$cli" export "$layout" rgb24.bmp "$layout.bin" --check)
+    check "$layout: check passes" test "$got" == "check: identical under ${rule[$layout]}"
+    check "$layout: $(stat -c %s "$layout.bin") bytes" test "$(stat -c %s "$layout.bin")" == "${size[$layout]}"
+    "$cli" export "$layout" rgb24.bmp "$layout.h" && check "$layout: header names its rule" grep -q "layout $layout (" "$layout.h"
+done
+
+# gray8 holds the hex table's values; mono-msb of a picture 640 wide holds the
+# bin table's digits (its rows need no padding).
+"$cli" export hex rgb24.bmp hex.c
+gray_as_hex=$(od -An -v -tx1 gray8.bin | tr -s ' \n' '\n\n' | sed '/^$/d' | sed 's/^0\(.\)$/\1/' | tr 'a-f' 'A-F' |
+              sed 's/^/0x/; s/$/, /' | tr -d '\n')
+check "gray8 is the hex table" test "$gray_as_hex" == "$(cat hex.c)"
+"$cli" export bin rgb24.bmp bin.c
+msb_as_bin=$(od -An -v -tu1 mono-msb.bin | tr -s ' \n' '\n\n' | sed '/^$/d' |
+             awk '{ s = ""; for (b = 7; b >= 0; b--) s = s (int($1 / 2^b) % 2); printf "0b%s, ", s }')
+check "mono-msb is the bin table" test "$msb_as_bin" == "$(cat bin.c)"
+
+# --swap-bytes exchanges the two bytes of every value; --invert every bit.
+"$cli" export rgb565 rgb24.bmp swapped.bin --swap-bytes --check >/dev/null
+dd if=rgb565.bin of=swab.bin conv=swab status=none
+check "--swap-bytes swaps each pair" cmp -s swapped.bin swab.bin
+"$cli" export mono-msb rgb24.bmp inverted.bin --invert
+sums=$(paste <(od -An -v -tu1 mono-msb.bin | tr -s ' ' '\n' | sed '/^$/d') \
+             <(od -An -v -tu1 inverted.bin | tr -s ' ' '\n' | sed '/^$/d') | awk '{ print $1 + $2 }' | sort -u)
+check "--invert flips every bit" test "$sums" == 255
+
+# Threshold 0 lights every pixel, 255 only white; otsu and dithers are named in the header.
+"$cli" export mono-pages indexed8.bmp all.bin --threshold 0
+check "threshold 0: all lit" test "$(od -An -v -tu1 all.bin | tr -s ' ' '\n' | sed '/^$/d' | sort -u)" == 255
+"$cli" export mono-msb indexed8.bmp otsu.h --threshold otsu --dither atkinson --check >/dev/null
+check "otsu named" grep -q "^// Lit: gray level at or above [0-9]* (Otsu), dithering atkinson.$" otsu.h
+for dither in none floyd-steinberg atkinson bayer4; do
+    status 0 export mono-lsb photo-1600x1200.jpg "d-$dither.bin" --dither "$dither" --check
+done
+check "dithers differ" test "$(md5sum d-*.bin | cut -d' ' -f1 | sort -u | wc -l)" == 4
+
+# Names: --name or the output's name, made identifiers.
+"$cli" export gray8 os2.bmp "2 small-icons.h"
+check "name from the file" grep -q "^const uint8_t image_2_small_icons\[\] = {$" "2 small-icons.h"
+check "defines from the name" grep -q "^#define IMAGE_2_SMALL_ICONS_WIDTH 20$" "2 small-icons.h"
+"$cli" export rgb565 os2.bmp n.h --name "splash screen" --progmem
+check "--name" grep -q "^const uint16_t splash_screen\[\] PROGMEM = {$" n.h
+"$cli" export mono-msb os2.bmp l.h --lvgl
+check "--lvgl" grep -q "^const lv_image_dsc_t l = {$" l.h
+
+# Refusals: usage errors (2) and failures (1) leave no file.
+status 2 export mono rgb24.bmp x.h
+status 2 export mono-msb rgb24.bmp x.h --threshold 256
+status 2 export mono-msb rgb24.bmp x.h --threshold -1
+status 2 export mono-msb rgb24.bmp x.h --threshold
+status 2 export gray8 rgb24.bmp x.h --threshold 100
+status 2 export rgb565 rgb24.bmp x.h --dither bayer4
+status 2 export mono-msb rgb24.bmp x.h --dither floyd
+status 2 export mono-msb rgb24.bmp x.h --swap-bytes
+status 2 export mono-pages rgb24.bmp x.h --lvgl
+status 2 export mono-msb rgb24.bmp x.bin --lvgl
+status 2 export mono-msb rgb24.bmp x.xbm --progmem
+status 2 export mono-msb rgb24.bmp x.xbm
+status 2 export hex rgb24.bmp x.c --check
+status 2 export mono-msb rgb24.bmp
+status 1 export mono-msb missing.bmp x.h
+check "missing input named" grep -q "missing.bmp" err.txt
+status 1 export mono-msb text.bmp x.h
+status 1 export mono-msb rgb24.bmp no-such-dir/x.h
+check "output named" grep -q "no-such-dir/x.h" err.txt
+check "nothing written" test ! -e x.h -a ! -e x.xbm -a ! -e x.bin -a ! -e x.c
+finish

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The C headers of every layout compile as C99 and C++17 with every warning an
+# error, the array's size is the layout's byte count, and the LVGL descriptor
+# holds the size and stride LVGL reads.
+set -u
+cli=$1
+make_fixtures=$2
+stub=$3 # a folder with a stand-in lvgl/lvgl.h: the types the descriptor needs
+source "$(dirname "$0")/harness.sh"
+
+# v4.bmp is 21 x 11: rows and pages that do not fill their last byte.
+w=21 h=11
+compile() { # WHAT SOURCE [G++ FLAGS]: builds and runs it as C99 and as C++17
+    local what=$1 src=$2
+    shift 2
+    cp "$src" prog.c && cp "$src" prog.cpp
+    check "$what: gcc -std=c99" gcc -std=c99 -Wall -Wextra -Werror -pedantic -I. -I"$stub" prog.c -o prog-c
+    check "$what: runs as C" ./prog-c
+    check "$what: g++ -std=c++17" g++ -std=c++17 -Wall -Wextra -Werror "$@" -I. -I"$stub" prog.cpp -o prog-cpp
+    check "$what: runs as C++" ./prog-cpp
+}
+
+declare -A bytes=([gray8]=$((w * h)) [mono-msb]=$(((w + 7) / 8 * h)) [mono-lsb]=$(((w + 7) / 8 * h))
+                  [mono-pages]=$((w * ((h + 7) / 8))) [rgb565]=$((2 * w * h)))
+for layout in gray8 mono-msb mono-lsb mono-pages rgb565; do
+    for variant in plain progmem; do
+        name=pic_${layout/-/_}_$variant
+        flags=()
+        [[ $variant == progmem ]] && flags=(--progmem)
+        "$cli" export "$layout" v4.bmp "$name.h" "${flags[@]}" || { check "$name written" false; continue; }
+        upper=${name^^}
+        cat > main.c <<C
+#include "$name.h"
+#include "$name.h" /* twice: #pragma once */
+#ifdef __cplusplus
+static_assert(sizeof($name) == ${bytes[$layout]}, "size");
+#else
+_Static_assert(sizeof($name) == ${bytes[$layout]}, "size");
+#endif
+int main(void) { return !(${upper}_WIDTH == $w && ${upper}_HEIGHT == $h && $name[0] == $name[0]); }
+C
+        compile "$name" main.c
+    done
+done
+
+declare -A stride=([gray8]=$w [mono-msb]=$(((w + 7) / 8)) [rgb565]=$((2 * w)))
+declare -A palette=([gray8]=0 [mono-msb]=8 [rgb565]=0)
+for layout in gray8 mono-msb rgb565; do
+    for swap in "" --swap-bytes; do
+        [[ -n $swap && $layout != rgb565 ]] && continue
+        name=lv_${layout/-/_}${swap:+_swapped}
+        "$cli" export "$layout" v4.bmp "$name.h" --lvgl $swap || { check "$name written" false; continue; }
+        cat > main.c <<C
+#include "$name.h"
+int main(void) {
+    return !(sizeof(${name}_map) == ${bytes[$layout]} + ${palette[$layout]} && $name.data_size == sizeof(${name}_map) &&
+             $name.data == ${name}_map && $name.header.magic == LV_IMAGE_HEADER_MAGIC && $name.header.w == $w &&
+             $name.header.h == $h && $name.header.stride == ${stride[$layout]});
+}
+C
+        # The descriptor names only the fields every LVGL v9 has; the later
+        # versions' reserved fields are left to their zero, which g++ notes.
+        compile "$name" main.c -Wno-missing-field-initializers
+    done
+done
+finish
