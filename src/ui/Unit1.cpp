@@ -2,6 +2,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/about.h"
+#include "export/windows/DisplayExportWindow.h"
 #include "export/table.h"
 #include "imaging/windows/Unit2.h"
 #include "transform/windows/Unit3.h"
@@ -94,6 +95,7 @@ void TForm1::buildMenu() {
                                           this, &TForm1::Exporttotablemonochromatic1Click);
     Exporttotable1byte8pix1 = addItem(Tools1, "Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)",
                                       this, &TForm1::Exporttotable1byte8pix1Click);
+    Exportfordisplay1 = addItem(Tools1, "Exportfordisplay1", "Export for &display...", this, &TForm1::Exportfordisplay1Click);
 
     Help1 = addMenu(MainMenu1, "Help1", "&Help");
     About1 = addItem(Help1, "About1", "&About", this, &TForm1::About1Click);
@@ -336,14 +338,22 @@ void TForm1::Undo1Click() {
     handle([&] { undoChosen(state_, undo_, shown_); });
 }
 
+void TForm1::Exportfordisplay1Click() {
+    if (!displayExport_) displayExport_ = std::make_unique<DisplayExportWindow>(dialogs_);
+    displayExport_->open(shown_, state_.statusText);
+}
+
 void TForm1::Exit1Click() { close(); }
 
 void TForm1::About1Click() {
     if (aboutBox_ && !aboutBox_->isVisible()) aboutBox_->show();
 }
 
+TForm1::~TForm1() = default;
+
 void TForm1::closeEvent(QCloseEvent* event) {
     Form::closeEvent(event);
+    if (event->isAccepted() && displayExport_) displayExport_->close();
     if (event->isAccepted()) emit closed();
 }
 

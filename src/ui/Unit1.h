@@ -14,6 +14,7 @@
 #include "ui/SpinButton.h"
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -29,11 +30,13 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TAboutBox;
+class DisplayExportWindow;
 
 class TForm1 : public ui::Form {
     Q_OBJECT
 public:
     TForm1(ui::Dialogs& dialogs, WorkingState& working);
+    ~TForm1() override;
     // The windows created after this one, which its commands show.
     void setSecondaryWindows(TForm2* form2, TForm3* form3, TForm4* form4, TAboutBox* aboutBox);
 
@@ -67,6 +70,9 @@ public:
     void Rotation1Click();
     void Zoom1Click();
     void Undo1Click();
+    void Exportfordisplay1Click();
+    // The display export window, once Tools has opened it.
+    DisplayExportWindow* displayExportWindow() const { return displayExport_.get(); }
 
     const MainWindowState& windowState() const { return state_; }
     const Picture& shownPicture() const { return shown_; }
@@ -114,6 +120,7 @@ public:
     QMenu* Tools1;
     QAction* Exporttotablemonochromatic1;
     QAction* Exporttotable1byte8pix1;
+    QAction* Exportfordisplay1;
     QMenu* Help1;
     QAction* About1;
 
@@ -152,6 +159,7 @@ private:
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;
+    std::unique_ptr<DisplayExportWindow> displayExport_;
 };
 
 } // namespace quorvel

@@ -1,0 +1,271 @@
+// DisplayExportWindow: export for a display, with preview and self-check.
+#include "export/windows/DisplayExportWindow.h"
+
+#include "ui/BusyCursor.h"
+#include "ui/ErrorDisplay.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace quorvel {
+
+using ui::place;
+
+DisplayPreview::DisplayPreview(int scale, QWidget* parent) : QWidget(parent), scale_(scale) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DisplayPreview::setImage(const QImage& image) {
+    image_ = image;
+    resize(image.width() * scale_, image.height() * scale_);
+    update();
+}
+
+void DisplayPreview::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect exposed = event->rect();
+    painter.fillRect(exposed, palette().window());
+    if (image_.isNull()) return;
+    // The picture pixels the exposed area touches, drawn enlarged.
+    const QRect source(exposed.left() / scale_, exposed.top() / scale_, exposed.width() / scale_ + 2,
+                       exposed.height() / scale_ + 2);
+    const QRect pixels = source.intersected(image_.rect());
+    if (pixels.isEmpty()) return;
+    const QRect target(pixels.topLeft() * scale_, pixels.size() * scale_);
+    painter.drawImage(target, image_, pixels);
+    if (scale_ < 4) return;
+    painter.setPen(QColor(70, 76, 88));
+    for (int x = pixels.left(); x <= pixels.right() + 1; ++x)
+        painter.drawLine(x * scale_, target.top(), x * scale_, target.bottom());
+    for (int y = pixels.top(); y <= pixels.bottom() + 1; ++y)
+        painter.drawLine(target.left(), y * scale_, target.right(), y * scale_);
+}
+
+namespace {
+
+QScrollArea* previewArea(QWidget* parent, const char* name, DisplayPreview* preview, int left, int top, int width,
+                         int height) {
+    QScrollArea* area = place(new QScrollArea(parent), name, left, top, width, height);
+    area->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    area->setWidgetResizable(false);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setBackgroundRole(QPalette::Dark);
+    area->setWidget(preview);
+    return area;
+}
+
+QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& text, int left, int top) {
+    QCheckBox* box = place(new QCheckBox(text, parent), name, left, top, 228, 20);
+    // As wide as its caption: a click beside it does not toggle it.
+    box->resize(std::min(box->sizeHint().width(), 228), 20);
+    return box;
+}
+
+} // namespace
+
+DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
+    : Form("DisplayExportWindow", "Export for display", QSize(960, 640), std::nullopt, Buttons::MinimizeMaximizeClose),
+      dialogs_(dialogs) {
+    QWidget* c = client();
+    ui::addLabel(c, "LayoutLabel", "&Layout:", 8, 8, 220);
+    LayoutList = place(new QListWidget(c), "LayoutList", 8, 26, 228, 112);
+    for (const DisplayLayoutInfo& info : kDisplayLayouts)
+        LayoutList->addItem(QString("%1  (%2)").arg(info.name, info.rule));
+
+    ThresholdLabel = place(new QLabel("&Threshold:", c), "ThresholdLabel", 8, 148, 228, 18);
+    ThresholdSlider = place(new QSlider(Qt::Horizontal, c), "ThresholdSlider", 8, 168, 228, 22);
+    ThresholdSlider->setRange(0, kThresholdMaximum);
+    ThresholdSlider->setPageStep(16);
+    ThresholdSlider->setFocusPolicy(Qt::StrongFocus);
+    ThresholdBox = place(new QSpinBox(c), "ThresholdBox", 8, 196, 70, 24);
+    ThresholdBox->setRange(0, kThresholdMaximum);
+    AutomaticButton = place(new QPushButton("&Automatic", c), "AutomaticButton", 86, 196, 90, 24);
+
+    ui::addLabel(c, "DitherLabel", "&Dithering:", 8, 232, 220);
+    DitherBox = place(new QComboBox(c), "DitherBox", 8, 250, 228, 24);
+    DitherBox->addItems({"None", "Floyd-Steinberg", "Atkinson", "Bayer 4 x 4"});
+    InvertBox = addCheckBox(c, "InvertBox", "&Invert", 8, 282);
+    SwapBytesBox = addCheckBox(c, "SwapBytesBox", "S&wap the bytes of each value", 8, 304);
+    ProgmemBox = addCheckBox(c, "ProgmemBox", "&PROGMEM (AVR program memory)", 8, 326);
+    LvglBox = addCheckBox(c, "LvglBox", "LVGL v9 image &descriptor", 8, 348);
+
+    ui::addLabel(c, "NameLabel", "&Name:", 8, 380, 220);
+    NameEdit = place(new QLineEdit(c), "NameEdit", 8, 398, 228, 24);
+    NameEdit->setPlaceholderText("the saved file's name");
+
+    ByteCountLabel = ui::addLabel(c, "ByteCountLabel", "", 8, 436, 228);
+    CheckLabel = place(new QLabel(c), "CheckLabel", 8, 456, 228, 60);
+    CheckLabel->setWordWrap(true);
+    CheckLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SaveButton = place(new QPushButton("&Save...", c), "SaveButton", 8, 604, 110, 28);
+    CloseButton = place(new QPushButton("Close", c), "CloseButton", 126, 604, 110, 28);
+
+    ui::addLabel(c, "ActualSizeLabel", "As the display shows it, 1:1", 248, 8, 700);
+    ActualSizePreview = new DisplayPreview(1);
+    ActualSizePreview->setObjectName("ActualSizePreview");
+    ActualSizeArea = previewArea(c, "ActualSizeArea", ActualSizePreview, 248, 26, 704, 290);
+    ui::addLabel(c, "EnlargedLabel", QString("Enlarged %1:1, one square a pixel").arg(kEnlargement), 248, 324, 700);
+    EnlargedPreview = new DisplayPreview(kEnlargement);
+    EnlargedPreview->setObjectName("EnlargedPreview");
+    EnlargedArea = previewArea(c, "EnlargedArea", EnlargedPreview, 248, 342, 704, 290);
+
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->objectName() == "LayoutLabel") label->setBuddy(LayoutList);
+        if (label->objectName() == "DitherLabel") label->setBuddy(DitherBox);
+        if (label->objectName() == "NameLabel") label->setBuddy(NameEdit);
+    }
+
+    ThresholdLabel->setBuddy(ThresholdSlider);
+    SaveDialog.title = "Export for display";
+    SaveDialog.filter = kSaveFilter;
+    SaveDialog.defaultExtension = "h";
+
+    applySettings();
+    connect(LayoutList, &QListWidget::currentRowChanged, this, &DisplayExportWindow::LayoutListChange);
+    connect(ThresholdSlider, &QSlider::valueChanged, this, &DisplayExportWindow::ThresholdSliderChange);
+    connect(ThresholdBox, &QSpinBox::valueChanged, this, &DisplayExportWindow::ThresholdBoxChange);
+    connect(AutomaticButton, &QPushButton::clicked, this, &DisplayExportWindow::AutomaticButtonClick);
+    connect(DitherBox, &QComboBox::currentIndexChanged, this, &DisplayExportWindow::DitherBoxChange);
+    for (QCheckBox* box : {InvertBox, SwapBytesBox, ProgmemBox, LvglBox})
+        connect(box, &QCheckBox::toggled, this, &DisplayExportWindow::OptionBoxClick);
+    connect(NameEdit, &QLineEdit::textEdited, this, &DisplayExportWindow::NameEditChange);
+    connect(SaveButton, &QPushButton::clicked, this, &DisplayExportWindow::SaveButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+DisplayExportWindow::~DisplayExportWindow() = default;
+
+void DisplayExportWindow::open(const Picture& shown, const std::string& picturePath) {
+    ui::runGuarded(dialogs_, this, [&] {
+        const Bitmap picture = workingBitmap(shown);
+        const ui::BusyCursor busy;
+        if (!working_) working_ = std::make_unique<WorkingState>();
+        source_ = displaySourceOf(*working_, picture);
+        picturePath_ = picturePath;
+        displayExportOpened(settings_, picturePath);
+    });
+    applySettings();
+    drawPendingView();
+    show();
+    raise();
+    activateWindow();
+}
+
+void DisplayExportWindow::applySettings() {
+    applying_ = true;
+    LayoutList->setCurrentRow(static_cast<int>(settings_.layout));
+    ThresholdSlider->setValue(settings_.threshold);
+    ThresholdBox->setValue(settings_.threshold);
+    DitherBox->setCurrentIndex(static_cast<int>(settings_.dither));
+    InvertBox->setChecked(settings_.invert);
+    SwapBytesBox->setChecked(settings_.swapBytes);
+    ProgmemBox->setChecked(settings_.progmem);
+    LvglBox->setChecked(settings_.lvgl);
+    if (NameEdit->text().toStdString() != settings_.name) NameEdit->setText(QString::fromStdString(settings_.name));
+    const bool oneBit = layoutInfo(settings_.layout).oneBit;
+    for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSlider, ThresholdBox, AutomaticButton, ThresholdLabel,
+                                                      DitherBox, InvertBox})
+        w->setEnabled(oneBit);
+    SwapBytesBox->setEnabled(settings_.layout == DisplayLayout::Rgb565);
+    LvglBox->setEnabled(lvglColourFormat(settings_.layout, false).has_value());
+    const bool picture = source_.width > 0 && source_.height > 0;
+    SaveButton->setEnabled(picture);
+    applying_ = false;
+    scheduleView();
+}
+
+void DisplayExportWindow::scheduleView() {
+    if (viewPending_) return;
+    viewPending_ = true;
+    // Drawn once the events already waiting are handled: a slider dragged over
+    // many levels draws the latest one, not each in turn.
+    QTimer::singleShot(0, this, &DisplayExportWindow::drawPendingView);
+}
+
+void DisplayExportWindow::drawPendingView() {
+    if (!viewPending_) return;
+    viewPending_ = false;
+    const std::size_t pixels = source_.gray.size();
+    std::optional<ui::BusyCursor> busy;
+    if (pixels >= kBusyPixels) busy.emplace();
+    ui::runGuarded(dialogs_, this, [&] {
+        DisplayExportView next = displayExportView(settings_, source_);
+        const QImage image(reinterpret_cast<const uchar*>(next.preview.data()), source_.width, source_.height,
+                           static_cast<qsizetype>(source_.width) * 4, QImage::Format_RGB32);
+        // The image reads the view's pixels: they move with the vector, unchanged.
+        view_ = std::move(next);
+        ActualSizePreview->setImage(image);
+        EnlargedPreview->setImage(image);
+    });
+    const bool picture = pixels > 0;
+    ByteCountLabel->setText(picture ? QString::fromStdString(view_.byteCountText) : "No picture: open one first.");
+    CheckLabel->setText(picture ? QString::fromStdString(view_.verdictText) : "");
+    ThresholdLabel->setText(QString("&Threshold: %1").arg(QString::fromStdString(view_.thresholdText)));
+}
+
+void DisplayExportWindow::LayoutListChange() {
+    if (applying_ || LayoutList->currentRow() < 0) return;
+    layoutChosen(settings_, static_cast<DisplayLayout>(LayoutList->currentRow()));
+    applySettings();
+}
+
+void DisplayExportWindow::ThresholdSliderChange() {
+    if (applying_) return;
+    thresholdChosen(settings_, ThresholdSlider->value());
+    applySettings();
+}
+
+void DisplayExportWindow::ThresholdBoxChange() {
+    if (applying_) return;
+    thresholdChosen(settings_, ThresholdBox->value());
+    applySettings();
+}
+
+void DisplayExportWindow::AutomaticButtonClick() {
+    automaticClicked(settings_, source_);
+    applySettings();
+}
+
+void DisplayExportWindow::DitherBoxChange() {
+    if (applying_ || DitherBox->currentIndex() < 0) return;
+    ditherChosen(settings_, static_cast<Dither>(DitherBox->currentIndex()));
+    applySettings();
+}
+
+void DisplayExportWindow::OptionBoxClick() {
+    if (applying_) return;
+    invertToggled(settings_, InvertBox->isChecked());
+    swapBytesToggled(settings_, SwapBytesBox->isChecked());
+    progmemToggled(settings_, ProgmemBox->isChecked());
+    lvglToggled(settings_, LvglBox->isChecked());
+    applySettings();
+}
+
+void DisplayExportWindow::NameEditChange() { nameEdited(settings_, NameEdit->text().toStdString()); }
+
+void DisplayExportWindow::SaveButtonClick() {
+    ui::runGuarded(dialogs_, this, [&] {
+        if (SaveDialog.fileName.isEmpty())
+            SaveDialog.fileName = QString::fromStdString(settings_.name.empty() ? "image.h" : settings_.name + ".h");
+        const std::optional<QString> path = dialogs_.saveFile(this, SaveDialog);
+        if (!path) return;
+        const std::size_t slash = picturePath_.find_last_of('/');
+        const std::string pictureName = slash == std::string::npos ? picturePath_ : picturePath_.substr(slash + 1);
+        const ui::BusyCursor busy;
+        saveDisplayExport(settings_, source_, path->toStdString(), pictureName);
+    });
+}
+
+} // namespace quorvel

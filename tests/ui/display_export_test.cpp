@@ -1,0 +1,250 @@
+// The display export window, opened from the main window's Tools menu and
+// driven through its controls as a user drives them.
+#include "WindowFixture.h"
+
+#include "export/windows/DisplayExportWindow.h"
+#include "support/bmp_builder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace quorvel;
+
+class DisplayExportTest : public QObject, public test::WindowFixture {
+    Q_OBJECT
+
+private:
+    QString picturePath;
+
+    // A 24-bit BMP of w x h: gray rising to the right, a dark left third.
+    void openRamp(int w, int h) {
+        test::BmpLayout s;
+        s.width = w;
+        s.height = h;
+        for (int y = 0; y < h; ++y) {
+            std::vector<std::uint8_t> row;
+            for (int x = 0; x < w; ++x) {
+                const auto v = static_cast<std::uint8_t>(x < w / 3 ? 20 : x * 255 / std::max(1, w - 1));
+                row.insert(row.end(), {v, v, v});
+            }
+            s.rows.push_back(row);
+        }
+        picturePath = file(QString("ramp%1x%2.bmp").arg(w).arg(h));
+        test::writeFile(picturePath.toStdString(), test::buildBmp(s));
+        open(picturePath);
+        QVERIFY(!form().shownPicture().isEmpty());
+    }
+    DisplayExportWindow& openWindow() {
+        QAction* item = form().Tools1->actions().last();
+        item->trigger();
+        DisplayExportWindow* w = form().displayExportWindow();
+        if (!w) qFatal("no display export window");
+        if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
+        return *w;
+    }
+    static void settle(DisplayExportWindow& w) {
+        QTRY_VERIFY(!w.viewPending());
+    }
+    static void clickInto(QWidget* control) {
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
+    }
+    static void typeInto(QWidget* control, const QString& text) {
+        clickInto(control);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    static void chooseLayout(DisplayExportWindow& w, DisplayLayout layout) {
+        QListWidgetItem* item = w.LayoutList->item(static_cast<int>(layout));
+        QTest::mouseClick(w.LayoutList->viewport(), Qt::LeftButton, {}, w.LayoutList->visualItemRect(item).center());
+        settle(w);
+    }
+    QByteArray cliExport(const QStringList& args) {
+        QProcess p;
+        p.start(QUORVEL_CLI, QStringList{"export"} + args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) qWarning() << p.readAllStandardError();
+        return p.readAllStandardOutput();
+    }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() { setUpWindows(); }
+    void cleanup() { tearDownWindows(); }
+
+    void toolsEndsWithTheItemAndItOpensAWindowOfItsOwn() {
+        openRamp(40, 24);
+        QAction* last = form().Tools1->actions().last();
+        QCOMPARE(last->text(), QString("Export for &display..."));
+        QCOMPARE(last->objectName(), QString("Exportfordisplay1"));
+        QCOMPARE(form().Tools1->actions().size(), 3);
+        DisplayExportWindow& w = openWindow();
+        settle(w);
+        QVERIFY(w.isWindow());
+        QCOMPARE(w.LayoutList->currentRow(), static_cast<int>(DisplayLayout::MonoMsb));
+        QCOMPARE(w.ByteCountLabel->text(), QString("120 bytes"));
+        QCOMPARE(w.CheckLabel->text(), QString("check: identical under drawBitmap"));
+        QCOMPARE(w.NameEdit->text(), QString("ramp40x24"));
+        QCOMPARE(w.ActualSizePreview->size(), QSize(40, 24));
+        QCOMPARE(w.EnlargedPreview->size(), QSize(320, 192));
+        // The main window's working state stays as it was: the window counts its own histogram.
+        QCOMPARE(working->Histogram[20], 0);
+        screenshot(w, "display-export");
+    }
+
+    void thresholdFollowsSliderNumberAndAutomatic() {
+        openRamp(40, 24);
+        DisplayExportWindow& w = openWindow();
+        typeInto(w.ThresholdBox, "77");
+        settle(w);
+        QCOMPARE(w.settings().threshold, 77);
+        QCOMPARE(w.ThresholdSlider->value(), 77);
+        clickInto(w.ThresholdSlider);
+        const int clicked = w.ThresholdSlider->value(); // a click moves the slider a page toward it
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        settle(w);
+        QCOMPARE(w.settings().threshold, clicked + 1);
+        QCOMPARE(w.ThresholdBox->value(), clicked + 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        settle(w);
+        QCOMPARE(w.settings().threshold, 0);
+        QCOMPARE(w.view().preview.front(), kPreviewLit); // 0 lights every pixel
+        clickInto(w.AutomaticButton);
+        settle(w);
+        QVERIFY(w.settings().automatic);
+        QVERIFY(w.ThresholdLabel->text().endsWith("(Otsu)"));
+        // The dark third (20) against the ramp: Otsu puts 20 in the dark class.
+        QVERIFY(w.settings().threshold > 20);
+        QCOMPARE(w.view().preview.front(), kPreviewDark);
+        QCOMPARE(w.view().preview.back(), kPreviewLit);
+    }
+
+    void keysOnTheSliderOfALargePictureDrawTheLatestOnly() {
+        openRamp(2000, 1200);
+        DisplayExportWindow& w = openWindow();
+        settle(w);
+        clickInto(w.ThresholdSlider);
+        for (int i = 0; i < 10; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QVERIFY(w.viewPending());
+        settle(w);
+        QCOMPARE(w.view().made.threshold, w.ThresholdSlider->value());
+        QCOMPARE(w.view().made.width, 2000);
+    }
+
+    void layoutDitherInvertAndTheControlsEachMeans() {
+        openRamp(40, 24);
+        DisplayExportWindow& w = openWindow();
+        chooseLayout(w, DisplayLayout::Gray8);
+        QCOMPARE(w.settings().layout, DisplayLayout::Gray8);
+        QVERIFY(!w.ThresholdSlider->isEnabled());
+        QVERIFY(!w.DitherBox->isEnabled());
+        QVERIFY(!w.SwapBytesBox->isEnabled());
+        QVERIFY(w.LvglBox->isEnabled());
+        QCOMPARE(w.ByteCountLabel->text(), QString("960 bytes"));
+        QCOMPARE(w.CheckLabel->text(), QString("check: identical under drawGrayscaleBitmap"));
+
+        chooseLayout(w, DisplayLayout::Rgb565);
+        QVERIFY(w.SwapBytesBox->isEnabled());
+        clickInto(w.SwapBytesBox);
+        settle(w);
+        QVERIFY(w.settings().swapBytes);
+        QCOMPARE(w.ByteCountLabel->text(), QString("1,920 bytes"));
+        chooseLayout(w, DisplayLayout::MonoPages);
+        QVERIFY(!w.settings().swapBytes);
+        QVERIFY(!w.LvglBox->isEnabled());
+        QCOMPARE(w.CheckLabel->text(), QString("check: identical under SSD1306 page memory"));
+
+        const std::vector<std::uint32_t> before = w.view().preview;
+        clickInto(w.InvertBox);
+        settle(w);
+        QVERIFY(w.settings().invert);
+        for (std::size_t i = 0; i < before.size(); ++i) QVERIFY(w.view().preview[i] != before[i]);
+
+        clickInto(w.DitherBox);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // the list closes; the box keeps the focus
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle(w);
+        QCOMPARE(w.settings().dither, Dither::FloydSteinberg);
+    }
+
+    void previewShowsLitPixelsOnADarkPanelWithAGrid() {
+        openRamp(40, 24);
+        DisplayExportWindow& w = openWindow();
+        settle(w);
+        const QImage actual = w.ActualSizePreview->grab().toImage();
+        QCOMPARE(actual.pixel(0, 0), kPreviewDark);
+        QCOMPARE(actual.pixel(39, 23), kPreviewLit);
+        const QImage enlarged = w.EnlargedPreview->grab().toImage();
+        const int s = DisplayExportWindow::kEnlargement;
+        QCOMPARE(enlarged.pixel(39 * s + s / 2, 23 * s + s / 2), kPreviewLit);
+        QCOMPARE(enlarged.pixel(s / 2, s / 2), kPreviewDark);
+        QVERIFY(enlarged.pixel(39 * s, 23 * s + s / 2) != kPreviewLit); // the grid line
+    }
+
+    void saveWritesWhatTheCliWrites() {
+        openRamp(40, 24);
+        DisplayExportWindow& w = openWindow();
+        chooseLayout(w, DisplayLayout::MonoLsb);
+        typeInto(w.ThresholdBox, "90");
+        clickInto(w.DitherBox);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        typeInto(w.NameEdit, "splash");
+        clickInto(w.ProgmemBox);
+        settle(w);
+        QCOMPARE(w.settings().dither, Dither::Bayer4);
+        QCOMPARE(w.settings().name, std::string("splash"));
+
+        const QString saved = file("splash.h");
+        dialogs->fileAnswers.push_back(saved);
+        clickInto(w.SaveButton);
+        QCOMPARE(dialogs->fileRequests.back().fileName, QString("splash.h"));
+        QVERIFY(dialogs->messages.empty());
+        const QString fromCli = file("cli/splash.h");
+        QVERIFY(QDir().mkpath(file("cli")));
+        cliExport({"mono-lsb", picturePath, fromCli, "--threshold", "90", "--dither", "bayer4", "--progmem"});
+        QCOMPARE(contents(saved), contents(fromCli));
+
+        dialogs->fileAnswers.push_back(file("splash.xbm"));
+        clickInto(w.SaveButton);
+        QVERIFY(contents(file("splash.xbm")).startsWith("#define splash_width 40\n"));
+    }
+
+    void saveErrorsAreShownAndWriteNothing() {
+        openRamp(40, 24);
+        DisplayExportWindow& w = openWindow();
+        dialogs->fileAnswers.push_back(file("no such dir/a.h"));
+        clickInto(w.SaveButton);
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QVERIFY(dialogs->messages[0].text.contains("no such dir/a.h"));
+        dialogs->fileAnswers.push_back(file("mono.xbm"));
+        clickInto(w.SaveButton);
+        QCOMPARE(dialogs->messages.size(), std::size_t{2});
+        QVERIFY(dialogs->messages[1].text.contains("mono-lsb"));
+        QVERIFY(!QFile::exists(file("mono.xbm")));
+        dialogs->fileAnswers.push_back(std::nullopt);
+        clickInto(w.SaveButton);
+        QCOMPARE(dialogs->messages.size(), std::size_t{2});
+    }
+
+    void withNoPictureNothingCanBeSaved() {
+        DisplayExportWindow& w = openWindow();
+        settle(w);
+        QVERIFY(!w.SaveButton->isEnabled());
+        QCOMPARE(w.ByteCountLabel->text(), QString("No picture: open one first."));
+    }
+};
+
+QTEST_MAIN(DisplayExportTest)
+#include "display_export_test.moc"
