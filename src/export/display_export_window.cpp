@@ -74,23 +74,22 @@ std::vector<std::uint32_t> litColours(const LitPicture& drawn) {
 
 } // namespace
 
-std::vector<std::uint32_t> previewPixels(const DisplayExport& made) {
-    const std::vector<std::uint8_t>& bytes = made.packed.bytes;
+std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnPicture& drawn) {
     switch (made.layout) {
-    case DisplayLayout::MonoMsb: return litColours(drawnByDrawBitmap(bytes, made.width, made.height));
-    case DisplayLayout::MonoLsb: return litColours(drawnByDrawXBitmap(bytes, made.width, made.height));
-    case DisplayLayout::MonoPages: return litColours(drawnFromPageMemory(bytes, made.width, made.height));
+    case DisplayLayout::MonoMsb:
+    case DisplayLayout::MonoLsb:
+    case DisplayLayout::MonoPages: return litColours(drawn.lit);
     case DisplayLayout::Gray8: {
-        const std::vector<std::uint8_t> drawn = drawnByDrawGrayscaleBitmap(bytes, made.width, made.height);
-        std::vector<std::uint32_t> out(drawn.size());
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] = opaque(drawn[i], drawn[i], drawn[i]);
+        std::vector<std::uint32_t> out(drawn.gray.size());
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = opaque(drawn.gray[i], drawn.gray[i], drawn.gray[i]);
         return out;
     }
     case DisplayLayout::Rgb565: {
-        const std::vector<std::uint16_t> drawn = drawnByDrawRGBBitmap(bytes, made.width, made.height, made.swapBytes);
-        std::vector<std::uint32_t> out(drawn.size());
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = opaque(expand5(drawn[i] >> 11), expand6((drawn[i] >> 5) & 63), expand5(drawn[i] & 31));
+        std::vector<std::uint32_t> out(drawn.colours.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::uint16_t c = drawn.colours[i];
+            out[i] = opaque(expand5(c >> 11), expand6((c >> 5) & 63), expand5(c & 31));
+        }
         return out;
     }
     }
@@ -101,14 +100,16 @@ DisplayExportView displayExportView(const DisplayExportSettings& settings, const
     DisplayExportView view;
     view.made = exportForDisplay(source, exportOptionsOf(settings));
     view.made.automatic = settings.automatic;
-    view.check = checkDisplayExport(view.made);
+    // One decoding by the drawing rule serves the self-check and the preview.
+    const DrawnPicture drawn = drawnPicture(view.made, view.made.packed.bytes);
+    view.check = checkDrawn(view.made, drawn, view.made.packed.bytes.size());
     view.byteCountText = groupedDigits(view.made.packed.bytes.size()) + " bytes";
     view.verdictText = checkText(view.check);
     view.thresholdText = std::to_string(settings.threshold) + (settings.automatic ? " (Otsu)" : "");
     view.thresholdEnabled = layoutInfo(settings.layout).oneBit;
     view.swapBytesEnabled = settings.layout == DisplayLayout::Rgb565;
     view.lvglEnabled = lvglColourFormat(settings.layout, false).has_value();
-    view.preview = previewPixels(view.made);
+    view.preview = previewPixels(view.made, drawn);
     return view;
 }
 

@@ -64,8 +64,8 @@ struct DisplayExportView {
 
 DisplayExportView displayExportView(const DisplayExportSettings& settings, const DisplaySource& source);
 
-// The preview colours of what the layout's drawing rule makes of the bytes.
-std::vector<std::uint32_t> previewPixels(const DisplayExport& made);
+// The preview colours of what the layout's drawing rule made of the bytes.
+std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnPicture& drawn);
 
 // The name the file is written with: the typed one made an identifier, or the file's.
 std::string exportName(const DisplayExportSettings& settings, const std::string& path);

@@ -51,9 +51,13 @@ PackedLayout packRows(const LitPicture& picture, bool leftmostHigh) {
     for (int y = 0; y < picture.height; ++y) {
         const std::uint8_t* in = picture.lit.data() + static_cast<std::size_t>(y) * picture.width;
         std::uint8_t* out = packed.bytes.data() + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < picture.width; ++x) {
-            const int bit = leftmostHigh ? 7 - (x & 7) : (x & 7);
-            out[x >> 3] = static_cast<std::uint8_t>(out[x >> 3] | (in[x] << bit));
+        // Eight pixels a byte; the last byte of a row takes what remains.
+        for (std::size_t k = 0; k < stride; ++k) {
+            const std::uint8_t* eight = in + 8 * k;
+            const int count = std::min(8, picture.width - static_cast<int>(8 * k));
+            unsigned byte = 0;
+            for (int i = 0; i < count; ++i) byte |= static_cast<unsigned>(eight[i]) << (leftmostHigh ? 7 - i : i);
+            out[k] = static_cast<std::uint8_t>(byte);
         }
     }
     return packed;
@@ -97,11 +101,17 @@ PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> co
     const std::size_t count = pixelCount(width, height);
     PackedLayout packed{std::vector<std::uint8_t>(2 * count), layoutInfo(DisplayLayout::Rgb565).description};
     if (swapBytes) packed.description += ", bytes swapped";
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint16_t v = swapBytes ? swappedBytes(colours[i]) : colours[i];
-        packed.bytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-        packed.bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-    }
+    std::uint8_t* out = packed.bytes.data();
+    if (swapBytes)
+        for (std::size_t i = 0; i < count; ++i) {
+            out[2 * i] = static_cast<std::uint8_t>(colours[i] >> 8);
+            out[2 * i + 1] = static_cast<std::uint8_t>(colours[i] & 0xFF);
+        }
+    else
+        for (std::size_t i = 0; i < count; ++i) {
+            out[2 * i] = static_cast<std::uint8_t>(colours[i] & 0xFF);
+            out[2 * i + 1] = static_cast<std::uint8_t>(colours[i] >> 8);
+        }
     return packed;
 }
 
@@ -203,7 +213,7 @@ std::string hex565(std::uint16_t v) {
 }
 
 template <class Value, class Name>
-DisplayCheck firstDifference(const std::vector<Value>& meant, const std::vector<Value>& drawn, int width, const char* rule,
+DisplayCheck firstDifference(std::span<const Value> meant, std::span<const Value> drawn, int width, const char* rule,
                              Name name) {
     DisplayCheck check;
     check.rule = rule;
@@ -220,37 +230,49 @@ DisplayCheck firstDifference(const std::vector<Value>& meant, const std::vector<
 
 } // namespace
 
-DisplayCheck checkDisplayExport(const DisplayExport& made) { return checkDisplayExport(made, made.packed.bytes); }
+DrawnPicture drawnPicture(const DisplayExport& made, std::span<const std::uint8_t> bytes) {
+    DrawnPicture drawn;
+    if (bytes.size() != layoutByteCount(made.layout, made.width, made.height)) return drawn;
+    drawn.complete = true;
+    switch (made.layout) {
+    case DisplayLayout::Gray8: drawn.gray = drawnByDrawGrayscaleBitmap(bytes, made.width, made.height); break;
+    case DisplayLayout::Rgb565: drawn.colours = drawnByDrawRGBBitmap(bytes, made.width, made.height, made.swapBytes); break;
+    case DisplayLayout::MonoMsb: drawn.lit = drawnByDrawBitmap(bytes, made.width, made.height); break;
+    case DisplayLayout::MonoLsb: drawn.lit = drawnByDrawXBitmap(bytes, made.width, made.height); break;
+    case DisplayLayout::MonoPages: drawn.lit = drawnFromPageMemory(bytes, made.width, made.height); break;
+    }
+    return drawn;
+}
 
-DisplayCheck checkDisplayExport(const DisplayExport& made, std::span<const std::uint8_t> bytes) {
+DisplayCheck checkDrawn(const DisplayExport& made, const DrawnPicture& drawn, std::size_t bytesRead) {
     const char* rule = layoutInfo(made.layout).rule;
-    if (bytes.size() != layoutByteCount(made.layout, made.width, made.height)) {
+    if (!drawn.complete) {
         DisplayCheck check;
         check.identical = false;
         check.rule = rule;
         check.meant = std::to_string(layoutByteCount(made.layout, made.width, made.height)) + " bytes";
-        check.drawn = std::to_string(bytes.size()) + " bytes";
+        check.drawn = std::to_string(bytesRead) + " bytes";
         return check;
     }
-    const auto litName = [](std::uint8_t v) { return std::string(v ? "lit" : "dark"); };
     switch (made.layout) {
     case DisplayLayout::Gray8:
-        return firstDifference(made.meantGray, drawnByDrawGrayscaleBitmap(bytes, made.width, made.height), made.width, rule,
+        return firstDifference<std::uint8_t>(made.meantGray, drawn.gray, made.width, rule,
                                [](std::uint8_t v) { return "level " + std::to_string(v); });
     case DisplayLayout::Rgb565:
-        return firstDifference(made.meantColours, drawnByDrawRGBBitmap(bytes, made.width, made.height, made.swapBytes),
-                               made.width, rule, hex565);
+        return firstDifference<std::uint16_t>(made.meantColours, drawn.colours, made.width, rule, hex565);
     case DisplayLayout::MonoMsb:
-        return firstDifference(made.meantLit.lit, drawnByDrawBitmap(bytes, made.width, made.height).lit, made.width, rule,
-                               litName);
     case DisplayLayout::MonoLsb:
-        return firstDifference(made.meantLit.lit, drawnByDrawXBitmap(bytes, made.width, made.height).lit, made.width, rule,
-                               litName);
     case DisplayLayout::MonoPages:
-        return firstDifference(made.meantLit.lit, drawnFromPageMemory(bytes, made.width, made.height).lit, made.width, rule,
-                               litName);
+        return firstDifference<std::uint8_t>(made.meantLit.lit, drawn.lit.lit, made.width, rule,
+                               [](std::uint8_t v) { return std::string(v ? "lit" : "dark"); });
     }
     return {};
+}
+
+DisplayCheck checkDisplayExport(const DisplayExport& made) { return checkDisplayExport(made, made.packed.bytes); }
+
+DisplayCheck checkDisplayExport(const DisplayExport& made, std::span<const std::uint8_t> bytes) {
+    return checkDrawn(made, drawnPicture(made, bytes), bytes.size());
 }
 
 std::string checkText(const DisplayCheck& check) {

@@ -105,7 +105,7 @@ struct DisplayExportOptions {
 };
 
 // A layout made: the bytes, and the picture they are meant to show (the lit
-// pixels, the levels or the 565 colours, as the layout has it).
+// pixels, or the levels or 565 colours of the source, which must outlive it).
 struct DisplayExport {
     DisplayLayout layout = DisplayLayout::MonoMsb;
     int width = 0;
@@ -117,8 +117,8 @@ struct DisplayExport {
     bool swapBytes = false;
     PackedLayout packed;
     LitPicture meantLit;
-    std::vector<std::uint8_t> meantGray;
-    std::vector<std::uint16_t> meantColours;
+    std::span<const std::uint8_t> meantGray;
+    std::span<const std::uint16_t> meantColours;
 };
 
 DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportOptions& options);
@@ -131,6 +131,16 @@ struct DisplayCheck {
     std::string meant, drawn; // its values: "lit", "dark", "level 12", "0x07E0"
     std::string rule;
 };
+// What the layout's drawing rule makes of `bytes`: the member of the layout's
+// kind filled; nothing when the bytes are not the layout's count.
+struct DrawnPicture {
+    bool complete = false;
+    LitPicture lit;
+    std::vector<std::uint8_t> gray;
+    std::vector<std::uint16_t> colours;
+};
+DrawnPicture drawnPicture(const DisplayExport& made, std::span<const std::uint8_t> bytes);
+DisplayCheck checkDrawn(const DisplayExport& made, const DrawnPicture& drawn, std::size_t bytesRead);
 DisplayCheck checkDisplayExport(const DisplayExport& made);
 DisplayCheck checkDisplayExport(const DisplayExport& made, std::span<const std::uint8_t> bytes);
 // "check: identical under drawBitmap", or "check: pixel (x, y) is meant lit,

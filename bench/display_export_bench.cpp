@@ -1,0 +1,75 @@
+// The display export on a 4000 x 3000 photograph (single-threaded): making the
+// picture ready (gray levels, 565 colours, histogram), each layout with and
+// without dithering, the self-check, and the window's whole redraw (bytes,
+// check and preview pixels) of a 1300 x 1000 picture.
+#include "bench/pictures.h"
+
+#include "export/display_export_window.h"
+#include "export/layouts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+using namespace quorvel;
+
+namespace {
+
+const DisplaySource& sourceOf(int width, int height) {
+    static std::map<std::pair<int, int>, DisplaySource> sources;
+    auto& source = sources[{width, height}];
+    if (source.gray.empty()) {
+        WorkingState working;
+        source = displaySourceOf(working, bench::photo(width, height));
+    }
+    return source;
+}
+
+void PrepareSource(benchmark::State& s) {
+    const Bitmap& picture = bench::photo(4000, 3000);
+    WorkingState working;
+    for (auto _ : s) benchmark::DoNotOptimize(displaySourceOf(working, picture));
+    s.SetItemsProcessed(static_cast<std::int64_t>(s.iterations()) * 12'000'000);
+}
+BENCHMARK(PrepareSource)->Unit(benchmark::kMillisecond);
+
+void Layout(benchmark::State& s) {
+    const DisplaySource& source = sourceOf(4000, 3000);
+    DisplayExportOptions options;
+    options.layout = static_cast<DisplayLayout>(s.range(0));
+    options.dither = static_cast<Dither>(s.range(1));
+    for (auto _ : s) benchmark::DoNotOptimize(exportForDisplay(source, options));
+    s.SetLabel(std::string(layoutInfo(options.layout).name) + ", " + std::string(ditherName(options.dither)));
+    s.SetItemsProcessed(static_cast<std::int64_t>(s.iterations()) * 12'000'000);
+}
+BENCHMARK(Layout)
+    ->Args({static_cast<int>(DisplayLayout::Gray8), 0})
+    ->Args({static_cast<int>(DisplayLayout::Rgb565), 0})
+    ->ArgsProduct({{static_cast<int>(DisplayLayout::MonoMsb), static_cast<int>(DisplayLayout::MonoLsb),
+                    static_cast<int>(DisplayLayout::MonoPages)},
+                   {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+void SelfCheck(benchmark::State& s) {
+    DisplayExportOptions options;
+    options.layout = static_cast<DisplayLayout>(s.range(0));
+    const DisplayExport made = exportForDisplay(sourceOf(4000, 3000), options);
+    for (auto _ : s) benchmark::DoNotOptimize(checkDisplayExport(made));
+    s.SetLabel(layoutInfo(options.layout).name);
+}
+BENCHMARK(SelfCheck)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void WindowRedraw(benchmark::State& s) {
+    const DisplaySource& source = sourceOf(static_cast<int>(s.range(0)), static_cast<int>(s.range(1)));
+    DisplayExportSettings settings;
+    settings.dither = static_cast<Dither>(s.range(2));
+    int threshold = 0;
+    for (auto _ : s) {
+        thresholdChosen(settings, threshold++ & 255); // as the slider moves
+        benchmark::DoNotOptimize(displayExportView(settings, source));
+    }
+    s.SetLabel(std::string("mono-msb, ") + std::string(ditherName(settings.dither)));
+}
+BENCHMARK(WindowRedraw)->Args({1300, 1000, 0})->Args({1300, 1000, 1})->Args({4000, 3000, 0})->Unit(benchmark::kMillisecond);
+
+} // namespace
