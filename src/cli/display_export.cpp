@@ -88,7 +88,8 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
 
     WorkingState working;
     const Picture picture = readPicture(working, in, o);
-    const DisplayExport made = exportForDisplay(displaySourceOf(working, workingBitmap(picture)), options);
+    const DisplaySource source = displaySourceOf(working, workingBitmap(picture));
+    const DisplayExport made = exportForDisplay(source, options);
     if (d.check) {
         const DisplayCheck check = checkDisplayExport(made);
         std::cout << checkText(check) << '\n';

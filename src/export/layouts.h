@@ -122,6 +122,8 @@ struct DisplayExport {
 };
 
 DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportOptions& options);
+// The export reads the source's levels and colours: a temporary source would leave it none.
+DisplayExport exportForDisplay(DisplaySource&& source, const DisplayExportOptions& options) = delete;
 
 // The self-check: the bytes decoded by the layout's drawing rule against the
 // picture meant.

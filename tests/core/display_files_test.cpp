@@ -7,12 +7,20 @@
 namespace quorvel {
 namespace {
 
+// 9 x 2, red at (0, 0) and (1, 1) on black: gray 77, lit above the threshold 60.
+const DisplaySource& nineByTwoSource() {
+    static const DisplaySource source = [] {
+        Bitmap picture(9, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 9; ++x) picture.setPixel(x, y, x == y ? rgb(255, 0, 0) : kBlack);
+        WorkingState working;
+        return displaySourceOf(working, picture);
+    }();
+    return source;
+}
+
 DisplayExport nineByTwo(DisplayLayout layout, bool swapBytes = false) {
-    Bitmap picture(9, 2);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 9; ++x) picture.setPixel(x, y, x == y ? rgb(255, 0, 0) : kBlack);
-    WorkingState working;
-    return exportForDisplay(displaySourceOf(working, picture), {layout, 60, Dither::None, false, swapBytes});
+    return exportForDisplay(nineByTwoSource(), {layout, 60, Dither::None, false, swapBytes});
 }
 
 TEST(DisplayFiles, IdentifiersFromNames) {

@@ -54,8 +54,9 @@ TEST(DisplayLayouts, OneBitLayoutsDrawEveryPixelByTheLibraryRule) {
     for (const Case& c : cases) {
         for (const Size s : sizesOfTheRules()) {
             const Bitmap picture = test::randomPicture(s.width, s.height, PixelFormat::Rgb24, seed++);
+            const DisplaySource source = sourceOf(picture);
             for (const Dither dither : {Dither::None, Dither::FloydSteinberg}) {
-                const DisplayExport made = exportForDisplay(sourceOf(picture), {c.layout, 100, dither, false, false});
+                const DisplayExport made = exportForDisplay(source, {c.layout, 100, dither, false, false});
                 const std::string where = std::string(layoutInfo(c.layout).name) + " " + std::to_string(s.width) + "x" +
                                           std::to_string(s.height);
                 ASSERT_EQ(made.packed.bytes.size(), c.bytes(s.width, s.height)) << where;
@@ -76,9 +77,9 @@ TEST(DisplayLayouts, OneBitLayoutsDrawEveryPixelByTheLibraryRule) {
 
 TEST(DisplayLayouts, RowPaddingAndPagePaddingStayUnlit) {
     // u8g2's drawBitmap draws the padding bits of a row too: they must be 0.
-    Bitmap white(9, 9);
+    const DisplaySource white = sourceOf(Bitmap(9, 9));
     for (const DisplayLayout layout : {DisplayLayout::MonoMsb, DisplayLayout::MonoLsb, DisplayLayout::MonoPages}) {
-        const DisplayExport made = exportForDisplay(sourceOf(white), {layout, 128, Dither::None, false, false});
+        const DisplayExport made = exportForDisplay(white, {layout, 128, Dither::None, false, false});
         const auto& b = made.packed.bytes;
         if (layout == DisplayLayout::MonoPages) {
             for (int x = 0; x < 9; ++x) EXPECT_EQ(b[static_cast<std::size_t>(x)], 0xFF);
@@ -108,9 +109,12 @@ TEST(DisplayLayouts, WorkedBytes) {
         {DisplayLayout::MonoPages, {0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x01}},
         {DisplayLayout::Gray8, {200, 0, 0, 0, 0, 0, 0, 0, 200, 0, 200, 0, 0, 0, 0, 0, 0, 0}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(exportForDisplay(sourceOf(picture), {c.layout, 128, Dither::None, false, false}).packed.bytes, c.bytes)
-            << layoutInfo(c.layout).name;
+    const DisplaySource source = sourceOf(picture);
+    for (const Case& c : cases) {
+        const DisplayExport made = exportForDisplay(source, {c.layout, 128, Dither::None, false, false});
+        EXPECT_EQ(made.packed.bytes, c.bytes) << layoutInfo(c.layout).name;
+        EXPECT_TRUE(checkDisplayExport(made).identical) << layoutInfo(c.layout).name;
+    }
 }
 
 TEST(DisplayLayouts, Rgb565ValuesAndByteOrder) {
@@ -200,7 +204,8 @@ TEST(DisplayCheck, TextOfADifference) {
     Bitmap picture(2, 1);
     picture.setPixel(0, 0, kBlack);
     picture.setPixel(1, 0, rgb(255, 255, 255));
-    const DisplayExport made = exportForDisplay(sourceOf(picture), {DisplayLayout::MonoMsb, 128, Dither::None, false, false});
+    const DisplaySource source = sourceOf(picture);
+    const DisplayExport made = exportForDisplay(source, {DisplayLayout::MonoMsb, 128, Dither::None, false, false});
     EXPECT_EQ(made.packed.bytes, std::vector<std::uint8_t>{0x40});
     EXPECT_EQ(checkText(checkDisplayExport(made, std::vector<std::uint8_t>{0x80})),
               "check: pixel (0, 0) is meant dark, drawBitmap draws it lit");
@@ -212,7 +217,8 @@ TEST(DisplayLayouts, OtsuIsTheThresholdWhenNoneIsGiven) {
     Bitmap picture(4, 1);
     const int levels[] = {0, 100, 250, 250};
     for (int x = 0; x < 4; ++x) picture.setPixel(x, 0, grayColour(levels[x]));
-    const DisplayExport made = exportForDisplay(sourceOf(picture), {DisplayLayout::MonoMsb, std::nullopt, Dither::None, false, false});
+    const DisplaySource source = sourceOf(picture);
+    const DisplayExport made = exportForDisplay(source, {DisplayLayout::MonoMsb, std::nullopt, Dither::None, false, false});
     // Dark class {0, 100} (t = 100): 2/4 * 2/4 * (250 - 50)^2 beats t = 0's 1/4 * 3/4 * (200)^2.
     EXPECT_EQ(made.threshold, 101);
     EXPECT_TRUE(made.automatic);
