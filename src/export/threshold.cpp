@@ -75,7 +75,8 @@ void thresholdPlain(int width, int height, const std::uint8_t* gray, int thresho
     for (std::size_t i = 0; i < count; ++i) lit[i] = gray[i] >= threshold ? 1 : 0;
 }
 
-void floydSteinberg(int width, int height, const std::uint8_t* gray, int threshold, std::uint8_t* lit) {
+// Floyd-Steinberg as the rule reads: each share added to the error rows.
+void floydSteinbergReference(int width, int height, const std::uint8_t* gray, int threshold, std::uint8_t* lit) {
     // Errors of this row and the next, one spare place at either end.
     std::vector<int> here(static_cast<std::size_t>(width) + 2, 0), below(here.size(), 0);
     for (int y = 0; y < height; ++y) {
@@ -100,6 +101,36 @@ void floydSteinberg(int width, int height, const std::uint8_t* gray, int thresho
     }
 }
 
+// The reference's sums with the shares still to come kept in registers: the
+// right share goes straight to the next pixel, and the column below x - 1 is
+// stored once, at x, when its last share is known (the rest of x - 2, the
+// straight share of x - 1, the below-left share of x). The shares are the
+// same whole numbers and sums of whole numbers do not depend on their order,
+// so every pixel is the reference's; the rows no longer wait on memory.
+void floydSteinberg(int width, int height, const std::uint8_t* gray, int threshold, std::uint8_t* lit) {
+    std::vector<int> here(static_cast<std::size_t>(width) + 2, 0), below(here.size(), 0);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = gray + static_cast<std::size_t>(y) * width;
+        std::uint8_t* out = lit + static_cast<std::size_t>(y) * width;
+        const int* e = here.data() + 1;
+        int* b = below.data() + 1;
+        int fromLeft = 0, column = 0, next = 0; // column: below x - 1 so far; next: below x so far
+        for (int x = 0; x < width; ++x) {
+            const int value = in[x] + (e[x] + fromLeft);
+            const int on = value >= threshold ? 1 : 0;
+            out[x] = static_cast<std::uint8_t>(on);
+            const int error = value - 255 * on; // no branch: a dither of noise would mispredict half
+            const int right = error * 7 / 16, belowLeft = error * 3 / 16, straight = error * 5 / 16;
+            fromLeft = right;
+            b[x - 1] = column + belowLeft;
+            column = next + straight;
+            next = error - right - belowLeft - straight;
+        }
+        if (width > 0) b[width - 1] = column;
+        here.swap(below);
+    }
+}
+
 void atkinson(int width, int height, const std::uint8_t* gray, int threshold, std::uint8_t* lit) {
     const std::size_t size = static_cast<std::size_t>(width) + 4;
     std::vector<int> row0(size, 0), row1(size, 0), row2(size, 0);
@@ -111,9 +142,9 @@ void atkinson(int width, int height, const std::uint8_t* gray, int threshold, st
         int* e2 = row2.data() + 2;
         for (int x = 0; x < width; ++x) {
             const int value = in[x] + e0[x];
-            const bool on = value >= threshold;
-            out[x] = on ? 1 : 0;
-            const int share = (on ? value - 255 : value) / 8;
+            const int on = value >= threshold ? 1 : 0;
+            out[x] = static_cast<std::uint8_t>(on);
+            const int share = (value - 255 * on) / 8;
             e0[x + 1] += share;
             e0[x + 2] += share;
             e1[x - 1] += share;
@@ -141,6 +172,16 @@ void bayer4(int width, int height, const std::uint8_t* gray, int threshold, std:
 }
 
 } // namespace
+
+LitPicture litPixelsReference(int width, int height, std::span<const std::uint8_t> gray, int threshold, Dither dither,
+                              bool invert) {
+    if (dither != Dither::FloydSteinberg) return litPixels(width, height, gray, threshold, dither, invert);
+    LitPicture result{width, height, std::vector<std::uint8_t>(gray.size())};
+    floydSteinbergReference(width, height, gray.data(), threshold, result.lit.data());
+    if (invert)
+        for (std::uint8_t& v : result.lit) v ^= 1;
+    return result;
+}
 
 LitPicture litPixels(int width, int height, std::span<const std::uint8_t> gray, int threshold, Dither dither,
                      bool invert) {

@@ -46,5 +46,9 @@ std::optional<Dither> ditherNamed(std::string_view name);
 // `invert` swaps lit and dark afterwards.
 LitPicture litPixels(int width, int height, std::span<const std::uint8_t> gray, int threshold, Dither dither,
                      bool invert);
+// The same pixels with Floyd-Steinberg's shares added to the rows one by one,
+// as the rule reads: the reference the faster loop is tested against.
+LitPicture litPixelsReference(int width, int height, std::span<const std::uint8_t> gray, int threshold, Dither dither,
+                              bool invert);
 
 } // namespace quorvel

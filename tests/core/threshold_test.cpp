@@ -140,6 +140,20 @@ TEST(LitPixels, AtkinsonKeepsTheMeanOfARampAndMidGray) {
     EXPECT_EQ(litFraction(litPixels(width, height, flat(width, height, 224), 128, Dither::Atkinson, false)), 1.0);
 }
 
+TEST(LitPixels, FloydSteinbergIsItsReferenceOnEveryPixel) {
+    std::uint32_t state = 12345;
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{2, 3}, std::pair{127, 9},
+                                        std::pair{640, 480}}) {
+        std::vector<std::uint8_t> gray(static_cast<std::size_t>(width) * height);
+        for (std::uint8_t& v : gray) v = static_cast<std::uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+        for (const int threshold : {0, 1, 100, 128, 255, 256})
+            for (const bool invert : {false, true})
+                ASSERT_EQ(litPixels(width, height, gray, threshold, Dither::FloydSteinberg, invert),
+                          litPixelsReference(width, height, gray, threshold, Dither::FloydSteinberg, invert))
+                    << width << "x" << height << " at " << threshold;
+    }
+}
+
 TEST(LitPixels, DitherNamesRoundTrip) {
     for (const Dither d : {Dither::None, Dither::FloydSteinberg, Dither::Atkinson, Dither::Bayer4})
         EXPECT_EQ(ditherNamed(ditherName(d)), d);

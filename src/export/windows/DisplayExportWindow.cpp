@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -105,7 +106,7 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     NameEdit = place(new QLineEdit(c), "NameEdit", 8, 398, 228, 24);
     NameEdit->setPlaceholderText("the saved file's name");
 
-    ByteCountLabel = ui::addLabel(c, "ByteCountLabel", "", 8, 436, 228);
+    ByteCountLabel = place(new QLabel(c), "ByteCountLabel", 8, 436, 228, 18);
     CheckLabel = place(new QLabel(c), "CheckLabel", 8, 456, 228, 60);
     CheckLabel->setWordWrap(true);
     CheckLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -158,6 +159,10 @@ void DisplayExportWindow::open(const Picture& shown, const std::string& pictureP
     });
     applySettings();
     drawPendingView();
+    for (QScrollArea* area : {ActualSizeArea, EnlargedArea}) {
+        area->horizontalScrollBar()->setValue(0);
+        area->verticalScrollBar()->setValue(0);
+    }
     show();
     raise();
     activateWindow();
