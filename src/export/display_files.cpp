@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 
 namespace quorvel {
 
@@ -45,15 +46,26 @@ void appendHex(std::string& text, unsigned value, int digits) {
     text += buffer;
 }
 
-// The values, 16 a line, each line indented and every value followed by ",".
-void appendValues(std::string& text, const std::vector<std::uint8_t>& bytes, bool sixteenBit) {
+using Put = std::function<void(std::string_view)>;
+
+// The values, 16 a line, each line indented and every value followed by ",",
+// handed to `put` some thousands of lines at a time.
+void putValues(const Put& put, const std::vector<std::uint8_t>& bytes, bool sixteenBit) {
+    constexpr std::size_t kValuesAPiece = std::size_t{1} << 16;
     const std::size_t count = sixteenBit ? bytes.size() / 2 : bytes.size();
+    std::string text;
+    text.reserve(kValuesAPiece * 8 + 16);
     for (std::size_t i = 0; i < count; ++i) {
         text += i % 16 == 0 ? "    " : " ";
         if (sixteenBit) appendHex(text, static_cast<unsigned>(bytes[2 * i] | (bytes[2 * i + 1] << 8)), 4);
         else appendHex(text, bytes[i], 2);
         text += i % 16 == 15 || i + 1 == count ? ",\n" : ",";
+        if ((i + 1) % kValuesAPiece == 0) {
+            put(text);
+            text.clear();
+        }
     }
+    put(text);
 }
 
 std::string pixelsText(const DisplayExport& made) {
@@ -128,7 +140,9 @@ std::size_t lvglStride(DisplayLayout layout, int width) {
     return (static_cast<std::size_t>(width) * bits + 7) / 8;
 }
 
-std::string displayHeaderText(const DisplayExport& made, const DisplayFileOptions& options) {
+namespace {
+
+void putHeader(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
     const DisplayLayoutInfo& info = layoutInfo(made.layout);
     const std::string& name = options.name;
     const std::optional<std::string_view> format = lvglColourFormat(made.layout, made.swapBytes);
@@ -142,9 +156,7 @@ std::string displayHeaderText(const DisplayExport& made, const DisplayFileOption
     const bool sixteenBit = made.layout == DisplayLayout::Rgb565 && !options.lvgl;
     const std::string arrayName = options.lvgl ? name + "_map" : name;
 
-    std::string text;
-    text.reserve(made.packed.bytes.size() * 6 + 1024);
-    text += "// " + name + ": " + pixelsText(made);
+    std::string text = "// " + name + ": " + pixelsText(made);
     if (!options.pictureName.empty()) text += " from " + options.pictureName;
     text += ", layout " + std::string(info.name) + " (" + made.packed.description + "), " +
             std::to_string(made.packed.bytes.size()) + " bytes.\n";
@@ -166,8 +178,9 @@ std::string displayHeaderText(const DisplayExport& made, const DisplayFileOption
             (options.progmem ? " PROGMEM" : "") + " = {\n";
     if (options.lvgl && made.layout == DisplayLayout::MonoMsb)
         text += "    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, /* palette: blue, green, red, alpha of dark, lit */\n";
-    appendValues(text, made.packed.bytes, sixteenBit);
-    text += "};\n";
+    put(text);
+    putValues(put, made.packed.bytes, sixteenBit);
+    text = "};\n";
     if (options.lvgl) {
         text += "\nconst lv_image_dsc_t " + name + " = {\n";
         text += "    .header = {.magic = LV_IMAGE_HEADER_MAGIC, .cf = " + std::string(*format) + ", .flags = 0, .w = " +
@@ -176,17 +189,34 @@ std::string displayHeaderText(const DisplayExport& made, const DisplayFileOption
         text += "    .data_size = sizeof(" + arrayName + "),\n";
         text += "    .data = " + arrayName + ",\n};\n";
     }
+    put(text);
+}
+
+void putXbm(const DisplayExport& made, const std::string& name, const Put& put) {
+    if (made.layout != DisplayLayout::MonoLsb) throw Error("XBM pictures hold mono-lsb bytes");
+    put("#define " + name + "_width " + std::to_string(made.width) + "\n#define " + name + "_height " +
+        std::to_string(made.height) + "\nstatic unsigned char " + name + "_bits[] = {\n");
+    putValues(put, made.packed.bytes, false);
+    put("};\n");
+}
+
+std::string collected(const std::function<void(const Put&)>& pieces) {
+    std::string text;
+    pieces([&](std::string_view piece) { text += piece; });
     return text;
 }
 
-std::string xbmText(const DisplayExport& made, const std::string& name) {
-    if (made.layout != DisplayLayout::MonoLsb) throw Error("XBM pictures hold mono-lsb bytes");
-    std::string text = "#define " + name + "_width " + std::to_string(made.width) + "\n#define " + name + "_height " +
-                       std::to_string(made.height) + "\nstatic unsigned char " + name + "_bits[] = {\n";
-    text.reserve(made.packed.bytes.size() * 6 + 128);
-    appendValues(text, made.packed.bytes, false);
-    return text + "};\n";
+} // namespace
+
+std::string displayHeaderText(const DisplayExport& made, const DisplayFileOptions& options) {
+    return collected([&](const Put& put) { putHeader(made, options, put); });
 }
+
+std::string xbmText(const DisplayExport& made, const std::string& name) {
+    return collected([&](const Put& put) { putXbm(made, name, put); });
+}
+
+
 
 std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
                                            const DisplayFileOptions& options) {
@@ -196,7 +226,17 @@ std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFil
 }
 
 void writeDisplayFile(const std::string& path, const DisplayExport& made, const DisplayFileOptions& options) {
-    writeFileReplacing(path, displayFileBytes(made, displayFileKindOf(path), options));
+    const DisplayFileKind kind = displayFileKindOf(path);
+    // The text of a large picture runs to hundreds of megabytes: it is written
+    // as it is made, a piece at a time.
+    ReplacingFile file(path);
+    const Put put = [&](std::string_view piece) {
+        file.write(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+    };
+    if (kind == DisplayFileKind::Binary) file.write(made.packed.bytes);
+    else if (kind == DisplayFileKind::Xbm) putXbm(made, options.name, put);
+    else putHeader(made, options, put);
+    file.commit();
 }
 
 } // namespace quorvel

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
 namespace quorvel {
 namespace {
 
@@ -109,6 +114,35 @@ TEST(DisplayFiles, XbmAndBinary) {
                                      "    0x01, 0x00, 0x02, 0x00,\n};\n");
     EXPECT_THROW(xbmText(nineByTwo(DisplayLayout::MonoMsb), "icon"), Error);
     EXPECT_EQ(displayFileBytes(made, DisplayFileKind::Binary, {}), (std::vector<std::uint8_t>{0x01, 0x00, 0x02, 0x00}));
+}
+
+TEST(DisplayFiles, WrittenFilesAreTheTextsInPieces) {
+    // 300 x 300 levels: more values than one piece holds.
+    Bitmap picture(300, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) picture.setPixel(x, y, grayColour((x * 7 + y * 3) & 255));
+    WorkingState working;
+    const DisplaySource source = displaySourceOf(working, picture);
+    const auto dir = std::filesystem::temp_directory_path() / ("quorvel-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const DisplayExport gray = exportForDisplay(source, {DisplayLayout::Gray8, 128, Dither::None, false, false});
+    writeDisplayFile((dir / "g.h").string(), gray, {"g", "", false, true});
+    EXPECT_EQ(read(dir / "g.h"), displayHeaderText(gray, {"g", "", false, true}));
+    const DisplayExport lsb = exportForDisplay(source, {DisplayLayout::MonoLsb, 128, Dither::Bayer4, false, false});
+    writeDisplayFile((dir / "m.xbm").string(), lsb, {"m", "", false, false});
+    EXPECT_EQ(read(dir / "m.xbm"), xbmText(lsb, "m"));
+    writeDisplayFile((dir / "m.bin").string(), lsb, {"m", "", false, false});
+    EXPECT_EQ(read(dir / "m.bin"), std::string(lsb.packed.bytes.begin(), lsb.packed.bytes.end()));
+    EXPECT_THROW(writeDisplayFile((dir / "pages.h").string(),
+                                  exportForDisplay(source, {DisplayLayout::MonoPages, 128, Dither::None, false, false}),
+                                  {"p", "", false, true}),
+                 Error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "pages.h"));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
