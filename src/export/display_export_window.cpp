@@ -96,12 +96,37 @@ std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnP
     return {};
 }
 
+PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn) {
+    PreviewPlane plane;
+    const auto width = static_cast<std::size_t>(made.width);
+    switch (made.layout) {
+    case DisplayLayout::MonoMsb:
+    case DisplayLayout::MonoLsb:
+    case DisplayLayout::MonoPages:
+        plane.data = drawn.lit.lit.data();
+        plane.bytesPerLine = width;
+        plane.colourTable = {kPreviewDark, kPreviewLit};
+        break;
+    case DisplayLayout::Gray8:
+        plane.data = drawn.gray.data();
+        plane.bytesPerLine = width;
+        for (int v = 0; v < 256; ++v) plane.colourTable.push_back(opaque(v, v, v));
+        break;
+    case DisplayLayout::Rgb565:
+        plane.format = PreviewPlane::Format::Rgb565;
+        plane.data = reinterpret_cast<const std::uint8_t*>(drawn.colours.data());
+        plane.bytesPerLine = 2 * width;
+        break;
+    }
+    return plane;
+}
+
 DisplayExportView displayExportView(const DisplayExportSettings& settings, const DisplaySource& source) {
     DisplayExportView view;
     view.made = exportForDisplay(source, exportOptionsOf(settings));
     view.made.automatic = settings.automatic;
     // One decoding by the drawing rule serves the self-check and the preview.
-    const DrawnPicture drawn = drawnPicture(view.made, view.made.packed.bytes);
+    DrawnPicture drawn = drawnPicture(view.made, view.made.packed.bytes);
     view.check = checkDrawn(view.made, drawn, view.made.packed.bytes.size());
     view.byteCountText = groupedDigits(view.made.packed.bytes.size()) + " bytes";
     view.verdictText = checkText(view.check);
@@ -109,7 +134,7 @@ DisplayExportView displayExportView(const DisplayExportSettings& settings, const
     view.thresholdEnabled = layoutInfo(settings.layout).oneBit;
     view.swapBytesEnabled = settings.layout == DisplayLayout::Rgb565;
     view.lvglEnabled = lvglColourFormat(settings.layout, false).has_value();
-    view.preview = previewPixels(view.made, drawn);
+    view.drawn = std::move(drawn);
     return view;
 }
 

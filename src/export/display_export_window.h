@@ -57,15 +57,27 @@ struct DisplayExportView {
     bool thresholdEnabled = true;
     bool swapBytesEnabled = false;
     bool lvglEnabled = true;
-    // width * height colours, rows top-down: the bytes as the layout's
-    // drawing rule shows them (lit on a dark panel, gray levels, 565 colours).
-    std::vector<std::uint32_t> preview;
+    // The bytes as the layout's drawing rule draws them: what the preview shows.
+    DrawnPicture drawn;
 };
 
 DisplayExportView displayExportView(const DisplayExportSettings& settings, const DisplaySource& source);
 
-// The preview colours of what the layout's drawing rule made of the bytes.
+// The preview colours of what the layout's drawing rule made of the bytes:
+// width * height of them, rows top-down (lit on a dark panel, gray levels,
+// the 565 colours widened as expand5 and expand6 do).
 std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnPicture& drawn);
+
+// The same colours without a copy, for a picture to show: the drawn bytes
+// with a table of colours (1-bit: dark, lit; gray8: the 256 grays), or the
+// drawn 565 values as they are. Points into `drawn`.
+struct PreviewPlane {
+    enum class Format { Indexed8, Rgb565 } format = Format::Indexed8;
+    const std::uint8_t* data = nullptr;
+    std::size_t bytesPerLine = 0;
+    std::vector<std::uint32_t> colourTable;
+};
+PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn);
 
 // The name the file is written with: the typed one made an identifier, or the file's.
 std::string exportName(const DisplayExportSettings& settings, const std::string& path);

@@ -64,10 +64,14 @@ TEST(DisplayExportWindow, ViewShowsBytesVerdictAndPreview) {
     EXPECT_TRUE(view.thresholdEnabled);
     EXPECT_FALSE(view.swapBytesEnabled);
     const std::uint32_t L = kPreviewLit, D = kPreviewDark;
-    EXPECT_EQ(view.preview, (std::vector<std::uint32_t>{D, D, L, L, D, L, L, D, L}));
+    EXPECT_EQ(previewPixels(view.made, view.drawn), (std::vector<std::uint32_t>{D, D, L, L, D, L, L, D, L}));
 
     invertToggled(s, true);
-    EXPECT_EQ(displayExportView(s, source).preview, (std::vector<std::uint32_t>{L, L, D, D, L, D, D, L, D}));
+    view = displayExportView(s, source);
+    EXPECT_EQ(previewPixels(view.made, view.drawn), (std::vector<std::uint32_t>{L, L, D, D, L, D, D, L, D}));
+    PreviewPlane plane = previewPlane(view.made, view.drawn);
+    ASSERT_EQ(plane.colourTable.size(), 2u);
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(plane.colourTable[plane.data[x]], previewPixels(view.made, view.drawn)[x]);
 
     automaticClicked(s, source);
     EXPECT_NE(displayExportView(s, source).thresholdText.find("(Otsu)"), std::string::npos);
@@ -75,7 +79,9 @@ TEST(DisplayExportWindow, ViewShowsBytesVerdictAndPreview) {
     layoutChosen(s, DisplayLayout::Gray8);
     view = displayExportView(s, source);
     EXPECT_FALSE(view.thresholdEnabled);
-    EXPECT_EQ(view.preview[1], 0xFF646464u);
+    EXPECT_EQ(previewPixels(view.made, view.drawn)[1], 0xFF646464u);
+    plane = previewPlane(view.made, view.drawn);
+    EXPECT_EQ(plane.colourTable[plane.data[1]], 0xFF646464u);
     EXPECT_EQ(view.verdictText, "check: identical under drawGrayscaleBitmap");
 
     layoutChosen(s, DisplayLayout::Rgb565);
@@ -83,7 +89,10 @@ TEST(DisplayExportWindow, ViewShowsBytesVerdictAndPreview) {
     EXPECT_EQ(view.byteCountText, "18 bytes");
     EXPECT_TRUE(view.swapBytesEnabled);
     // 100 keeps its top 5 and 6 bits: 96 (0x60) and 100 (0x64) again.
-    EXPECT_EQ(view.preview[1], 0xFF636563u);
+    EXPECT_EQ(previewPixels(view.made, view.drawn)[1], 0xFF636563u);
+    plane = previewPlane(view.made, view.drawn);
+    EXPECT_EQ(plane.format, PreviewPlane::Format::Rgb565);
+    EXPECT_EQ(plane.bytesPerLine, 18u);
 }
 
 TEST(DisplayExportWindow, ByteCountsAreGrouped) {

@@ -57,6 +57,9 @@ private:
     static void settle(DisplayExportWindow& w) {
         QTRY_VERIFY(!w.viewPending());
     }
+    static std::vector<std::uint32_t> preview(const DisplayExportWindow& w) {
+        return previewPixels(w.view().made, w.view().drawn);
+    }
     static void clickInto(QWidget* control) {
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
     }
@@ -119,15 +122,15 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         settle(w);
         QCOMPARE(w.settings().threshold, 0);
-        QCOMPARE(w.view().preview.front(), kPreviewLit); // 0 lights every pixel
+        QCOMPARE(preview(w).front(), kPreviewLit); // 0 lights every pixel
         clickInto(w.AutomaticButton);
         settle(w);
         QVERIFY(w.settings().automatic);
         QVERIFY(w.ThresholdLabel->text().endsWith("(Otsu)"));
         // The dark third (20) against the ramp: Otsu puts 20 in the dark class.
         QVERIFY(w.settings().threshold > 20);
-        QCOMPARE(w.view().preview.front(), kPreviewDark);
-        QCOMPARE(w.view().preview.back(), kPreviewLit);
+        QCOMPARE(preview(w).front(), kPreviewDark);
+        QCOMPARE(preview(w).back(), kPreviewLit);
     }
 
     void keysOnTheSliderOfALargePictureDrawTheLatestOnly() {
@@ -165,11 +168,12 @@ private slots:
         QVERIFY(!w.LvglBox->isEnabled());
         QCOMPARE(w.CheckLabel->text(), QString("check: identical under SSD1306 page memory"));
 
-        const std::vector<std::uint32_t> before = w.view().preview;
+        const std::vector<std::uint32_t> before = preview(w);
         clickInto(w.InvertBox);
         settle(w);
         QVERIFY(w.settings().invert);
-        for (std::size_t i = 0; i < before.size(); ++i) QVERIFY(w.view().preview[i] != before[i]);
+        const std::vector<std::uint32_t> after = preview(w);
+        for (std::size_t i = 0; i < before.size(); ++i) QVERIFY(after[i] != before[i]);
 
         clickInto(w.DitherBox);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // the list closes; the box keeps the focus
@@ -190,6 +194,13 @@ private slots:
         QCOMPARE(enlarged.pixel(39 * s + s / 2, 23 * s + s / 2), kPreviewLit);
         QCOMPARE(enlarged.pixel(s / 2, s / 2), kPreviewDark);
         QVERIFY(enlarged.pixel(39 * s, 23 * s + s / 2) != kPreviewLit); // the grid line
+        // Gray levels and 565 colours show as the core's preview colours say.
+        for (const DisplayLayout layout : {DisplayLayout::Gray8, DisplayLayout::Rgb565}) {
+            chooseLayout(w, layout);
+            const QImage shown = w.ActualSizePreview->grab().toImage();
+            const std::vector<std::uint32_t> colours = preview(w);
+            for (const int x : {0, 20, 39}) QCOMPARE(shown.pixel(x, 5), colours[static_cast<std::size_t>(5 * 40 + x)]);
+        }
     }
 
     void saveWritesWhatTheCliWrites() {

@@ -207,9 +207,12 @@ void DisplayExportWindow::drawPendingView() {
     if (pixels >= kBusyPixels) busy.emplace();
     ui::runGuarded(dialogs_, this, [&] {
         DisplayExportView next = displayExportView(settings_, source_);
-        const QImage image(reinterpret_cast<const uchar*>(next.preview.data()), source_.width, source_.height,
-                           static_cast<qsizetype>(source_.width) * 4, QImage::Format_RGB32);
-        // The image reads the view's pixels: they move with the vector, unchanged.
+        const PreviewPlane plane = previewPlane(next.made, next.drawn);
+        // The image reads the drawn pixels in place: they move with their vector, unchanged.
+        QImage image(plane.data, source_.width, source_.height, static_cast<qsizetype>(plane.bytesPerLine),
+                     plane.format == PreviewPlane::Format::Rgb565 ? QImage::Format_RGB16 : QImage::Format_Indexed8);
+        if (plane.format == PreviewPlane::Format::Indexed8)
+            image.setColorTable(QList<QRgb>(plane.colourTable.begin(), plane.colourTable.end()));
         view_ = std::move(next);
         ActualSizePreview->setImage(image);
         EnlargedPreview->setImage(image);
