@@ -8,8 +8,9 @@
 
 namespace quorvel {
 
-void displayExportOpened(DisplayExportSettings& settings, const std::string& picturePath) {
+void displayExportOpened(DisplayExportSettings& settings, const std::string& picturePath, const DisplaySource& source) {
     settings.name = picturePath.empty() ? "" : identifierOfPath(picturePath);
+    if (settings.automatic) automaticClicked(settings, source);
 }
 
 void layoutChosen(DisplayExportSettings& settings, DisplayLayout layout) {

@@ -25,9 +25,10 @@ struct DisplayExportSettings {
 
 inline constexpr int kThresholdMaximum = 255;
 
-// Opening for a picture: the name is the picture file's, made an identifier;
-// everything else stays as the user left it.
-void displayExportOpened(DisplayExportSettings& settings, const std::string& picturePath);
+// Opening for a picture: the name is the picture file's, made an identifier,
+// and an automatic threshold is Otsu's of the new picture; everything else
+// stays as the user left it.
+void displayExportOpened(DisplayExportSettings& settings, const std::string& picturePath, const DisplaySource& source);
 void layoutChosen(DisplayExportSettings& settings, DisplayLayout layout);
 // The slider or the number: clamped to 0 .. 255; the threshold is no longer automatic.
 void thresholdChosen(DisplayExportSettings& settings, int threshold);

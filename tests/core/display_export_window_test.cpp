@@ -22,9 +22,9 @@ DisplaySource grayRow(std::initializer_list<int> levels) {
 
 TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
     DisplayExportSettings s;
-    displayExportOpened(s, "/pictures/2 cats.jpg");
+    displayExportOpened(s, "/pictures/2 cats.jpg", DisplaySource{});
     EXPECT_EQ(s.name, "image_2_cats");
-    displayExportOpened(s, "");
+    displayExportOpened(s, "", DisplaySource{});
     EXPECT_EQ(s.name, "");
 
     thresholdChosen(s, 300);
@@ -36,8 +36,14 @@ TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
     automaticClicked(s, source);
     EXPECT_EQ(s.threshold, 101);
     EXPECT_TRUE(s.automatic);
+    // Another picture: an automatic threshold is worked out again, a chosen one stays.
+    displayExportOpened(s, "b.bmp", grayRow({0, 0, 0, 200}));
+    EXPECT_EQ(s.threshold, 1);
+    EXPECT_TRUE(s.automatic);
     thresholdChosen(s, 90);
     EXPECT_FALSE(s.automatic);
+    displayExportOpened(s, "c.bmp", source);
+    EXPECT_EQ(s.threshold, 90);
 
     layoutChosen(s, DisplayLayout::Rgb565);
     swapBytesToggled(s, true);

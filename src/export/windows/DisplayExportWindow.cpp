@@ -155,7 +155,7 @@ void DisplayExportWindow::open(const Picture& shown, const std::string& pictureP
         if (!working_) working_ = std::make_unique<WorkingState>();
         source_ = displaySourceOf(*working_, picture);
         picturePath_ = picturePath;
-        displayExportOpened(settings_, picturePath);
+        displayExportOpened(settings_, picturePath, source_);
     });
     applySettings();
     drawPendingView();
