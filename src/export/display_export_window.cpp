@@ -1,7 +1,6 @@
 #include "export/display_export_window.h"
 
 #include "common/error.h"
-#include "files/save.h"
 #include "imaging/bitmap.h"
 
 #include <algorithm>
@@ -150,15 +149,14 @@ void saveDisplayExport(const DisplayExportSettings& settings, const DisplaySourc
     const DisplayFileKind kind = displayFileKindOf(path);
     if (kind == DisplayFileKind::Xbm && settings.layout != DisplayLayout::MonoLsb)
         throw Error("Cannot write " + path + ": an XBM file holds the mono-lsb layout");
-    DisplayFileOptions options{exportName(settings, path), pictureName, settings.progmem,
-                               settings.lvgl && kind == DisplayFileKind::Header};
-    std::vector<std::uint8_t> bytes;
+    const DisplayFileOptions options{exportName(settings, path), pictureName, settings.progmem,
+                                     settings.lvgl && kind == DisplayFileKind::Header};
     try {
-        bytes = displayFileBytes(made, kind, options);
+        writeDisplayFile(path, made, options);
     } catch (const Error& e) {
-        throw Error("Cannot write " + path + ": " + e.what());
+        if (std::string(e.what()).find(path) != std::string::npos) throw;
+        throw Error("Cannot write " + path + ": " + e.what(), e.reason());
     }
-    writeFileReplacing(path, bytes);
 }
 
 } // namespace quorvel
