@@ -38,7 +38,7 @@ inline constexpr std::array<DisplayLayoutInfo, 5> kDisplayLayouts = {{
      "1 bit a pixel, rows padded to whole bytes, leftmost pixel in bit 0, set bit = lit",
      "XBM, Adafruit GFX drawXBitmap, u8g2 drawXBMP", true},
     {DisplayLayout::MonoPages, "mono-pages", "SSD1306 page memory",
-     "1 bit a pixel in vertical bytes: byte (page, x) holds rows 8 page .. 8 page + 7, top row in bit 0",
+     "1 bit a pixel in vertical bytes: byte (page, x) holds rows 8 * page to 8 * page + 7, top row in bit 0",
      "SSD1306 and SH1106 page memory", true},
     {DisplayLayout::Rgb565, "rgb565", "drawRGBBitmap",
      "one 16-bit value a pixel, red in bits 15-11, green 10-5, blue 4-0, rows top-down",
