@@ -7,7 +7,9 @@
 #include "imaging/windows/Unit2.h"
 #include "transform/windows/Unit3.h"
 #include "transform/windows/Unit4.h"
+#include "app/file_drop.h"
 #include "app/open.h"
+#include "app/program_arguments.h"
 #include "app/raw_import.h"
 #include "app/save_as.h"
 #include "files/save.h"
@@ -17,12 +19,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QUrl>
 
 #include <exception>
 
@@ -59,6 +64,7 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
     SaveDialog2.title = "Select output table file";
     SaveDialog2.defaultExtension = "c";
     SaveDialog2.fileName = "picture_table.c";
+    setAcceptDrops(true);
     applyState();
 }
 
@@ -212,10 +218,54 @@ void TForm1::Open1Click() {
     OpenDialog1.filter = kPictureFilter;
     const std::optional<QString> path = dialogs_.openFile(this, OpenDialog1);
     if (!path) return;
+    openFile(*path);
+}
+
+void TForm1::openFile(const QString& path) {
+    OpenDialog1.fileName = path;
     handle([&] {
         undoForgotten(state_, undo_);
-        openConfirmedFile(state_, shown_, path->toStdString());
+        openConfirmedFile(state_, shown_, path.toStdString());
     });
+}
+
+void TForm1::openFilesGivenAtStart(const std::vector<std::string>& files) {
+    if (files.empty()) return;
+    openFile(QString::fromStdString(fullPath(files.front())));
+    if (files.size() > 1) showMessage(QString::fromStdString(filesNotOpenedMessage({files.begin() + 1, files.end()})));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (dropsAccepted(state_)) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (dropsAccepted(state_)) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    std::vector<DroppedItem> items;
+    for (const QUrl& url : event->mimeData()->urls())
+        items.push_back({url.isLocalFile(), url.toLocalFile().toStdString()});
+    if (items.empty()) items.push_back({});
+    const DropDecision decision = decideDrop(state_, items);
+    if (decision.outcome == DropOutcome::Refused) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Carried out once the drop has ended, so the program the file came from
+    // is not kept waiting by a message box or a long load.
+    QMetaObject::invokeMethod(
+        this,
+        [this, decision] {
+            if (!dropsAccepted(state_)) return;
+            if (decision.outcome == DropOutcome::Open) openFile(QString::fromStdString(decision.path));
+            else showMessage(QString::fromStdString(decision.message));
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::Saveas1Click() {

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -73,6 +75,13 @@ public:
     void Exportfordisplay1Click();
     // The display export window, once Tools has opened it.
     DisplayExportWindow* displayExportWindow() const { return displayExport_.get(); }
+
+    // Opens `path` as Open does once its dialog is confirmed with it; the
+    // dialog offers it the next time.
+    void openFile(const QString& path);
+    // The files named on the command line: the first is opened, the others
+    // are named in one message.
+    void openFilesGivenAtStart(const std::vector<std::string>& files);
 
     const MainWindowState& windowState() const { return state_; }
     const Picture& shownPicture() const { return shown_; }
@@ -134,6 +143,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenu();
