@@ -1,29 +1,21 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QIcon>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPixmap>
 
 namespace quorvel {
 
 namespace {
 
-// The program's icon, drawn rather than shipped: a gray ramp under a "Q".
+// The program's icon in every size drawn from packaging/icons/quorvel.svg,
+// the same pictures the desktop's icon theme gets.
 QIcon programIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QLinearGradient ramp(0, 0, 32, 32);
-    ramp.setColorAt(0, Qt::black);
-    ramp.setColorAt(1, Qt::white);
-    painter.fillRect(2, 2, 28, 28, ramp);
-    painter.setPen(QPen(QColor(200, 30, 30), 3));
-    painter.drawEllipse(8, 7, 16, 16);
-    painter.drawLine(19, 19, 27, 28);
-    return QIcon(pixmap);
+    QIcon icon;
+    const QDir sizes(":/icons");
+    for (const QString& size : sizes.entryList(QDir::Dirs)) icon.addFile(sizes.filePath(size + "/quorvel.png"));
+    return icon;
 }
 
 } // namespace

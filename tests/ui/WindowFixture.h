@@ -5,6 +5,8 @@
 #include "FakeDialogs.h"
 #include "UserInput.h"
 
+#include "support/bmp_builder.h"
+
 #include "ui/windows.h"
 
 #include <QByteArray>
@@ -43,6 +45,15 @@ protected:
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
+    }
+    // A 24-bit BMP of w x h mid-gray pixels in the temporary folder; its path.
+    QString writeBmp(const QString& name, int w, int h) const {
+        test::BmpLayout s;
+        s.width = w;
+        s.height = h;
+        s.rows.assign(static_cast<std::size_t>(h), std::vector<std::uint8_t>(static_cast<std::size_t>(w) * 3, 0x80));
+        test::writeFile(file(name).toStdString(), test::buildBmp(s));
+        return file(name);
     }
     // Open, with the dialog answering `path`.
     void open(const QString& path) {

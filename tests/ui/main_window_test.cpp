@@ -7,8 +7,11 @@
 #include "support/jpeg_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,14 +40,6 @@ private:
         const auto actions = form().findChildren<QAction*>(name);
         if (actions.isEmpty()) qFatal("no menu item %s", name);
         return actions.front();
-    }
-    QString writeBmp(const QString& name, int w, int h) {
-        test::BmpLayout s;
-        s.width = w;
-        s.height = h;
-        s.rows.assign(static_cast<std::size_t>(h), std::vector<std::uint8_t>(static_cast<std::size_t>(w) * 3, 0x80));
-        test::writeFile(file(name).toStdString(), test::buildBmp(s));
-        return file(name);
     }
 
 private slots:
@@ -121,6 +116,18 @@ private slots:
         // The caption shows whole with our font, and stops before the control on its right.
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(caption));
         QVERIFY(label->geometry().right() < nextControlLeft);
+    }
+
+    // The icon the desktop's theme gets is the one every window shows.
+    void windowsShowTheInstalledIcon() {
+        const QIcon icon = QApplication::windowIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+        const QImage large = icon.pixmap(QSize(256, 256)).toImage();
+        QCOMPARE(large.size(), QSize(256, 256));
+        QCOMPARE(QColor(large.pixel(128, 56)), QColor(200, 30, 30)); // the top of the lens
+        QCOMPARE(qAlpha(large.pixel(4, 4)), 0);                        // outside the ramp
+        QCOMPARE(form().windowIcon().cacheKey(), icon.cacheKey());
     }
 
     void startState() {

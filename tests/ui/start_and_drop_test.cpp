@@ -26,14 +26,6 @@ class StartAndDropTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 
 private:
-    QString writeBmp(const QString& name, int w, int h) {
-        test::BmpLayout s;
-        s.width = w;
-        s.height = h;
-        s.rows.assign(static_cast<std::size_t>(h), std::vector<std::uint8_t>(static_cast<std::size_t>(w) * 3, 0x80));
-        test::writeFile(file(name).toStdString(), test::buildBmp(s));
-        return file(name);
-    }
     QString writeRaw(const QString& name, int size) {
         test::writeFile(file(name).toStdString(), std::vector<std::uint8_t>(static_cast<std::size_t>(size), 0x55));
         return file(name);
