@@ -29,6 +29,12 @@ ProgramArguments parseProgramArguments(const std::vector<std::string>& args) {
     return result;
 }
 
+bool platformNamed(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i + 1 < args.size() && args[i] != "--"; ++i)
+        if (args[i] == "-platform" || args[i] == "--platform") return true;
+    return false;
+}
+
 std::string programHelpText() {
     return "Usage: quorvel [FILE]...\n"
            "Shows a picture and converts it between BMP, JPEG and raw files.\n"

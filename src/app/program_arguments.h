@@ -21,6 +21,10 @@ struct ProgramArguments {
 // both over an unknown option; after "--" every argument is a file.
 ProgramArguments parseProgramArguments(const std::vector<std::string>& args);
 
+// Whether Qt is told its platform on the command line (-platform NAME, also
+// spelt --platform), so the program needs no display variable.
+bool platformNamed(const std::vector<std::string>& args);
+
 // The texts --help and --version print, each ending in a line break.
 std::string programHelpText();
 std::string programVersionText();

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
                    stdout);
         return 0;
     }
-    if (!displayAvailable()) {
+    if (!displayAvailable() && !quorvel::platformNamed(argumentsOf(argc, argv))) {
         std::fprintf(stderr, "Quorvel needs a graphical display, and none is set (DISPLAY and WAYLAND_DISPLAY are empty).\n"
                              "Start it from a desktop session, or under a virtual display: xvfb-run quorvel\n");
         return 1;

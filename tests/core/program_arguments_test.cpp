@@ -52,6 +52,22 @@ TEST(ProgramArguments, VersionIsTheProjectsAndHelpNamesEveryOption) {
     EXPECT_EQ(help.back(), '\n');
 }
 
+TEST(ProgramArguments, PlatformNamedOnTheCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        bool named;
+    };
+    const Case cases[] = {
+        {{"-platform", "offscreen"}, true},
+        {{"a.jpg", "--platform", "xcb"}, true},
+        {{"-platform"}, false},
+        {{"--", "-platform", "offscreen"}, false},
+        {{"-style", "fusion", "a.jpg"}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platformNamed(c.args), c.named) << ::testing::PrintToString(c.args);
+}
+
 TEST(ProgramArguments, FullPathIsAbsoluteAndClean) {
     const fs::path before = fs::current_path();
     const fs::path dir = fs::temp_directory_path() / ("quorvel-args-" + std::to_string(::getpid()));

@@ -50,6 +50,11 @@ install)
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/quorvel" --version 2>&1) ||
         fail "quorvel --version failed without a display"
     [[ $out == "quorvel $version" ]] || fail "quorvel --version printed '$out'"
+    # Qt's own options are Qt's; an unknown one of ours is a usage error.
+    out=$(env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" "$prefix/bin/quorvel" -platform offscreen --bogus 2>&1)
+    status=$?
+    [[ $status == 2 && $out == *"quorvel: unknown option '--bogus'"* && $out != *platform* ]] ||
+        fail "quorvel -platform offscreen --bogus: status $status, '$out'"
     ;;
 desktop)
     install_into_prefix
