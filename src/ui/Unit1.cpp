@@ -68,6 +68,13 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
     applyState();
 }
 
+// A window destroyed while shown hides itself and moves the focus on, and a
+// depth list losing the focus reports a change: no handler may then run on
+// the half-destroyed window.
+TForm1::~TForm1() {
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
+
 void TForm1::buildMenu() {
     MainMenu1 = createMenuBar("MainMenu1");
     File1 = addMenu(MainMenu1, "File1", "&File");
@@ -398,8 +405,6 @@ void TForm1::Exit1Click() { close(); }
 void TForm1::About1Click() {
     if (aboutBox_ && !aboutBox_->isVisible()) aboutBox_->show();
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::closeEvent(QCloseEvent* event) {
     Form::closeEvent(event);
