@@ -7,7 +7,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kWhatIsAccepted = "Drop one picture file of this computer here: a .bmp, .jpg or .raw file.";
+constexpr const char* kWhatIsAccepted = "Drop one picture file of this computer here: a BMP, JPEG or raw file.";
 
 DropDecision showAccepted(const std::string& why) {
     return {DropOutcome::ShowAccepted, {}, why + "\n\n" + kWhatIsAccepted};

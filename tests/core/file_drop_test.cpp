@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(FileDrop, OneLocalFileOpensAndAnythingElseSaysWhatIsAccepted) {
-    const std::string accepted = "Drop one picture file of this computer here: a .bmp, .jpg or .raw file.";
+    const std::string accepted = "Drop one picture file of this computer here: a BMP, JPEG or raw file.";
     struct Case {
         const char* desc;
         std::vector<DroppedItem> items;

@@ -15,7 +15,7 @@ source "$completion"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch a.bmp b.JPG c.raw d.txt table.c table.dat
+touch a.bmp b.JPG c.raw d.txt e.jpeg f.jfif g.png table.c table.dat
 mkdir folder
 
 # Completes LINE (the cursor at its end) and prints the candidates sorted, one a line.
@@ -40,7 +40,7 @@ check() { # LINE EXPECTED...: the candidates are exactly EXPECTED
     [[ $got == "$expected" ]] || fail "'$line': got [$got], expected [$expected]"
 }
 
-pictures=(a.bmp b.JPG c.raw folder)
+pictures=(a.bmp b.JPG c.raw e.jpeg f.jfif folder)
 check "quorvel-cli " info convert autosize filter equalize histogram export rotate zoom --help --version
 check "quorvel-cli co" convert
 check "quorvel-cli --v" --version

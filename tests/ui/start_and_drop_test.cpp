@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(dialogs->messages.size(), std::size_t(1));
         QCOMPARE(dialogs->messages[0].caption, QString("Quorvel"));
         QCOMPARE(dialogs->messages[0].text,
-                 firstLine + "\n\nDrop one picture file of this computer here: a .bmp, .jpg or .raw file.");
+                 firstLine + "\n\nDrop one picture file of this computer here: a BMP, JPEG or raw file.");
         checkShows(file("shown.bmp"), QSize(4, 4));
     }
 
