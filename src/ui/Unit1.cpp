@@ -18,8 +18,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QKeySequence>
 #include <QDropEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

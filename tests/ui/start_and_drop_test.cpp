@@ -150,8 +150,11 @@ private slots:
         writeBmp("first.bmp", 2, 2);
         writeBmp("dropped.bmp", 5, 7);
         open(file("first.bmp"));
+        form().Lowpass1Click();
+        QVERIFY(form().Undo1->isEnabled());
         QVERIFY(dragAndDrop(*localFiles({file("dropped.bmp")})));
         checkShows(file("dropped.bmp"), QSize(5, 7));
+        QVERIFY(!form().Undo1->isEnabled()); // as after Open, nothing to undo
         QVERIFY(dialogs->messages.empty());
         checkOpenOffers(file("dropped.bmp"));
     }
