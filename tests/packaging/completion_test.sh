@@ -15,7 +15,7 @@ source "$completion"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch a.bmp b.JPG c.raw d.txt e.jpeg f.jfif g.png table.c table.dat
+touch a.bmp b.JPG c.raw d.txt e.jpeg f.jfif g.png table.c table.dat logo.h logo.xbm logo.bin
 mkdir folder
 
 # Completes LINE (the cursor at its end) and prints the candidates sorted, one a line.
@@ -55,9 +55,14 @@ check "quorvel-cli filter " lowpass highpass vertical-edge horizontal-edge diago
 check "quorvel-cli filter --in-bits 8 " lowpass highpass vertical-edge horizontal-edge diagonal-edge
 check "quorvel-cli filter h" highpass horizontal-edge
 check "quorvel-cli filter lowpass " "${pictures[@]}"
-check "quorvel-cli export " hex bin
+check "quorvel-cli export " hex bin gray8 mono-msb mono-lsb mono-pages rgb565
 check "quorvel-cli export hex " "${pictures[@]}"
 check "quorvel-cli export hex a.bmp " table.c table.dat folder
+check "quorvel-cli export mono-lsb a.bmp " logo.h logo.xbm logo.bin folder
+check "quorvel-cli export --threshold otsu mono-msb a.bmp " logo.h logo.xbm logo.bin folder
+check "quorvel-cli export mono-msb a.bmp logo.h --dither " none floyd-steinberg atkinson bayer4
+check "quorvel-cli export mono-msb a.bmp logo.h --threshold " otsu
+check "quorvel-cli export mono-msb a.bmp logo.h --name "
 check "quorvel-cli histogram a.bmp --graph " "${pictures[@]}"
 check "quorvel-cli histogram a.bmp --" --in-bits --size --autosize --graph --help --
 check "quorvel-cli rotate a.bmp r.bmp --algorithm " veltrin own
@@ -76,6 +81,12 @@ for command in "${listed[@]}"; do
     for option in $("$cli" "$command" --help | head -1 | grep -o -- '--[a-z-]*'); do
         [[ " $options " == *" $option "* ]] || fail "option '$option' of '$command' is not completed"
     done
+done
+
+# Every display layout export lists is completed as its first argument.
+kinds=$(complete_line "quorvel-cli export " | tr '\n' ' ')
+for layout in $("$cli" export --help | sed -n '/^export LAYOUT/,/^OUT by/p' | awk '/^  [a-z]/ { print $1 }'); do
+    [[ " $kinds " == *" $layout "* ]] || fail "layout '$layout' of export is not completed"
 done
 
 ((failures == 0)) && echo "all completions as expected"
