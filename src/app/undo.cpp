@@ -6,18 +6,18 @@ namespace quorvel {
 
 void showCommandResult(MainWindowState& state, UndoLevel& undo, Picture& shown, Picture result) {
     undo.before = std::exchange(shown, std::move(result));
-    state.undoEnabled = true;
+    commandResultShown(state);
 }
 
 void undoChosen(MainWindowState& state, UndoLevel& undo, Picture& shown) {
     if (!state.undoEnabled) return;
     shown = std::exchange(undo.before, Picture());
-    state.undoEnabled = false;
+    undoLevelEmptied(state);
 }
 
 void undoForgotten(MainWindowState& state, UndoLevel& undo) {
     undo.before = Picture();
-    state.undoEnabled = false;
+    undoLevelEmptied(state);
 }
 
 } // namespace quorvel

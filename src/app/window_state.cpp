@@ -87,4 +87,8 @@ void rawOutputDepthCancelled(MainWindowState& state) {
     rawSaveDepthChosen(state);
 }
 
+void commandResultShown(MainWindowState& state) { state.undoEnabled = true; }
+
+void undoLevelEmptied(MainWindowState& state) { state.undoEnabled = false; }
+
 } // namespace quorvel

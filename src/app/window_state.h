@@ -80,4 +80,10 @@ void rawInputDepthCancelled(MainWindowState& state);
 // picture shown, File usable again). Nothing changes when it is not shown.
 void rawOutputDepthCancelled(MainWindowState& state);
 
+// Equalize or a filter replaced the shown picture and the one it replaced is
+// kept: Undo is enabled.
+void commandResultShown(MainWindowState& state);
+// Undo chosen, or Open or Refresh dropped the kept picture: Undo is disabled.
+void undoLevelEmptied(MainWindowState& state);
+
 } // namespace quorvel

@@ -70,9 +70,9 @@ TEST_F(Undo, TheCommandsLeaveTheShownPictureForUndoToTake) {
     const Picture filtered = filteredPicture(shown, FilterKind::HighPass);
     const Picture equalized = equalizedPicture(working, shown);
     EXPECT_EQ(*shown.shownBitmap(), *before.shownBitmap());
-    Picture viaOldCall = shown;
-    filterPicture(viaOldCall, FilterKind::HighPass);
-    EXPECT_EQ(*viaOldCall.shownBitmap(), *filtered.shownBitmap());
+    Picture inPlace = shown;
+    filterPicture(inPlace, FilterKind::HighPass);
+    EXPECT_EQ(*inPlace.shownBitmap(), *filtered.shownBitmap());
     EXPECT_EQ(equalized.width(), 3);
 }
 

@@ -9,8 +9,9 @@ namespace quorvel {
 
 void PrintTo(const MainWindowState& s, std::ostream* os) {
     const bool flags[] = {s.imageVisible,    s.fileMenuEnabled, s.editMenusEnabled, s.rawInputShown, s.sizeGroupShown,
-                          s.autosizeShown,   s.autosizeEnabled, s.refreshShown,     s.refreshEnabled, s.rawOutputShown};
-    const char letters[] = "IFERSAaBbO";
+                          s.autosizeShown,   s.autosizeEnabled, s.refreshShown,     s.refreshEnabled, s.rawOutputShown,
+                          s.undoEnabled};
+    const char letters[] = "IFERSAaBbOU";
     for (std::size_t i = 0; i < std::size(flags); ++i) *os << (flags[i] ? letters[i] : '-');
     *os << " \"" << s.statusText << "\" " << s.widthShown << "x" << s.heightShown;
 }
@@ -21,8 +22,9 @@ namespace {
 //   I Image1 shown           F File menu enabled      E Edit and Transformation enabled
 //   R raw input choice shown S size group shown       A Autosize shown, a Autosize enabled
 //   B Refresh shown          b Refresh enabled        O raw output choice shown
+//   U Undo enabled
 MainWindowState look(const char* columns, std::string status = "old", std::int32_t width = 400, std::int32_t height = 300) {
-    const char letters[] = "IFERSAaBbO";
+    const char letters[] = "IFERSAaBbOU";
     EXPECT_EQ(std::strlen(columns), std::strlen(letters)) << columns;
     const auto on = [&](std::size_t i) {
         EXPECT_TRUE(columns[i] == letters[i] || columns[i] == '-') << columns;
@@ -39,6 +41,7 @@ MainWindowState look(const char* columns, std::string status = "old", std::int32
     s.refreshShown = on(7);
     s.refreshEnabled = on(8);
     s.rawOutputShown = on(9);
+    s.undoEnabled = on(10);
     s.statusText = std::move(status);
     s.widthShown = width;
     s.heightShown = height;
@@ -46,11 +49,11 @@ MainWindowState look(const char* columns, std::string status = "old", std::int32
 }
 
 TEST(MainWindowState, StartRow) {
-    EXPECT_EQ(startState(), look("IF--------", ""));
+    EXPECT_EQ(startState(), look("IF---------", ""));
     PictureSettings settings;
     settings.Width = 123;
     settings.Height = 45;
-    EXPECT_EQ(startState(settings), look("IF--------", "", 123, 45));
+    EXPECT_EQ(startState(settings), look("IF---------", "", 123, 45));
 }
 
 // Every event from a state with every column on and from one with every
@@ -63,34 +66,42 @@ TEST(MainWindowState, EveryEventChangesOnlyItsColumns) {
         MainWindowState before;
         MainWindowState after;
     };
-    const char* const on = "IFERSAaBbO";
-    const char* const off = "----------";
+    const char* const on = "IFERSAaBbOU";
+    const char* const off = "-----------";
     const Row rows[] = {
-        {"openConfirmed", [](MainWindowState& s) { openConfirmed(s, "/p/a.bmp"); }, look(on), look("IF-R--a-bO", "/p/a.bmp")},
+        {"openConfirmed", [](MainWindowState& s) { openConfirmed(s, "/p/a.bmp"); }, look(on), look("IF-R--a-bOU", "/p/a.bmp")},
         {"openConfirmed", [](MainWindowState& s) { openConfirmed(s, "/p/a.bmp"); }, look(off), look(off, "/p/a.bmp")},
-        {"pictureLoaded", pictureLoaded, look(on), look("IFERSA-B-O")},
-        {"pictureLoaded", pictureLoaded, look(off), look("--E-------")},
-        {"rawFileChosen", rawFileChosen, look(on), look("I-ERSAaBbO")},
-        {"rawFileChosen", rawFileChosen, look(off), look("---R------")},
-        {"rawFileRead", rawFileRead, look(on), look("IFE-SAaBbO")},
-        {"rawFileRead", rawFileRead, look(off), look("-F--SAaB--")},
-        {"rawFileUnreadable", rawFileUnreadable, look(on), look("IFE-SAaBbO")},
-        {"rawFileUnreadable", rawFileUnreadable, look(off), look("-F--------")},
+        {"pictureLoaded", pictureLoaded, look(on), look("IFERSA-B-OU")},
+        {"pictureLoaded", pictureLoaded, look(off), look("--E--------")},
+        {"rawFileChosen", rawFileChosen, look(on), look("I-ERSAaBbOU")},
+        {"rawFileChosen", rawFileChosen, look(off), look("---R-------")},
+        {"rawFileRead", rawFileRead, look(on), look("IFE-SAaBbOU")},
+        {"rawFileRead", rawFileRead, look(off), look("-F--SAaB---")},
+        {"rawFileUnreadable", rawFileUnreadable, look(on), look("IFE-SAaBbOU")},
+        {"rawFileUnreadable", rawFileUnreadable, look(off), look("-F---------")},
         {"sizeCheckPassed", sizeCheckPassed, look(on), look(on)},
-        {"sizeCheckPassed", sizeCheckPassed, look(off), look("--------b-")},
-        {"sizeCheckFailed", sizeCheckFailed, look(on), look("IF-RSAaB-O")},
+        {"sizeCheckPassed", sizeCheckPassed, look(off), look("--------b--")},
+        {"sizeCheckFailed", sizeCheckFailed, look(on), look("IF-RSAaB-OU")},
         {"sizeCheckFailed", sizeCheckFailed, look(off), look(off)},
         {"widthStepped", [](MainWindowState& s) { widthStepped(s, 410); }, look(on), look(on, "old", 410, 300)},
         {"heightStepped", [](MainWindowState& s) { heightStepped(s, 290); }, look(off), look(off, "old", 400, 290)},
         {"sizeProposed", [](MainWindowState& s) { sizeProposed(s, 1500, 80); }, look(on), look(on, "old", 1500, 80)},
-        {"proposalOutOfRange", proposalOutOfRange, look(on), look("IF-RSAaB-O")},
+        {"proposalOutOfRange", proposalOutOfRange, look(on), look("IF-RSAaB-OU")},
         {"proposalOutOfRange", proposalOutOfRange, look(off), look(off)},
         {"rawPictureShown", rawPictureShown, look(on), look(on)},
-        {"rawPictureShown", rawPictureShown, look(off), look("--E-------")},
-        {"rawSaveChosen", rawSaveChosen, look(on), look("--ERSAaBbO")},
-        {"rawSaveChosen", rawSaveChosen, look(off), look("---------O")},
-        {"rawSaveDepthChosen", rawSaveDepthChosen, look(on), look("IFERSAaBb-")},
-        {"rawSaveDepthChosen", rawSaveDepthChosen, look(off), look("IF--------")},
+        {"rawPictureShown", rawPictureShown, look(off), look("--E--------")},
+        {"rawSaveChosen", rawSaveChosen, look(on), look("--ERSAaBbOU")},
+        {"rawSaveChosen", rawSaveChosen, look(off), look("---------O-")},
+        {"rawSaveDepthChosen", rawSaveDepthChosen, look(on), look("IFERSAaBb-U")},
+        {"rawSaveDepthChosen", rawSaveDepthChosen, look(off), look("IF---------")},
+        {"rawInputDepthCancelled", rawInputDepthCancelled, look(on), look("IFE-SAaBbOU")},
+        {"rawInputDepthCancelled", rawInputDepthCancelled, look(off), look(off)},
+        {"rawOutputDepthCancelled", rawOutputDepthCancelled, look(on), look("IFERSAaBb-U")},
+        {"rawOutputDepthCancelled", rawOutputDepthCancelled, look(off), look(off)},
+        {"commandResultShown", commandResultShown, look(on), look(on)},
+        {"commandResultShown", commandResultShown, look(off), look("----------U")},
+        {"undoLevelEmptied", undoLevelEmptied, look(on), look("IFERSAaBbO-")},
+        {"undoLevelEmptied", undoLevelEmptied, look(off), look(off)},
     };
     for (const Row& row : rows) {
         MainWindowState s = row.before;
