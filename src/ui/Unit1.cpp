@@ -256,7 +256,6 @@ void TForm1::dropEvent(QDropEvent* event) {
     std::vector<DroppedItem> items;
     for (const QUrl& url : event->mimeData()->urls())
         items.push_back({url.isLocalFile(), url.toLocalFile().toStdString()});
-    if (items.empty()) items.push_back({});
     const DropDecision decision = decideDrop(state_, items);
     if (decision.outcome == DropOutcome::Refused) {
         event->ignore();
