@@ -50,11 +50,6 @@ std::optional<int> parseThreshold(const std::string& text) {
     return value;
 }
 
-std::string fileName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 int runDisplayExport(const Options& o, const DisplayOptions& d) {
@@ -95,7 +90,7 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
         std::cout << checkText(check) << '\n';
         if (!check.identical) return kFailure;
     }
-    const DisplayFileOptions fileOptions{d.name ? cIdentifier(*d.name) : identifierOfPath(out), fileName(in), d.progmem,
+    const DisplayFileOptions fileOptions{d.name ? cIdentifier(*d.name) : identifierOfPath(out), std::string(fileNameOf(in)), d.progmem,
                                          d.lvgl};
     try {
         writeDisplayFile(out, made, fileOptions);

@@ -39,6 +39,10 @@ void lvglToggled(DisplayExportSettings& settings, bool on) {
 }
 void nameEdited(DisplayExportSettings& settings, const std::string& text) { settings.name = text; }
 
+DisplayExportControls controlsFor(DisplayLayout layout) {
+    return {layoutInfo(layout).oneBit, layout == DisplayLayout::Rgb565, lvglColourFormat(layout, false).has_value()};
+}
+
 DisplayExportOptions exportOptionsOf(const DisplayExportSettings& settings) {
     DisplayExportOptions options;
     options.layout = settings.layout;
@@ -131,9 +135,10 @@ DisplayExportView displayExportView(const DisplayExportSettings& settings, const
     view.byteCountText = groupedDigits(view.made.packed.bytes.size()) + " bytes";
     view.verdictText = checkText(view.check);
     view.thresholdText = std::to_string(settings.threshold) + (settings.automatic ? " (Otsu)" : "");
-    view.thresholdEnabled = layoutInfo(settings.layout).oneBit;
-    view.swapBytesEnabled = settings.layout == DisplayLayout::Rgb565;
-    view.lvglEnabled = lvglColourFormat(settings.layout, false).has_value();
+    const DisplayExportControls controls = controlsFor(settings.layout);
+    view.thresholdEnabled = controls.thresholdEnabled;
+    view.swapBytesEnabled = controls.swapBytesEnabled;
+    view.lvglEnabled = controls.lvglEnabled;
     view.drawn = std::move(drawn);
     return view;
 }

@@ -47,6 +47,14 @@ DisplayExportOptions exportOptionsOf(const DisplayExportSettings& settings);
 inline constexpr std::uint32_t kPreviewLit = 0xFFE6F0FF;
 inline constexpr std::uint32_t kPreviewDark = 0xFF0C1018;
 
+// The controls that mean something for a layout.
+struct DisplayExportControls {
+    bool thresholdEnabled = true; // the slider, number, Automatic, dithering and Invert
+    bool swapBytesEnabled = false;
+    bool lvglEnabled = true;
+};
+DisplayExportControls controlsFor(DisplayLayout layout);
+
 // What the window shows for the settings.
 struct DisplayExportView {
     DisplayExport made;
@@ -54,7 +62,7 @@ struct DisplayExportView {
     std::string byteCountText; // "1,024 bytes"
     std::string verdictText;   // checkText of the self-check
     std::string thresholdText; // "128", or "97 (Otsu)"
-    // The controls that mean something for the layout.
+    // controlsFor the layout.
     bool thresholdEnabled = true;
     bool swapBytesEnabled = false;
     bool lvglEnabled = true;

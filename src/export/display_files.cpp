@@ -1,6 +1,7 @@
 #include "export/display_files.h"
 
 #include "common/error.h"
+#include "files/extension.h"
 #include "files/save.h"
 
 #include <algorithm>
@@ -12,15 +13,15 @@
 namespace quorvel {
 
 DisplayFileKind displayFileKindOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = file.find_last_of('.');
-    if (dot == std::string_view::npos) return DisplayFileKind::Header;
-    std::string extension(file.substr(dot + 1));
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == "xbm") return DisplayFileKind::Xbm;
-    if (extension == "bin") return DisplayFileKind::Binary;
+    const std::string extension = lowerExtension(fileNameOf(path));
+    if (extension == ".xbm") return DisplayFileKind::Xbm;
+    if (extension == ".bin") return DisplayFileKind::Binary;
     return DisplayFileKind::Header;
+}
+
+std::string_view fileNameOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 namespace {
@@ -117,8 +118,7 @@ std::string cIdentifier(std::string_view text) {
 }
 
 std::string identifierOfPath(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view file = fileNameOf(path);
     const std::size_t dot = file.find_last_of('.');
     if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
     return cIdentifier(file);
@@ -215,8 +215,6 @@ std::string displayHeaderText(const DisplayExport& made, const DisplayFileOption
 std::string xbmText(const DisplayExport& made, const std::string& name) {
     return collected([&](const Put& put) { putXbm(made, name, put); });
 }
-
-
 
 std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
                                            const DisplayFileOptions& options) {

@@ -16,6 +16,9 @@ enum class DisplayFileKind { Header, Xbm, Binary };
 // By the name's extension, in any case: .xbm, .bin, and a header for any other.
 DisplayFileKind displayFileKindOf(std::string_view path);
 
+// The file's name: what follows the last '/' of `path`.
+std::string_view fileNameOf(std::string_view path);
+
 // `text` made a C identifier: every character other than a letter, digit or
 // '_' becomes '_', a leading digit is prefixed with "image_", a C or C++
 // keyword gets a trailing '_', and nothing at all gives "image".

@@ -60,6 +60,33 @@ TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
     EXPECT_EQ(s.threshold, 90);
 }
 
+// The window enables its controls by this rule and the view reports the same.
+TEST(DisplayExportWindow, ControlsThatMeanSomethingForEachLayout) {
+    struct Case {
+        DisplayLayout layout;
+        bool threshold, swapBytes, lvgl;
+    };
+    const Case cases[] = {
+        {DisplayLayout::Gray8, false, false, true},    {DisplayLayout::MonoMsb, true, false, true},
+        {DisplayLayout::MonoLsb, true, false, false},  {DisplayLayout::MonoPages, true, false, false},
+        {DisplayLayout::Rgb565, false, true, true},
+    };
+    const DisplaySource source = grayRow({0, 200});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(layoutInfo(c.layout).name);
+        const DisplayExportControls controls = controlsFor(c.layout);
+        EXPECT_EQ(controls.thresholdEnabled, c.threshold);
+        EXPECT_EQ(controls.swapBytesEnabled, c.swapBytes);
+        EXPECT_EQ(controls.lvglEnabled, c.lvgl);
+        DisplayExportSettings s;
+        layoutChosen(s, c.layout);
+        const DisplayExportView view = displayExportView(s, source);
+        EXPECT_EQ(view.thresholdEnabled, c.threshold);
+        EXPECT_EQ(view.swapBytesEnabled, c.swapBytes);
+        EXPECT_EQ(view.lvglEnabled, c.lvgl);
+    }
+}
+
 TEST(DisplayExportWindow, ViewShowsBytesVerdictAndPreview) {
     const DisplaySource source = grayRow({0, 100, 250, 250, 30, 200, 255, 0, 255});
     DisplayExportSettings s;

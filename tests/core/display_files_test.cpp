@@ -51,6 +51,15 @@ TEST(DisplayFiles, KindByExtension) {
     EXPECT_EQ(displayFileKindOf("a.XBM"), DisplayFileKind::Xbm);
     EXPECT_EQ(displayFileKindOf("dir.bin/a.Bin"), DisplayFileKind::Binary);
     EXPECT_EQ(displayFileKindOf("dir.bin/a"), DisplayFileKind::Header);
+    EXPECT_EQ(displayFileKindOf("dir/.bin"), DisplayFileKind::Binary);
+    EXPECT_EQ(displayFileKindOf("a.xbm.h"), DisplayFileKind::Header);
+}
+
+TEST(DisplayFiles, FileNameAfterTheLastSlash) {
+    EXPECT_EQ(fileNameOf("/pictures/2 cats.jpg"), "2 cats.jpg");
+    EXPECT_EQ(fileNameOf("logo.bmp"), "logo.bmp");
+    EXPECT_EQ(fileNameOf("dir/"), "");
+    EXPECT_EQ(fileNameOf(""), "");
 }
 
 TEST(DisplayFiles, HeaderOfMonoMsb) {

@@ -179,12 +179,12 @@ void DisplayExportWindow::applySettings() {
     ProgmemBox->setChecked(settings_.progmem);
     LvglBox->setChecked(settings_.lvgl);
     if (NameEdit->text().toStdString() != settings_.name) NameEdit->setText(QString::fromStdString(settings_.name));
-    const bool oneBit = layoutInfo(settings_.layout).oneBit;
+    const DisplayExportControls controls = controlsFor(settings_.layout);
     for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSlider, ThresholdBox, AutomaticButton, ThresholdLabel,
                                                       DitherBox, InvertBox})
-        w->setEnabled(oneBit);
-    SwapBytesBox->setEnabled(settings_.layout == DisplayLayout::Rgb565);
-    LvglBox->setEnabled(lvglColourFormat(settings_.layout, false).has_value());
+        w->setEnabled(controls.thresholdEnabled);
+    SwapBytesBox->setEnabled(controls.swapBytesEnabled);
+    LvglBox->setEnabled(controls.lvglEnabled);
     const bool picture = source_.width > 0 && source_.height > 0;
     SaveButton->setEnabled(picture);
     applying_ = false;
@@ -269,10 +269,8 @@ void DisplayExportWindow::SaveButtonClick() {
             SaveDialog.fileName = QString::fromStdString(settings_.name.empty() ? "image.h" : settings_.name + ".h");
         const std::optional<QString> path = dialogs_.saveFile(this, SaveDialog);
         if (!path) return;
-        const std::size_t slash = picturePath_.find_last_of('/');
-        const std::string pictureName = slash == std::string::npos ? picturePath_ : picturePath_.substr(slash + 1);
         const ui::BusyCursor busy;
-        saveDisplayExport(settings_, source_, path->toStdString(), pictureName);
+        saveDisplayExport(settings_, source_, path->toStdString(), std::string(fileNameOf(picturePath_)));
     });
 }
 
