@@ -83,7 +83,7 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
 
     WorkingState working;
     const Picture picture = readPicture(working, in, o);
-    const DisplaySource source = displaySourceOf(working, workingBitmap(picture));
+    const DisplaySource source = displaySourceOf(working, shownPixels(picture));
     const DisplayExport made = exportForDisplay(source, options);
     if (d.check) {
         const DisplayCheck check = checkDisplayExport(made);

@@ -150,10 +150,9 @@ DisplayExportWindow::~DisplayExportWindow() = default;
 
 void DisplayExportWindow::open(const Picture& shown, const std::string& picturePath) {
     ui::runGuarded(dialogs_, this, [&] {
-        const Bitmap picture = workingBitmap(shown);
         const ui::BusyCursor busy;
         if (!working_) working_ = std::make_unique<WorkingState>();
-        source_ = displaySourceOf(*working_, picture);
+        source_ = displaySourceOf(*working_, shownPixels(shown));
         picturePath_ = picturePath;
         displayExportOpened(settings_, picturePath, source_);
     });
