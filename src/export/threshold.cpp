@@ -106,7 +106,7 @@ void floydSteinbergReference(int width, int height, const std::uint8_t* gray, in
 // stored once, at x, when its last share is known (the rest of x - 2, the
 // straight share of x - 1, the below-left share of x). The shares are the
 // same whole numbers and sums of whole numbers do not depend on their order,
-// so every pixel is the reference's; the rows no longer wait on memory.
+// so every pixel is the reference's; no pixel waits on a share stored to memory.
 void floydSteinberg(int width, int height, const std::uint8_t* gray, int threshold, std::uint8_t* lit) {
     std::vector<int> here(static_cast<std::size_t>(width) + 2, 0), below(here.size(), 0);
     for (int y = 0; y < height; ++y) {
