@@ -20,11 +20,6 @@ void equalizePicture(WorkingState& working, Picture& shown) { shown = equalizedP
 
 Bitmap histogramGraphOf(WorkingState& working, const Picture& shown) { return histogramOf(working, shownPixels(shown)); }
 
-std::string tableOf(WorkingState& working, const Picture& shown, TableKind kind) {
-    const Bitmap& picture = shownPixels(shown);
-    return kind == TableKind::Hex ? hexTable(working, picture) : binTable(working, picture);
-}
-
 void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path) {
     requirePictureToSave(shown);
     ReplacingFile file(path);

@@ -25,9 +25,6 @@ Bitmap histogramGraphOf(WorkingState& working, const Picture& shown);
 
 enum class TableKind { Hex, Bin };
 
-// The table text of the shown picture.
-std::string tableOf(WorkingState& working, const Picture& shown, TableKind kind);
-
 // Writes the table to `path` in pieces, replacing a file only once complete;
 // throws Error("Cannot create file <path>") and writes nothing when it
 // cannot, and Error(kNoPictureToSave) when no picture is shown.
