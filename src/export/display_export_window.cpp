@@ -125,10 +125,21 @@ PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn) 
     return plane;
 }
 
+namespace {
+
+// The settings keep Otsu's threshold as the number worked out when it was
+// asked for; the export is told it was automatic, for the header's comment.
+DisplayExport exportOf(const DisplayExportSettings& settings, const DisplaySource& source) {
+    DisplayExport made = exportForDisplay(source, exportOptionsOf(settings));
+    made.automatic = settings.automatic;
+    return made;
+}
+
+} // namespace
+
 DisplayExportView displayExportView(const DisplayExportSettings& settings, const DisplaySource& source) {
     DisplayExportView view;
-    view.made = exportForDisplay(source, exportOptionsOf(settings));
-    view.made.automatic = settings.automatic;
+    view.made = exportOf(settings, source);
     // One decoding by the drawing rule serves the self-check and the preview.
     DrawnPicture drawn = drawnPicture(view.made, view.made.packed.bytes);
     view.check = checkDrawn(view.made, drawn, view.made.packed.bytes.size());
@@ -149,8 +160,7 @@ std::string exportName(const DisplayExportSettings& settings, const std::string&
 
 void saveDisplayExport(const DisplayExportSettings& settings, const DisplaySource& source, const std::string& path,
                        const std::string& pictureName) {
-    DisplayExport made = exportForDisplay(source, exportOptionsOf(settings));
-    made.automatic = settings.automatic;
+    const DisplayExport made = exportOf(settings, source);
     const DisplayFileKind kind = displayFileKindOf(path);
     if (kind == DisplayFileKind::Xbm && settings.layout != DisplayLayout::MonoLsb)
         throw Error("Cannot write " + path + ": an XBM file holds the mono-lsb layout");

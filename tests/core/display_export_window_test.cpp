@@ -148,6 +148,18 @@ protected:
     }
 };
 
+TEST_F(SaveDisplayExport, AnAutomaticThresholdIsNamedInTheHeader) {
+    const DisplaySource source = grayRow({0, 40, 200, 255});
+    DisplayExportSettings s;
+    automaticClicked(s, source);
+    saveDisplayExport(s, source, (dir / "auto.h").string(), "");
+    const std::string expected = "// Lit: gray level at or above " + std::to_string(s.threshold) + " (Otsu), dithering none.";
+    EXPECT_NE(contents(dir / "auto.h").find(expected), std::string::npos) << contents(dir / "auto.h");
+    thresholdChosen(s, s.threshold);
+    saveDisplayExport(s, source, (dir / "chosen.h").string(), "");
+    EXPECT_EQ(contents(dir / "chosen.h").find("(Otsu)"), std::string::npos);
+}
+
 TEST_F(SaveDisplayExport, WritesTheKindTheNameAsks) {
     const DisplaySource source = grayRow({0, 255});
     DisplayExportSettings s;
