@@ -1,6 +1,7 @@
 #include "app/raw_import.h"
 
 #include "app/integer_text.h"
+#include "common/error.h"
 #include "files/raw.h"
 
 namespace quorvel {
@@ -41,7 +42,13 @@ void stepSize(WorkingState& working, MainWindowState& state, SizeStep step) {
 
 AutosizeProposal Autosize(WorkingState& working, MainWindowState& state) {
     const AutosizeProposal last{AutosizeProposal::Kind::NoDivisor, working.AutoWidth, working.AutoHeight, working.AutoRoot};
-    const AutosizeProposal proposal = proposeSize(working.RawFileSize, working.settings.RawInBytesPerPixel, last);
+    AutosizeProposal proposal;
+    try {
+        proposal = proposeSize(working.RawFileSize, working.settings.RawInBytesPerPixel, last);
+    } catch (const Error&) {
+        sizeCheckFailed(state); // a file no size fits
+        throw;
+    }
     working.AutoRoot = proposal.root;
     working.AutoWidth = proposal.width;
     working.AutoHeight = proposal.height;

@@ -39,7 +39,8 @@ void stepSize(WorkingState& working, MainWindowState& state, SizeStep step);
 // AutoWidth, AutoHeight, which it replaces), then both edits show it. An
 // in-range proposal sets Width and Height and runs the size check; an
 // out-of-range one disables Refresh and the two menus; no divisor changes
-// nothing but the edits.
+// nothing but the edits. For a file longer than RawBuffer the size check
+// fails and proposeSize's error is thrown, the Autosize state unchanged.
 AutosizeProposal Autosize(WorkingState& working, MainWindowState& state);
 
 // Refresh: decodes RawBuffer into ColorGrid at Width x Height and shows it as

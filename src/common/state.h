@@ -38,7 +38,7 @@ struct WorkingState {
     PictureSettings settings;
 
     std::vector<std::uint8_t> RawBuffer;  // kRawBufferBytes, never cleared
-    std::int32_t RawFileSize = 0;         // true length of the raw file last read
+    std::int64_t RawFileSize = 0;         // true length of the raw file last read
     std::vector<Colour> ColorGrid;        // kGridColumns x kGridRows, column-major
 
     float AutoRoot = 0.0f;

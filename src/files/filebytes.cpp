@@ -3,9 +3,9 @@
 #include "common/error.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -15,17 +15,42 @@ Error cannotOpen(const std::string& path, const char* reason) {
     return Error(cannotOpenMessage(path), reason ? reason : systemReason());
 }
 
-FileBytes readWholeFile(const std::string& path, std::uint64_t maxBytes, const std::string& tooLargeMessage) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw cannotOpen(path);
+RegularFile::RegularFile(const std::string& path) : path_(path) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer
+    // for ever. It changes nothing for the regular file that is read.
+    descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor_ < 0) throw cannotOpen(path);
     struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0) throw cannotOpen(path);
-    if (!S_ISREG(info.st_mode)) throw cannotOpen(path, "not a regular file");
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > maxBytes) throw Error(tooLargeMessage);
-    FileBytes bytes(static_cast<std::size_t>(size)); // left unset: the read fills it
-    const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (got != bytes.size() || std::ferror(file.get())) throw cannotOpen(path, "the file could not be read to its end");
+    if (fstat(descriptor_, &info) != 0) {
+        const Error failure = cannotOpen(path);
+        ::close(descriptor_);
+        throw failure;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor_);
+        throw cannotOpen(path, "not a regular file");
+    }
+    length_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+RegularFile::~RegularFile() { ::close(descriptor_); }
+
+void RegularFile::readStart(std::uint8_t* into, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(descriptor_, into + done, size - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw cannotOpen(path_);
+        if (got == 0) throw cannotOpen(path_, "the file could not be read to its end");
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+FileBytes readWholeFile(const std::string& path, std::uint64_t maxBytes, const std::string& tooLargeMessage) {
+    const RegularFile file(path);
+    if (file.length() > maxBytes) throw Error(tooLargeMessage);
+    FileBytes bytes(static_cast<std::size_t>(file.length())); // left unset: the read fills it
+    file.readStart(bytes.data(), bytes.size());
     return bytes;
 }
 

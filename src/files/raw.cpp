@@ -4,10 +4,6 @@
 #include "files/filebytes.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <limits>
-#include <memory>
-#include <sys/stat.h>
 
 namespace quorvel {
 
@@ -58,16 +54,10 @@ Bitmap decodeRaw(std::span<const std::uint8_t> bytes, int bytesPerPixel, std::in
 
 void LoadRawFile(WorkingState& state, const std::string& path) {
     // Read-only: a raw file is never written to here, so a read-only one imports.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw cannotOpen(path);
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0) throw cannotOpen(path);
-    if (!S_ISREG(info.st_mode)) throw cannotOpen(path, "not a regular file");
-    const auto length = static_cast<std::uint64_t>(info.st_size);
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, state.RawBuffer.size()));
-    if (wanted > 0 && std::fread(state.RawBuffer.data(), 1, wanted, file.get()) != wanted)
-        throw cannotOpen(path, "the file could not be read to its end");
-    state.RawFileSize = static_cast<std::int32_t>(std::min<std::uint64_t>(length, std::numeric_limits<std::int32_t>::max()));
+    const RegularFile file(path);
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(file.length(), state.RawBuffer.size()));
+    file.readStart(state.RawBuffer.data(), wanted);
+    state.RawFileSize = static_cast<std::int64_t>(file.length());
 }
 
 void DecodeRawToGrid(WorkingState& state) {

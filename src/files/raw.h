@@ -37,8 +37,9 @@ Bitmap decodeRaw(std::span<const std::uint8_t> bytes, int bytesPerPixel, std::in
 // Reads the file at `path` (for reading only) into RawBuffer with one read,
 // from its first byte; RawFileSize becomes the file's true length. Bytes past
 // a shorter file keep what was there; of a file longer than RawBuffer only the
-// first kRawBufferBytes are read, and its true length (at most 2^31 - 1) keeps
-// every size check failing. "Cannot open file <path>" when it cannot be read.
+// first kRawBufferBytes are read, and its true length keeps every size check
+// failing. "Cannot open file <path>" when it cannot be read, and with the
+// reason "not a regular file" for a folder, FIFO or device (never waited on).
 void LoadRawFile(WorkingState& state, const std::string& path);
 
 // Decodes the settings' Width x Height picture at RawInBytesPerPixel from

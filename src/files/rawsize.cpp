@@ -1,8 +1,10 @@
 #include "files/rawsize.h"
 
+#include "common/error.h"
 #include "common/state.h"
 
 #include <cmath>
+#include <string>
 
 namespace quorvel {
 
@@ -39,25 +41,55 @@ std::int32_t steppedSize(std::int32_t value, SizeStep step) {
     return moved >= 10 && moved <= largest ? moved : value;
 }
 
-AutosizeProposal proposeSize(std::int32_t fileLength, std::int32_t bytesPerPixel, const AutosizeProposal& last) {
+std::string rawFileTooLongMessage(std::int64_t length) {
+    return "The raw file holds " + std::to_string(length) + " bytes; a raw picture of at most " +
+           std::to_string(kGridColumns) + " x " + std::to_string(kGridRows) + " pixels holds at most " +
+           std::to_string(kRawBufferBytes);
+}
+
+std::int64_t widthAfterSearchReference(std::int64_t p, std::int64_t last) {
+    std::int64_t width = last;
+    for (;;) {
+        ++width;
+        if (p % width == 0 || p <= width) return width;
+    }
+}
+
+std::int64_t widthAfterSearch(std::int64_t p, std::int64_t last) {
+    // The plain search stops at the first divisor of P above `last`, or at
+    // last + 1 once that reaches P. P = 0 is divisible by every width, and
+    // P itself always divides P, so only a search starting at P or beyond ends
+    // without a divisor.
+    if (p == 0 || last >= p) return last + 1;
+    // Divisors up to the integer square root are tried one by one; a divisor
+    // d above it is P / e for a divisor e below it, and d grows as e falls:
+    // d > m exactly when e * m < P, so e is tried from (P - 1) / m down to 1.
+    std::int64_t width = last + 1;
+    for (; width <= p / width; ++width)
+        if (p % width == 0) return width;
+    const std::int64_t m = width - 1;
+    for (std::int64_t e = (p - 1) / m; e >= 1; --e)
+        if (p % e == 0) return p / e;
+    return p; // not reached: e = 1 divides P
+}
+
+AutosizeProposal proposeSize(std::int64_t fileLength, std::int32_t bytesPerPixel, const AutosizeProposal& last) {
+    // No size the controls allow can account for a file longer than RawBuffer.
+    if (fileLength > static_cast<std::int64_t>(kRawBufferBytes)) throw Error(rawFileTooLongMessage(fileLength));
     const std::int32_t b = bytesPerPixel;
-    const std::int32_t n = fileLength;
+    const auto n = static_cast<std::int32_t>(fileLength);
     const std::int32_t p = b != 0 ? n / b : 0;
     AutosizeProposal proposal{AutosizeProposal::Kind::NoDivisor, last.width, last.height, last.root};
     if (std::int64_t{last.width} * last.height * b != n) {
         proposal.root = static_cast<float>(std::sqrt(static_cast<long double>(p)));
         proposal.width = static_cast<std::int32_t>(std::floor(proposal.root));
     }
-    for (;;) {
-        ++proposal.width;
-        if (p % proposal.width == 0) {
-            proposal.height = p / proposal.width;
-            const bool inRange = proposal.width >= 10 && proposal.width <= kGridColumns && proposal.height >= 10 &&
-                                 proposal.height <= kGridRows;
-            proposal.kind = inRange ? AutosizeProposal::Kind::InRange : AutosizeProposal::Kind::OutOfRange;
-            break;
-        }
-        if (p <= proposal.width) break;
+    proposal.width = static_cast<std::int32_t>(widthAfterSearch(p, proposal.width));
+    if (p % proposal.width == 0) {
+        proposal.height = p / proposal.width;
+        const bool inRange = proposal.width >= 10 && proposal.width <= kGridColumns && proposal.height >= 10 &&
+                             proposal.height <= kGridRows;
+        proposal.kind = inRange ? AutosizeProposal::Kind::InRange : AutosizeProposal::Kind::OutOfRange;
     }
     return proposal;
 }

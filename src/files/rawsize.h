@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quorvel {
 
@@ -40,7 +41,18 @@ struct AutosizeProposal {
 // a new search from just above the 32-bit float square root of the pixel
 // count, unless `last` accounts for the whole file, in which case the search
 // goes on above it. In range means 10..1300 x 10..1000. NoDivisor keeps the
-// last height and the width the search ended at.
-AutosizeProposal proposeSize(std::int32_t fileLength, std::int32_t bytesPerPixel, const AutosizeProposal& last);
+// last height and the width the search ended at. A file longer than
+// RawBuffer, which no size can account for, throws
+// Error(rawFileTooLongMessage(fileLength)) without a search.
+AutosizeProposal proposeSize(std::int64_t fileLength, std::int32_t bytesPerPixel, const AutosizeProposal& last);
+
+std::string rawFileTooLongMessage(std::int64_t length);
+
+// Where one click's search ends for the pixel count P from the last width
+// (P, last >= 0): the first width above `last` that divides P, or last + 1
+// when no width up to P does. widthAfterSearch takes at most about 2 sqrt(P)
+// steps; the Reference tries every width in turn, as the search is defined.
+std::int64_t widthAfterSearch(std::int64_t p, std::int64_t last);
+std::int64_t widthAfterSearchReference(std::int64_t p, std::int64_t last);
 
 } // namespace quorvel

@@ -169,6 +169,22 @@ TEST_F(SizeControls, InRangeProposalsSetTheSizeAndOutOfRangeOnesDisableRefreshAn
     EXPECT_EQ(click().width, 375); // the search starts again
 }
 
+// However often it is clicked, Autosize on a file longer than RawBuffer
+// fails the size check, says why, and leaves the search where it was.
+TEST_F(SizeControls, FileLongerThanTheBufferFailsTheCheckAndKeepsTheSearch) {
+    working.RawFileSize = 5'368'709'120;
+    working.settings.RawInBytesPerPixel = 1;
+    working.AutoWidth = 375;
+    working.AutoHeight = 320;
+    state.refreshEnabled = true;
+    state.editMenusEnabled = true;
+    for (int i = 0; i < 4; ++i) EXPECT_THROW(click(), Error);
+    EXPECT_EQ(working.AutoWidth, 375);
+    EXPECT_EQ(working.AutoHeight, 320);
+    EXPECT_FALSE(state.refreshEnabled);
+    EXPECT_FALSE(state.editMenusEnabled);
+}
+
 TEST_F(SizeControls, OutOfRangeProposalKeepsTheSize) {
     read(120'011, 1);
     working.settings.Width = 400;

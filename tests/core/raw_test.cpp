@@ -160,6 +160,19 @@ TEST_F(RawFiles, FileLongerThanTheBufferFillsItAndKeepsItsTrueLength) {
     EXPECT_EQ(working.RawBuffer.back(), 0x33);
 }
 
+// Sparse files: their length costs no disk space.
+TEST_F(RawFiles, FilesOfTwoGibibytesAndMoreKeepTheirTrueLength) {
+    const std::int64_t lengths[] = {2'147'483'647, 2'147'483'648, 5'368'709'120};
+    for (const std::int64_t length : lengths) {
+        const std::string p = write("sparse.raw", 4, 0x44);
+        fs::resize_file(p, static_cast<std::uintmax_t>(length));
+        LoadRawFile(working, p);
+        EXPECT_EQ(working.RawFileSize, length);
+        EXPECT_EQ(working.RawBuffer[3], 0x44);
+        EXPECT_EQ(working.RawBuffer.back(), 0x00);
+    }
+}
+
 TEST_F(RawFiles, MissingFileCannotBeOpenedAndChangesNothing) {
     working.RawFileSize = 77;
     const std::string p = (dir_ / "missing.raw").string();

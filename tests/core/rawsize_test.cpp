@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/error.h"
+
+#include <cmath>
 #include <sstream>
 
 namespace quorvel {
@@ -114,6 +117,48 @@ TEST(RawSizeFits, OnlyTheExactLength) {
     for (const Case& c : cases)
         EXPECT_EQ(rawSizeFits(c.width, c.height, c.bytesPerPixel, c.fileLength), c.fits)
             << c.width << "x" << c.height << "x" << c.bytesPerPixel << " against " << c.fileLength;
+}
+
+// The search in steps of about the square root gives the plain search's
+// width for every start: all starts of small counts, and every click's walk
+// from a fresh search to "no divisor" for counts up to the largest raw file.
+TEST(AutosizeSearch, EndsWhereTheSearchOfEveryWidthEnds) {
+    for (std::int64_t p = 0; p <= 400; ++p)
+        for (std::int64_t last = 0; last <= p + 2; ++last)
+            ASSERT_EQ(widthAfterSearch(p, last), widthAfterSearchReference(p, last)) << p << " from " << last;
+    const std::int64_t counts[] = {120'000, 120'011, 120'007, 1'300'000, 1'299'999, 3'900'000,
+                                   3'899'999, 3'899'981 /* prime */, 1'948'081 /* 1399^2 */, 2'097'152, 1'950'000};
+    for (const std::int64_t p : counts) {
+        std::int64_t last = static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(p))));
+        while (last <= p) {
+            const std::int64_t next = widthAfterSearch(p, last);
+            ASSERT_EQ(next, widthAfterSearchReference(p, last)) << p << " from " << last;
+            last = next;
+        }
+    }
+}
+
+// Past RawBuffer no size fits: the answer comes at once, with the true length.
+TEST(ProposeSize, FileLongerThanTheBufferIsAnsweredAtOnceWithItsTrueLength) {
+    const std::int64_t lengths[] = {3'900'001, 2'147'483'647, 2'147'483'648, 4'294'967'296, 5'368'709'120};
+    const AutosizeProposal last{Kind::InRange, 375, 320, 346.410156f};
+    for (const std::int64_t length : lengths)
+        for (std::int32_t b = 1; b <= 3; ++b) {
+            try {
+                proposeSize(length, b, last);
+                ADD_FAILURE() << length << " at " << b << ": no error";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()), "The raw file holds " + std::to_string(length) +
+                                                     " bytes; a raw picture of at most 1300 x 1000 pixels holds at "
+                                                     "most 3900000");
+            }
+        }
+}
+
+TEST_F(Proposals, LargestFileThatFitsIsStillSearched) {
+    read(3'900'000, 3);
+    EXPECT_EQ(click(), "1250x1040 out");
+    EXPECT_EQ(click(), "1300x1000 in");
 }
 
 struct StepCase {
