@@ -29,8 +29,6 @@ int runInfo(const std::vector<std::string>& args) {
     const std::string& path = o.positional[0];
     WorkingState working;
     const Picture picture = readPicture(working, path, o);
-    if (const JpegImage* jpeg = picture.jpeg(); jpeg && jpeg->endedEarly)
-        std::cerr << "quorvel-cli: warning: " << path << ": the JPEG data ends early; the rest of the picture is gray\n";
     const Bitmap* b = picture.shownBitmap();
     std::cout << b->width() << 'x' << b->height() << ' ' << formatName(*b) << '\n';
     return kSuccess;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iostream>
 
 namespace quorvel::cli {
 
@@ -142,13 +143,17 @@ Picture readPicture(WorkingState& working, const std::string& path, const Option
     const bool raw = fileKindOf(path) == FileKind::Raw;
     if (!raw && (options.inBits || options.size || options.autosize))
         throw UsageError("--in-bits, --size and --autosize are for raw input");
+    Picture picture;
     try {
-        return reportingOutOfMemory(path, "reading it", [&] {
+        picture = reportingOutOfMemory(path, "reading it", [&] {
             return raw ? readRawPicture(working, path, options) : loadPictureByExtension(path);
         });
     } catch (const Error& e) {
         throw namingFile(path, e);
     }
+    if (const std::string warning = damageWarning(picture, path); !warning.empty())
+        std::cerr << "quorvel-cli: warning: " << warning << '\n';
+    return picture;
 }
 
 void checkOutput(const std::string& path, const Options& options) {

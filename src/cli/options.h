@@ -39,6 +39,7 @@ Picture readRawPicture(WorkingState& working, const std::string& path, const Opt
 
 // Opens an input picture as the program would: BMP and JPEG by Open's rule,
 // raw through readRawPicture. The raw options are refused for other inputs.
+// A damaged JPEG is read with a warning on standard error.
 Picture readPicture(WorkingState& working, const std::string& path, const Options& options);
 
 // Refuses, before any work, an output the program would not write: an

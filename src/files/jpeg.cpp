@@ -14,6 +14,7 @@
 namespace quorvel {
 
 const int kJpegTooBigCode = JERR_IMAGE_TOO_BIG;
+static_assert(kMaxJpegSide == JPEG_MAX_DIMENSION);
 
 namespace {
 
@@ -24,34 +25,78 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     int failureCode;
-    bool endedEarly;
+    // libjpeg's text for the failure, or our own for a refusal of ours.
+    char failureText[JMSG_LENGTH_MAX];
+    // Warnings that part of the picture was made up, and the first one's text.
+    int damageWarnings;
+    char firstDamageText[JMSG_LENGTH_MAX];
+};
+
+struct ScanWork {
+    int lastScan;
+    std::uint64_t blocksDecoded; // blocks of every scan begun so far
+    std::uint64_t allowedBlocks;
 };
 
 struct Session {
     jpeg_decompress_struct info;
     ErrorManager errors;
     jpeg_progress_mgr progress;
+    ScanWork work;
 };
 
 extern "C" void onErrorExit(j_common_ptr info) {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
     errors->failureCode = info->err->msg_code;
+    if (errors->failureText[0] == '\0') info->err->format_message(info, errors->failureText);
     std::longjmp(errors->jump, 1);
 }
 
+// Fails with libjpeg's message number `code` and our own text for it.
+[[noreturn]] void refuse(j_common_ptr info, int code, const std::string& text) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    std::snprintf(errors->failureText, sizeof errors->failureText, "%s", text.c_str());
+    info->err->msg_code = code;
+    info->err->error_exit(info);
+    std::abort(); // error_exit never returns
+}
+
+bool isDamageWarning(int code) {
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
+    }
+}
+
 extern "C" void onEmitMessage(j_common_ptr info, int level) {
-    // Warnings do not stop decoding; a premature end is remembered.
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<ErrorManager*>(info->err)->endedEarly = true;
+    // Warnings do not stop decoding: libjpeg fills what it could not decode.
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (level >= 0 || !isDamageWarning(info->err->msg_code)) return;
+    if (errors->damageWarnings++ == 0) info->err->format_message(info, errors->firstDamageText);
 }
 
 extern "C" void onOutputMessage(j_common_ptr) {}
 
+// Called before each step of reading the scans; a new scan has its blocks
+// counted before any of its data is decoded.
 extern "C" void onProgress(j_common_ptr info) {
     auto* d = reinterpret_cast<j_decompress_ptr>(info);
-    if (d->input_scan_number > kMaxJpegScans) {
-        info->err->msg_code = JERR_BAD_PROGRESSION;
-        info->err->error_exit(info);
-    }
+    if (d->input_scan_number > kMaxJpegScans)
+        refuse(info, JERR_BAD_PROGRESSION, "the file has more than " + std::to_string(kMaxJpegScans) + " scans");
+    auto* session = reinterpret_cast<Session*>(d);
+    ScanWork& work = session->work;
+    if (d->input_scan_number == work.lastScan || d->comps_in_scan == 0) return;
+    work.lastScan = d->input_scan_number;
+    work.blocksDecoded += std::uint64_t{d->MCUs_per_row} * d->MCU_rows_in_scan * static_cast<std::uint64_t>(d->blocks_in_MCU);
+    if (work.blocksDecoded > work.allowedBlocks)
+        refuse(info, JERR_BAD_PROGRESSION, "its scans would decode more blocks than a file of its length can code");
 }
 
 void prepare(Session& s) {
@@ -60,8 +105,25 @@ void prepare(Session& s) {
     s.errors.base.emit_message = onEmitMessage;
     s.errors.base.output_message = onOutputMessage;
     s.errors.failureCode = 0;
-    s.errors.endedEarly = false;
+    s.errors.failureText[0] = '\0';
+    s.errors.damageWarnings = 0;
+    s.errors.firstDamageText[0] = '\0';
     s.progress.progress_monitor = onProgress;
+    s.work = ScanWork{0, 0, 0};
+}
+
+// The 8 x 8 blocks of every component, as the header's sampling factors give them.
+std::uint64_t allBlocks(const jpeg_decompress_struct& info) {
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto across = (std::uint64_t{info.image_width} * component.h_samp_factor + 8u * info.max_h_samp_factor - 1) /
+                            (8u * info.max_h_samp_factor);
+        const auto down = (std::uint64_t{info.image_height} * component.v_samp_factor + 8u * info.max_v_samp_factor - 1) /
+                          (8u * info.max_v_samp_factor);
+        blocks += across * down;
+    }
+    return blocks;
 }
 
 // What startStage returns for a header whose picture is past the size limit.
@@ -78,10 +140,13 @@ int startStage(Session& s, const std::uint8_t* data, unsigned long size) {
     jpeg_read_header(&s.info, TRUE);
     const std::uint64_t pixels = static_cast<std::uint64_t>(s.info.image_width) * s.info.image_height;
     if (!pictureSizeAllowed(s.info.image_width, s.info.image_height)) return kPictureTooLarge;
-    if (pixels > static_cast<std::uint64_t>(size) * kMaxJpegPixelsPerByte) {
-        s.info.err->msg_code = JERR_IMAGE_TOO_BIG;
-        s.info.err->error_exit(reinterpret_cast<j_common_ptr>(&s.info));
-    }
+    const std::uint64_t densest = s.info.arith_code ? kMaxArithmeticJpegPixelsPerByte : kMaxJpegPixelsPerByte;
+    if (pixels > static_cast<std::uint64_t>(size) * densest)
+        refuse(reinterpret_cast<j_common_ptr>(&s.info), JERR_IMAGE_TOO_BIG,
+               "a file of " + std::to_string(size) + " bytes cannot code " + std::to_string(s.info.image_width) + " x " +
+                   std::to_string(s.info.image_height) + " pixels");
+    s.work.allowedBlocks = static_cast<std::uint64_t>(size) * kMaxJpegScanBlocksPerByte +
+                           kFreeJpegScanPasses * allBlocks(s.info);
     s.info.scale_num = 1;
     s.info.scale_denom = 1;
     s.info.dct_method = JDCT_FLOAT;
@@ -111,7 +176,7 @@ int readStage(Session& s, JSAMPROW* rows) {
     return 0;
 }
 
-[[noreturn]] void fail(int code) { throw Error("JPEG error #" + std::to_string(code)); }
+[[noreturn]] void fail(int code, const char* reason = "") { throw Error("JPEG error #" + std::to_string(code), reason); }
 
 struct SessionGuard {
     Session& s;
@@ -160,15 +225,24 @@ std::vector<std::uint8_t> compress(const Bitmap& bitmap, std::vector<JSAMPROW>& 
     s.errors.base.error_exit = onErrorExit;
     s.errors.base.emit_message = onEmitMessage;
     s.errors.base.output_message = onOutputMessage;
+    s.errors.failureText[0] = '\0';
     CompressGuard guard{s};
-    if (const int code = compressStage(s, bitmap.width(), bitmap.height(), rows.data(), rowOrder)) fail(code);
+    if (const int code = compressStage(s, bitmap.width(), bitmap.height(), rows.data(), rowOrder))
+        fail(code, s.errors.failureText);
     return std::vector<std::uint8_t>(s.buffer, s.buffer + s.size);
+}
+
+void requireJpegSides(const Bitmap& bitmap) {
+    if (bitmap.width() > kMaxJpegSide || bitmap.height() > kMaxJpegSide)
+        throw Error("The picture is " + std::to_string(bitmap.width()) + " x " + std::to_string(bitmap.height()) +
+                    " pixels; a JPEG file holds at most " + std::to_string(kMaxJpegSide) + " pixels a side");
 }
 
 } // namespace
 
 std::vector<std::uint8_t> encodeJpegThroughRgb(const Bitmap& bitmap) {
     if (bitmap.empty()) return {};
+    requireJpegSides(bitmap);
     // Rows of R, G, B, the order libjpeg's RGB input takes.
     const auto width = static_cast<std::size_t>(bitmap.width());
     std::vector<JSAMPLE> pixels(width * 3 * static_cast<std::size_t>(bitmap.height()));
@@ -189,6 +263,7 @@ std::vector<std::uint8_t> encodeJpegThroughRgb(const Bitmap& bitmap) {
 std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap) {
     if (bitmap.format() != PixelFormat::Rgb24) return encodeJpegThroughRgb(bitmap);
     if (bitmap.empty()) return {};
+    requireJpegSides(bitmap);
     // A 24-bit bitmap's rows are blue, green, red already: libjpeg-turbo reads
     // them as they are, with the same conversion to YCbCr as from RGB.
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(bitmap.height()));
@@ -202,7 +277,7 @@ DecodedJpeg decodeJpeg(std::span<const std::uint8_t> bytes) {
     SessionGuard guard{s};
     const int started = startStage(s, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (started == kPictureTooLarge) requirePictureSize("The picture", s.info.image_width, s.info.image_height);
-    if (started) fail(started);
+    if (started) fail(started, s.errors.failureText);
 
     const auto width = static_cast<int>(s.info.output_width);
     const auto height = static_cast<int>(s.info.output_height);
@@ -212,13 +287,14 @@ DecodedJpeg decodeJpeg(std::span<const std::uint8_t> bytes) {
         for (int i = 0; i < s.info.actual_number_of_colors; ++i) table.push_back(grayColour(s.info.colormap[0][i]));
         out.bitmap = Bitmap(width, height, PixelFormat::Indexed8, std::move(table));
     } else {
-        if (s.info.output_components != 3) fail(JERR_CONVERSION_NOTIMPL);
+        if (s.info.output_components != 3) fail(JERR_CONVERSION_NOTIMPL, "Unsupported color conversion request");
         out.bitmap = Bitmap(width, height, PixelFormat::Rgb24);
     }
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = out.bitmap.row(y);
-    if (const int code = readStage(s, rows.data())) fail(code);
-    out.endedEarly = s.errors.endedEarly;
+    if (const int code = readStage(s, rows.data())) fail(code, s.errors.failureText);
+    out.damageWarnings = s.errors.damageWarnings;
+    out.firstDamage = s.errors.firstDamageText;
     return out;
 }
 

@@ -5,30 +5,36 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quorvel {
 
 struct DecodedJpeg {
     Bitmap bitmap;
-    // The data ended before the picture did: libjpeg decoded the rest as gray
-    // and went on, and the picture opens with that gray part.
-    bool endedEarly = false;
+    // libjpeg's warnings of damaged data (the file ends early, a scan's data
+    // stops short, a bad code): it went on, and made up what it could not
+    // decode (gray where the data ended). The text of the first one.
+    int damageWarnings = 0;
+    std::string firstDamage;
 };
 
 // Decodes the bytes of a JPEG file (owned by the caller, read-only) at full
 // size with the floating-point inverse DCT, block smoothing and fancy
 // upsampling. Colour files give a 24-bit bitmap; one-component files an 8-bit
 // bitmap with libjpeg's 236-level gray table, Floyd-Steinberg dithered.
-// Damaged files throw Error("JPEG error #N") with libjpeg's message number; so
-// do files whose dimensions their size cannot describe (the number of
-// JERR_IMAGE_TOO_BIG) and progressive files of more than kMaxJpegScans scans.
+// Damaged files throw Error("JPEG error #N") with libjpeg's message number,
+// and libjpeg's text for it as the reason; so do files whose dimensions their
+// length cannot code (the number of JERR_IMAGE_TOO_BIG), and progressive files
+// of more than kMaxJpegScans scans or whose scans would decode more blocks
+// than their length allows (JERR_BAD_PROGRESSION), each with a reason of ours.
 DecodedJpeg decodeJpeg(std::span<const std::uint8_t> bytes);
 
 // The bytes of a baseline JPEG file of `bitmap`: its pixels as 24-bit RGB,
 // quality 90 with baseline tables forced, the floating-point DCT, three
 // components (a gray picture is stored in colour), no progressive mode and
-// libjpeg's defaults otherwise. An empty bitmap gives no bytes at all.
+// libjpeg's defaults otherwise. An empty bitmap gives no bytes at all; one
+// wider or taller than kMaxJpegSide throws Error, saying that limit.
 std::vector<std::uint8_t> encodeJpeg(const Bitmap& bitmap);
 // The same file through rows converted to R, G, B: the reference encodeJpeg's
 // direct reading of 24-bit rows is tested against.
@@ -39,7 +45,20 @@ inline constexpr int kJpegSaveQuality = 90;
 inline constexpr int kMaxJpegScans = 1000;
 // libjpeg's number for "Maximum supported image dimension".
 extern const int kJpegTooBigCode;
-// The densest real JPEG holds well under this many pixels per byte of file.
+// A Huffman-coded block costs at least two bits (its DC and its end of
+// block), and every picture has a component of one block per 64 pixels: at
+// most 256 pixels per byte of file. This allows four times that.
 inline constexpr std::uint64_t kMaxJpegPixelsPerByte = 1024;
+// The arithmetic coder spends at least one bit on 32,768 of its likeliest
+// decisions, and a block takes at least two: 2^23 pixels per byte of file.
+inline constexpr std::uint64_t kMaxArithmeticJpegPixelsPerByte = std::uint64_t{1} << 23;
+// Every scan of a progressive file goes through each of its blocks. A file
+// may decode kFreeJpegScanPasses times its blocks, and kMaxJpegScanBlocksPerByte
+// more per byte of file: a flat picture in libjpeg's progression, the densest
+// real kind, needs less than half of that.
+inline constexpr std::uint64_t kFreeJpegScanPasses = 2;
+inline constexpr std::uint64_t kMaxJpegScanBlocksPerByte = 64;
+// libjpeg's largest width or height.
+inline constexpr int kMaxJpegSide = 65500;
 
 } // namespace quorvel

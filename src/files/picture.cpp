@@ -41,7 +41,13 @@ Picture loadJpegPicture(const std::string& path) {
     auto bytes = std::make_shared<const FileBytes>(
         readWholeFile(path, kLargestJpegFile, "JPEG error #" + std::to_string(kJpegTooBigCode)));
     DecodedJpeg decoded = decodeJpeg(*bytes);
-    return Picture(JpegImage{std::move(bytes), std::move(decoded.bitmap), decoded.endedEarly});
+    return Picture(JpegImage{std::move(bytes), std::move(decoded.bitmap), decoded.damageWarnings, std::move(decoded.firstDamage)});
+}
+
+std::string damageWarning(const Picture& picture, const std::string& path) {
+    const JpegImage* jpeg = picture.jpeg();
+    if (!jpeg || jpeg->damageWarnings == 0) return {};
+    return "The file " + path + " is damaged; part of the picture is filler (" + jpeg->firstDamage + ")";
 }
 
 Picture loadBmpPicture(const std::string& path) {

@@ -18,7 +18,10 @@ namespace quorvel {
 struct JpegImage {
     std::shared_ptr<const FileBytes> fileBytes;
     Bitmap decoded;
-    bool endedEarly = false;
+    // How many of libjpeg's damaged-data warnings the decoding gave, and the
+    // first one's text: part of the picture is filler when there were any.
+    int damageWarnings = 0;
+    std::string firstDamage;
 };
 
 class Picture {
@@ -39,6 +42,10 @@ public:
 private:
     std::variant<std::monostate, Bitmap, JpegImage> content_;
 };
+
+// "The file <path> is damaged; part of the picture is filler (<libjpeg's
+// first warning>)" for a picture decoded with damage warnings; empty otherwise.
+std::string damageWarning(const Picture& picture, const std::string& path);
 
 // The copy every command works on: the bitmap, or the JPEG's decoded bitmap,
 // in its own pixel format; an empty bitmap for an empty picture. Independent

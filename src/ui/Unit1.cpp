@@ -234,6 +234,9 @@ void TForm1::openFile(const QString& path) {
         undoForgotten(state_, undo_);
         openConfirmedFile(state_, shown_, path.toStdString());
     });
+    if (const std::string warning = damageWarning(shown_, path->toStdString()); !warning.empty())
+        dialogs_.message(this, ui::Dialogs::Icon::Warning, QCoreApplication::applicationName(),
+                         QString::fromStdString(warning));
 }
 
 void TForm1::openFilesGivenAtStart(const std::vector<std::string>& files) {

@@ -53,7 +53,7 @@ jpeg)
     expect 0 "100x50 rgb24" "" -- info "$dir/progressive.jpg"
     cp "$dir/colour.jpg" "$dir/PHOTO.JPG"
     expect 0 "640x480 rgb24" "" -- info "$dir/PHOTO.JPG"
-    expect 0 "640x480 rgb24" "the JPEG data ends early" -- info "$dir/truncated.jpg"
+    expect 0 "640x480 rgb24" "warning: The file $dir/truncated.jpg is damaged; part of the picture is filler (Premature end of JPEG file)" -- info "$dir/truncated.jpg"
     ;;
 damaged)
     for f in truncated.bmp offset.bmp text.bmp empty.bmp jpeg-named.bmp; do

@@ -130,5 +130,22 @@ int main(int argc, char** argv) {
     put("odd16.raw", noise(120'001));
     put("prime.raw", noise(120'011));
     put("empty.raw", Bytes{});
+
+    // Hostile and unusual JPEGs: a progressive file claiming 16384 x 16384
+    // whose 1,000 scans are empty, arithmetic-coded flat pictures far denser
+    // than Huffman coding allows, and a colour file whose end marker comes
+    // where its data stops.
+    put("scan-bomb.jpg", buildEmptyScanJpeg(16384, 16384, 1000, 262'144 + 64));
+    put("arith-white.jpg", encodeTestJpeg({1000, 1000, false, false, 75, [](int, int) { return 0xFFFFFFu; }, true}));
+    put("arith-flat.jpg", encodeTestJpeg({4000, 3000, true, false, 75, [](int, int) { return 0x808080u; }, true}));
+    Bytes stops(colour.begin(), colour.begin() + static_cast<std::ptrdiff_t>(colour.size() / 2));
+    stops.insert(stops.end(), {0xFF, 0xD9});
+    put("stops.jpg", stops);
+    // Wider than a JPEG can be: 65,536 x 2 at 24 bits.
+    BmpLayout wide;
+    wide.width = 65536;
+    wide.height = 2;
+    wide.rows.assign(2, Bytes(65536 * 3, 0x5A));
+    put("wide.bmp", buildBmp(wide));
     return 0;
 }

@@ -37,12 +37,22 @@ std::string failureOf(const Bytes& bytes) {
     return "decoded";
 }
 
+// The message and, in parentheses, the reason.
+std::string failureWithReason(const Bytes& bytes) {
+    try {
+        decodeJpeg(bytes);
+    } catch (const Error& e) {
+        return std::string(e.what()) + " (" + e.reason() + ")";
+    }
+    return "decoded";
+}
+
 TEST(Jpeg, ColourFileDecodesTo24BitsAtFullSize) {
     const DecodedJpeg d = decodeJpeg(colourJpeg(64, 48));
     EXPECT_EQ(d.bitmap.width(), 64);
     EXPECT_EQ(d.bitmap.height(), 48);
     EXPECT_EQ(d.bitmap.format(), PixelFormat::Rgb24);
-    EXPECT_FALSE(d.endedEarly);
+    EXPECT_EQ(d.damageWarnings, 0);
     // Quality 90 stays close to what was encoded.
     const Colour c = d.bitmap.pixel(10, 20);
     EXPECT_NEAR(red(c), 70, 12);
@@ -86,7 +96,8 @@ TEST(Jpeg, FileEndingEarlyDecodesWithTheRestGray) {
     const Bytes whole = colourJpeg(64, 64);
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
     const DecodedJpeg d = decodeJpeg(cut);
-    EXPECT_TRUE(d.endedEarly);
+    EXPECT_GE(d.damageWarnings, 1);
+    EXPECT_EQ(d.firstDamage, "Premature end of JPEG file");
     EXPECT_EQ(d.bitmap.width(), 64);
     EXPECT_EQ(d.bitmap.pixel(63, 63), grayColour(128));
 }
@@ -124,6 +135,98 @@ TEST(Jpeg, DimensionsTheFileCannotDescribeAreRefused) {
     EXPECT_EQ(failureOf(claiming(16000, 16000)), jpegError(JERR_IMAGE_TOO_BIG));
 }
 
+// libjpeg's own text for its failure is the reason; refusals of ours say why.
+TEST(Jpeg, FailuresCarryLibjpegsTextAsTheirReason) {
+    const Bytes cmyk = test::encodeTestJpeg({16, 16, false, false, 90, [](int, int) { return 0x10203040u; }, false, true});
+    struct Case {
+        const char* desc;
+        Bytes bytes;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"empty", {}, jpegError(JERR_INPUT_EMPTY) + " (Empty input file)"},
+        {"a BMP signature", {'B', 'M', 0, 0, 0, 0}, jpegError(JERR_NO_SOI) + " (Not a JPEG file: starts with 0x42 0x4d)"},
+        {"CMYK", cmyk, jpegError(JERR_CONVERSION_NOTIMPL) + " (Unsupported color conversion request)"},
+        {"16000 x 16000 in a small file", claiming(16000, 16000),
+         jpegError(JERR_IMAGE_TOO_BIG) + " (a file of " + std::to_string(claiming(16000, 16000).size()) +
+             " bytes cannot code 16000 x 16000 pixels)"},
+        {"1001 scans", test::buildEmptyScanJpeg(8, 8, 1001, 0),
+         jpegError(JERR_BAD_PROGRESSION) + " (the file has more than 1000 scans)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(failureWithReason(c.bytes), c.outcome) << c.desc;
+}
+
+// Scans with nothing coded in them make libjpeg go through every block again
+// and again: the scans may decode only as many blocks as the file's length
+// allows, so a file claiming a large picture is refused after a few scans.
+TEST(Jpeg, ScansDecodeNoMoreBlocksThanTheFileCanCode) {
+    const std::string refused = jpegError(JERR_BAD_PROGRESSION) +
+                                " (its scans would decode more blocks than a file of its length can code)";
+    struct Case {
+        int side, scans;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {4096, 1000, refused}, // 262,144 blocks a scan in 16 KiB
+        {4096, 3, "decoded"},  // two passes are free
+        {64, 900, "decoded"},  // 64 blocks a scan: within what 16 KiB allows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failureWithReason(test::buildEmptyScanJpeg(c.side, c.side, c.scans, std::size_t{c.side} * c.side / 1024 + 64))
+                      .substr(0, c.outcome.size()),
+                  c.outcome)
+            << c.side << " with " << c.scans << " scans";
+}
+
+// Arithmetic coding codes a flat picture in a few hundred bytes; such files
+// are real and open, while Huffman-coded ones that dense are still refused.
+TEST(Jpeg, DenseArithmeticFilesOpen) {
+    struct Case {
+        int width, height;
+        bool gray, progressive;
+    };
+    const Case cases[] = {{1000, 1000, false, false}, {4000, 3000, true, false}, {1000, 1000, false, true}};
+    for (const Case& c : cases) {
+        const Bytes bytes = test::encodeTestJpeg({c.width, c.height, c.gray, c.progressive, 90,
+                                                  [](int, int) { return 0x00FFFFFFu; }, true});
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " + std::to_string(bytes.size()));
+        if (!c.progressive) EXPECT_GT(std::uint64_t{1} * c.width * c.height, bytes.size() * kMaxJpegPixelsPerByte);
+        const DecodedJpeg d = decodeJpeg(bytes);
+        EXPECT_EQ(d.bitmap.width(), c.width);
+        EXPECT_EQ(d.bitmap.height(), c.height);
+        EXPECT_EQ(d.damageWarnings, 0);
+        EXPECT_EQ(d.bitmap.pixel(c.width - 1, c.height - 1), c.gray ? grayColour(255) : kWhite);
+    }
+}
+
+// What libjpeg made up after damage is counted, with the first warning's text.
+TEST(Jpeg, DamagedDataIsCountedWithTheFirstWarning) {
+    const Bytes whole = colourJpeg(64, 64);
+    const auto cut = static_cast<std::ptrdiff_t>(whole.size() * 2 / 3);
+    Bytes endsEarly(whole.begin(), whole.begin() + cut);
+    Bytes endMarkerEarly = endsEarly;
+    endMarkerEarly.insert(endMarkerEarly.end(), {0xFF, 0xD9});
+    const Bytes progressive = colourJpeg(64, 64, true);
+    const Bytes progressiveEndsEarly(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(progressive.size() / 2));
+    struct Case {
+        const char* desc;
+        Bytes bytes;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"data stops without an end marker", endsEarly, "Premature end of JPEG file"},
+        {"end marker inside the data", endMarkerEarly, "Corrupt JPEG data: premature end of data segment"},
+        {"progressive, data stops halfway", progressiveEndsEarly, "Premature end of JPEG file"},
+    };
+    for (const Case& c : cases) {
+        const DecodedJpeg d = decodeJpeg(c.bytes);
+        EXPECT_GE(d.damageWarnings, 1) << c.desc;
+        EXPECT_EQ(d.firstDamage, c.first) << c.desc;
+        EXPECT_EQ(d.bitmap.width(), 64) << c.desc;
+    }
+    EXPECT_EQ(decodeJpeg(whole).damageWarnings, 0);
+}
+
 TEST(Jpeg, RandomDamageOnlyEverGivesTheJpegError) {
     std::mt19937 random(7);
     const Bytes whole = colourJpeg(24, 24);
@@ -145,6 +248,29 @@ TEST(Jpeg, EveryTruncationFailsCleanlyOrDecodes) {
         if (outcome != "decoded") {
             EXPECT_EQ(outcome.rfind("JPEG error #", 0), 0u) << length << ": " << outcome;
         }
+    }
+}
+
+TEST(JpegSave, PicturesWiderOrTallerThanAJpegHoldsSayTheLimit) {
+    struct Case {
+        int width, height;
+        PixelFormat format;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {65536, 2, PixelFormat::Rgb24, "The picture is 65536 x 2 pixels; a JPEG file holds at most 65500 pixels a side"},
+        {3, 65501, PixelFormat::Indexed8, "The picture is 3 x 65501 pixels; a JPEG file holds at most 65500 pixels a side"},
+        {65500, 2, PixelFormat::Rgb24, "saved"},
+    };
+    for (const Case& c : cases) {
+        const Bitmap picture(c.width, c.height, c.format);
+        std::string outcome = "saved";
+        try {
+            encodeJpeg(picture);
+        } catch (const Error& e) {
+            outcome = e.what();
+        }
+        EXPECT_EQ(outcome, c.outcome);
     }
 }
 
