@@ -156,6 +156,40 @@ void Equalize(benchmark::State& s) {
 }
 AT_BOTH_SIZES(Equalize);
 
+// The photo in 32 bits, and the gray photo with its colour table.
+Bitmap thirtyTwoBitPhoto(const benchmark::State& s) {
+    const Bitmap& from = photo(width(s), height(s));
+    Bitmap to(from.width(), from.height(), PixelFormat::Rgb32);
+    std::vector<Colour> row(static_cast<std::size_t>(from.width()));
+    for (int y = 0; y < from.height(); ++y) {
+        from.readRow(y, row.data());
+        for (int x = 0; x < from.width(); ++x) to.setPixel(x, y, row[static_cast<std::size_t>(x)]);
+    }
+    return to;
+}
+
+void FilterOf32Bits(benchmark::State& s) {
+    const Bitmap picture = thirtyTwoBitPhoto(s);
+    for (auto _ : s) benchmark::DoNotOptimize(applyFilter(picture, FilterKind::HighPass));
+    countPixels(s, pixelsOf(picture));
+}
+AT_BOTH_SIZES(FilterOf32Bits);
+
+void FilterOfColourTable(benchmark::State& s) {
+    const Bitmap& picture = quorvel::bench::grayPhoto(width(s), height(s));
+    for (auto _ : s) benchmark::DoNotOptimize(applyFilter(picture, FilterKind::LowPass));
+    countPixels(s, pixelsOf(picture));
+}
+AT_BOTH_SIZES(FilterOfColourTable);
+
+void EqualizeOf32Bits(benchmark::State& s) {
+    WorkingState working;
+    const Bitmap picture = thirtyTwoBitPhoto(s);
+    for (auto _ : s) benchmark::DoNotOptimize(equalize(working, picture));
+    countPixels(s, pixelsOf(picture));
+}
+AT_BOTH_SIZES(EqualizeOf32Bits);
+
 void HexExport(benchmark::State& s) {
     WorkingState working;
     const Bitmap& picture = photo(width(s), height(s));

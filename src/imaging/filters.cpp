@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace quorvel {
@@ -36,57 +39,59 @@ Filter filterOf(FilterKind kind) {
 
 int channelValue(int sum, bool divideBy12) { return divideBy12 ? sum / 12 : sum & 0xFF; }
 
+// The filter's colour at inner pixel (x, y) of `source`, read through pixel().
+Colour filteredColour(const Bitmap& source, const Filter& filter, int x, int y) {
+    int r = 0, g = 0, b = 0;
+    for (const Tap& t : filter.taps) {
+        const Colour c = source.pixel(x + t.dx, y + t.dy);
+        r += t.weight * red(c);
+        g += t.weight * green(c);
+        b += t.weight * blue(c);
+    }
+    return rgb(channelValue(r, filter.divideBy12), channelValue(g, filter.divideBy12), channelValue(b, filter.divideBy12));
+}
+
 } // namespace
 
 Bitmap applyFilterReference(const Bitmap& source, FilterKind kind) {
     Bitmap result = source;
     const Filter filter = filterOf(kind);
-    for (int y = 1; y < source.height() - 1; ++y) {
-        for (int x = 1; x < source.width() - 1; ++x) {
-            int r = 0, g = 0, b = 0;
-            for (const Tap& t : filter.taps) {
-                const Colour c = source.pixel(x + t.dx, y + t.dy);
-                r += t.weight * red(c);
-                g += t.weight * green(c);
-                b += t.weight * blue(c);
-            }
-            result.setPixel(x, y,
-                            rgb(channelValue(r, filter.divideBy12), channelValue(g, filter.divideBy12),
-                                channelValue(b, filter.divideBy12)));
-        }
-    }
+    for (int y = 1; y < source.height() - 1; ++y)
+        for (int x = 1; x < source.width() - 1; ++x) result.setPixel(x, y, filteredColour(source, filter, x, y));
     return result;
 }
 
 namespace {
 
-// One output row of a 24-bit picture, byte by byte: every channel of the
-// inner pixels, at byte offsets 3 .. 3 * (width - 1). Neighbours left and
-// right lie 3 bytes away. The sums modulo 256 are taken in 8 bits, where
-// unsigned arithmetic wraps exactly so.
+// One output row of a 24- or 32-bit picture, byte by byte: every channel of
+// the inner pixels, at byte offsets kStep .. kStep * (width - 1). Neighbours
+// left and right lie kStep bytes away. The sums modulo 256 are taken in 8
+// bits, where unsigned arithmetic wraps exactly so.
 constexpr std::size_t kLowPassChunk = 1024; // bytes of a row at a time
 
-void filterRow24(FilterKind kind, const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
-                 std::uint8_t* out, std::size_t first, std::size_t last) {
+template <std::size_t kStep>
+void filterRow(FilterKind kind, const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
+               std::uint8_t* out, std::size_t first, std::size_t last) {
     switch (kind) {
     case FilterKind::LowPass:
         // The nine taps as three column sums plus three more of the centre,
         // each column sum formed once for the three outputs that use it.
         for (std::size_t start = first; start < last; start += kLowPassChunk) {
             const std::size_t end = std::min(last, start + kLowPassChunk);
-            std::uint16_t columns[kLowPassChunk + 6];
-            for (std::size_t i = start - 3; i < end + 3; ++i)
-                columns[i - (start - 3)] = static_cast<std::uint16_t>(up[i] + mid[i] + down[i]);
-            for (std::size_t i = start, j = 3; i < end; ++i, ++j) {
-                const auto sum = static_cast<std::uint16_t>(columns[j - 3] + columns[j] + columns[j + 3] + 3u * mid[i]);
+            std::uint16_t columns[kLowPassChunk + 2 * kStep];
+            for (std::size_t i = start - kStep; i < end + kStep; ++i)
+                columns[i - (start - kStep)] = static_cast<std::uint16_t>(up[i] + mid[i] + down[i]);
+            for (std::size_t i = start, j = kStep; i < end; ++i, ++j) {
+                const auto sum =
+                    static_cast<std::uint16_t>(columns[j - kStep] + columns[j] + columns[j + kStep] + 3u * mid[i]);
                 out[i] = static_cast<std::uint8_t>(sum / 12u);
             }
         }
         break;
     case FilterKind::HighPass:
         for (std::size_t i = first; i < last; ++i) {
-            const unsigned around = up[i - 3] + up[i] + up[i + 3] + mid[i - 3] + mid[i + 3] + down[i - 3] + down[i] +
-                                    down[i + 3];
+            const unsigned around = up[i - kStep] + up[i] + up[i + kStep] + mid[i - kStep] + mid[i + kStep] +
+                                    down[i - kStep] + down[i] + down[i + kStep];
             out[i] = static_cast<std::uint8_t>(9u * mid[i] - around);
         }
         break;
@@ -94,19 +99,88 @@ void filterRow24(FilterKind kind, const std::uint8_t* up, const std::uint8_t* mi
         for (std::size_t i = first; i < last; ++i) out[i] = static_cast<std::uint8_t>(mid[i] - up[i]);
         break;
     case FilterKind::HorizontalEdge:
-        for (std::size_t i = first; i < last; ++i) out[i] = static_cast<std::uint8_t>(mid[i] - mid[i - 3]);
+        for (std::size_t i = first; i < last; ++i) out[i] = static_cast<std::uint8_t>(mid[i] - mid[i - kStep]);
         break;
     case FilterKind::DiagonalEdge:
-        for (std::size_t i = first; i < last; ++i) out[i] = static_cast<std::uint8_t>(mid[i] - up[i - 3]);
+        for (std::size_t i = first; i < last; ++i) out[i] = static_cast<std::uint8_t>(mid[i] - up[i - kStep]);
         break;
     }
+}
+
+// The filter of a 32-bit picture row by row: the inner pixels' fourth bytes,
+// filtered as a channel of their own above, are 0 afterwards, as setPixel
+// writes them; the border keeps its four bytes.
+Bitmap applyFilter32(const Bitmap& source, FilterKind kind) {
+    Bitmap result = source;
+    const std::size_t last = 4 * static_cast<std::size_t>(source.width() - 1);
+    for (int y = 1; y + 1 < source.height(); ++y) {
+        std::uint8_t* out = result.row(y);
+        filterRow<4>(kind, source.row(y - 1), source.row(y), source.row(y + 1), out, 4, last);
+        for (std::size_t at = 4 + 3; at < last; at += 4) out[at] = 0;
+    }
+    return result;
+}
+
+// The closest table index of each colour, found once: 2^24 entries of the
+// index + 1, 0 for a colour not yet seen, in zeroed pages taken only where
+// colours fall.
+class ClosestIndexMemo {
+public:
+    explicit ClosestIndexMemo(const Bitmap& picture)
+        : table_(picture), indices_(static_cast<std::uint16_t*>(std::calloc(std::size_t{1} << 24, sizeof(std::uint16_t)))) {
+        if (!indices_) throw std::bad_alloc();
+    }
+    int closestIndex(Colour c) {
+        std::uint16_t& memo = indices_.get()[c & 0x00FFFFFFu];
+        if (memo == 0) memo = static_cast<std::uint16_t>(table_.closestIndex(c) + 1);
+        return memo - 1;
+    }
+
+private:
+    struct Free {
+        void operator()(std::uint16_t* p) const { std::free(p); }
+    };
+    const Bitmap& table_;
+    std::unique_ptr<std::uint16_t, Free> indices_;
+};
+
+// The reference's sums over rows read once each, with each result colour's
+// table index looked up once: setPixel would search the table every pixel.
+Bitmap applyFilterIndexed(const Bitmap& source, FilterKind kind) {
+    Bitmap result = source;
+    const Filter filter = filterOf(kind);
+    ClosestIndexMemo memo(result);
+    const auto width = static_cast<std::size_t>(source.width());
+    std::vector<Colour> rows(3 * width); // rows y - 1, y, y + 1 at (row % 3) * width
+    auto rowAt = [&](int y) { return rows.data() + static_cast<std::size_t>(y % 3) * width; };
+    source.readRow(0, rowAt(0));
+    source.readRow(1, rowAt(1));
+    for (int y = 1; y < source.height() - 1; ++y) {
+        source.readRow(y + 1, rowAt(y + 1));
+        const Colour* around[3] = {rowAt(y - 1), rowAt(y), rowAt(y + 1)};
+        for (int x = 1; x < source.width() - 1; ++x) {
+            int r = 0, g = 0, b = 0;
+            for (const Tap& t : filter.taps) {
+                const Colour c = around[t.dy + 1][x + t.dx];
+                r += t.weight * red(c);
+                g += t.weight * green(c);
+                b += t.weight * blue(c);
+            }
+            const Colour c = rgb(channelValue(r, filter.divideBy12), channelValue(g, filter.divideBy12),
+                                 channelValue(b, filter.divideBy12));
+            result.setIndexAt(x, y, memo.closestIndex(c));
+        }
+    }
+    return result;
 }
 
 } // namespace
 
 Bitmap applyFilter(const Bitmap& source, FilterKind kind) {
+    if (source.width() < 3 || source.height() < 3) return source;
+    if (hasColourTable(source.format())) return applyFilterIndexed(source, kind);
+    if (source.format() == PixelFormat::Rgb32) return applyFilter32(source, kind);
     if (source.format() != PixelFormat::Rgb24) return applyFilterReference(source, kind);
-    if (source.empty()) return source;
     // The result starts unfilled: each row is written in full below, the
     // pixels the filter leaves alone (the edges) copied from the source.
     Bitmap result = Bitmap::unfilled(source.width(), source.height());
@@ -118,7 +192,7 @@ Bitmap applyFilter(const Bitmap& source, FilterKind kind) {
     for (int y = 1; y < bottom; ++y) {
         std::memcpy(result.row(y), source.row(y), 3);
         std::memcpy(result.row(y) + last, source.row(y) + last, stride - last);
-        filterRow24(kind, source.row(y - 1), source.row(y), source.row(y + 1), result.row(y), 3, last);
+        filterRow<3>(kind, source.row(y - 1), source.row(y), source.row(y + 1), result.row(y), 3, last);
     }
     return result;
 }

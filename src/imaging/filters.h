@@ -21,7 +21,8 @@ enum class FilterKind {
 Bitmap applyFilter(const Bitmap& source, FilterKind kind);
 
 // The same, pixel by pixel through pixel() and setPixel(): the reference the
-// row-wise applyFilter is tested against.
+// row-wise applyFilter (24 and 32 bits) and its table lookups that remember
+// each colour's closest index (colour-table formats) are tested against.
 Bitmap applyFilterReference(const Bitmap& source, FilterKind kind);
 
 } // namespace quorvel

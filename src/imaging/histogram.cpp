@@ -279,6 +279,9 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
                 }
                 if (width > 0) std::memcpy(out + 3 * static_cast<std::size_t>(width - 1), &grayBytesOfLevel[levels[width - 1]], 3);
                 break;
+            case PixelFormat::Rgb32:
+                for (int x = 0; x < width; ++x) std::memcpy(out + 4 * static_cast<std::size_t>(x), &grayBytesOfLevel[levels[x]], 4);
+                break;
             case PixelFormat::Indexed1:
             case PixelFormat::Indexed4:
             case PixelFormat::Indexed8:

@@ -1,6 +1,10 @@
 #include "imaging/filters.h"
 
+#include "support/random_picture.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace quorvel {
 namespace {
@@ -152,6 +156,37 @@ TEST(Filters, RowWiseAgreesWithThePixelByPixelReferenceOnLargeRandomPictures) {
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x) corners.setPixel(x, y, (x + y) % 2 ? kWhite : kBlack);
     for (FilterKind k : kAll) EXPECT_EQ(applyFilter(corners, k), applyFilterReference(corners, k));
+}
+
+// The 32-bit rows and the remembered table indices give the reference's
+// pixels: 32-bit pictures whose fourth bytes are not 0 (the border keeps
+// them, inner pixels get 0, as setPixel writes them), and table pictures of
+// every depth, with repeated table colours (the first of equal ones wins) and
+// indices past the table's end (read as black).
+TEST(Filters, ThirtyTwoBitAndColourTablePicturesAgreeWithTheReferenceOnEveryPixel) {
+    std::mt19937 random(11);
+    struct Case {
+        PixelFormat format;
+        int tableSize;
+        int w, h;
+    };
+    const Case cases[] = {
+        {PixelFormat::Rgb32, 0, 3, 3},      {PixelFormat::Rgb32, 0, 4, 5},      {PixelFormat::Rgb32, 0, 641, 357},
+        {PixelFormat::Indexed8, 256, 3, 3}, {PixelFormat::Indexed8, 256, 513, 300},
+        {PixelFormat::Indexed8, 200, 300, 200}, {PixelFormat::Indexed8, 7, 64, 64},
+        {PixelFormat::Indexed4, 16, 257, 130}, {PixelFormat::Indexed4, 5, 31, 17},
+        {PixelFormat::Indexed1, 2, 333, 111},
+    };
+    for (const Case& c : cases) {
+        std::vector<Colour> table;
+        for (int i = 0; i < c.tableSize; ++i) table.push_back(i % 9 == 8 ? table[0] : static_cast<Colour>(random() & 0xFFFFFF));
+        Bitmap source(c.w, c.h, c.format, table);
+        for (int y = 0; y < c.h; ++y)
+            for (std::size_t i = 0; i < source.stride(); ++i) source.row(y)[i] = static_cast<std::uint8_t>(random());
+        for (FilterKind k : kAll)
+            ASSERT_EQ(applyFilter(source, k), applyFilterReference(source, k))
+                << bitsPerPixel(c.format) << " bits, " << c.w << "x" << c.h << ", filter " << static_cast<int>(k);
+    }
 }
 
 } // namespace

@@ -178,5 +178,31 @@ TEST(GrayGrid, EveryColourOfATrueColourPictureGetsItsExtendedFormatLevel) {
     }
 }
 
+// A 32-bit picture equalizes row by row to the grays its 24-bit copy gets,
+// each pixel's fourth byte 0 as setPixel writes it.
+TEST(Equalize, ThirtyTwoBitPictureGetsTheGraysOfItsTwentyFourBitCopy) {
+    constexpr int kWidth = 333, kHeight = 77;
+    Bitmap wide(kWidth, kHeight, PixelFormat::Rgb32);
+    Bitmap plain(kWidth, kHeight);
+    std::uint32_t seed = 3;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const Colour c = (seed >> 4) & 0xFFFFFF;
+            wide.setPixel(x, y, c);
+            wide.row(y)[4 * x + 3] = static_cast<std::uint8_t>(seed >> 24);
+            plain.setPixel(x, y, c);
+        }
+    WorkingState working;
+    const Bitmap r32 = equalize(working, wide);
+    const Bitmap r24 = equalize(working, plain);
+    ASSERT_EQ(r32.format(), PixelFormat::Rgb32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(r32.pixel(x, y), r24.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(r32.row(y)[4 * x + 3], 0) << x << "," << y;
+        }
+}
+
 } // namespace
 } // namespace quorvel
