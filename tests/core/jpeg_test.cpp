@@ -172,7 +172,7 @@ TEST(Jpeg, ScansDecodeNoMoreBlocksThanTheFileCanCode) {
         {64, 900, "decoded"},  // 64 blocks a scan: within what 16 KiB allows
     };
     for (const Case& c : cases)
-        EXPECT_EQ(failureWithReason(test::buildEmptyScanJpeg(c.side, c.side, c.scans, std::size_t{c.side} * c.side / 1024 + 64))
+        EXPECT_EQ(failureWithReason(test::buildEmptyScanJpeg(c.side, c.side, c.scans, static_cast<std::size_t>(c.side) * static_cast<std::size_t>(c.side) / 1024 + 64))
                       .substr(0, c.outcome.size()),
                   c.outcome)
             << c.side << " with " << c.scans << " scans";
@@ -190,7 +190,9 @@ TEST(Jpeg, DenseArithmeticFilesOpen) {
         const Bytes bytes = test::encodeTestJpeg({c.width, c.height, c.gray, c.progressive, 90,
                                                   [](int, int) { return 0x00FFFFFFu; }, true});
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " + std::to_string(bytes.size()));
-        if (!c.progressive) EXPECT_GT(std::uint64_t{1} * c.width * c.height, bytes.size() * kMaxJpegPixelsPerByte);
+        if (!c.progressive) {
+            EXPECT_GT(std::uint64_t{1} * c.width * c.height, bytes.size() * kMaxJpegPixelsPerByte);
+        }
         const DecodedJpeg d = decodeJpeg(bytes);
         EXPECT_EQ(d.bitmap.width(), c.width);
         EXPECT_EQ(d.bitmap.height(), c.height);

@@ -69,8 +69,8 @@ std::vector<std::uint8_t> buildEmptyScanJpeg(int width, int height, int scans, s
                               static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width & 0xFF), 1, 1, 0x11, 0});
     // One one-bit code in each table: DC difference 0, and end of block.
     std::vector<std::uint8_t> tables;
-    for (const std::uint8_t tableClass : {0x00, 0x10}) {
-        tables.push_back(tableClass);
+    for (const int tableClass : {0x00, 0x10}) {
+        tables.push_back(static_cast<std::uint8_t>(tableClass));
         tables.push_back(1);
         tables.insert(tables.end(), 15, 0);
         tables.push_back(0);
