@@ -144,32 +144,33 @@ private:
     std::unique_ptr<std::uint16_t, Free> indices_;
 };
 
-// The reference's sums over rows read once each, with each result colour's
-// table index looked up once: setPixel would search the table every pixel.
+// The 24-bit row filter over each row's colours as blue, green, red bytes,
+// with each result colour's table index looked up once: setPixel would
+// search the table for every pixel.
 Bitmap applyFilterIndexed(const Bitmap& source, FilterKind kind) {
     Bitmap result = source;
-    const Filter filter = filterOf(kind);
     ClosestIndexMemo memo(result);
     const auto width = static_cast<std::size_t>(source.width());
-    std::vector<Colour> rows(3 * width); // rows y - 1, y, y + 1 at (row % 3) * width
-    auto rowAt = [&](int y) { return rows.data() + static_cast<std::size_t>(y % 3) * width; };
-    source.readRow(0, rowAt(0));
-    source.readRow(1, rowAt(1));
-    for (int y = 1; y < source.height() - 1; ++y) {
-        source.readRow(y + 1, rowAt(y + 1));
-        const Colour* around[3] = {rowAt(y - 1), rowAt(y), rowAt(y + 1)};
-        for (int x = 1; x < source.width() - 1; ++x) {
-            int r = 0, g = 0, b = 0;
-            for (const Tap& t : filter.taps) {
-                const Colour c = around[t.dy + 1][x + t.dx];
-                r += t.weight * red(c);
-                g += t.weight * green(c);
-                b += t.weight * blue(c);
-            }
-            const Colour c = rgb(channelValue(r, filter.divideBy12), channelValue(g, filter.divideBy12),
-                                 channelValue(b, filter.divideBy12));
-            result.setIndexAt(x, y, memo.closestIndex(c));
+    std::vector<Colour> colours(width);
+    std::vector<std::uint8_t> rows(4 * 3 * width); // rows y - 1, y, y + 1 at (y % 3), the result's row last
+    auto rowAt = [&](int y) { return rows.data() + static_cast<std::size_t>(y % 3) * 3 * width; };
+    auto readBytes = [&](int y) {
+        source.readRow(y, colours.data());
+        std::uint8_t* bytes = rowAt(y);
+        for (std::size_t x = 0; x < width; ++x) {
+            bytes[3 * x] = static_cast<std::uint8_t>(blue(colours[x]));
+            bytes[3 * x + 1] = static_cast<std::uint8_t>(green(colours[x]));
+            bytes[3 * x + 2] = static_cast<std::uint8_t>(red(colours[x]));
         }
+    };
+    std::uint8_t* out = rows.data() + 9 * width;
+    readBytes(0);
+    readBytes(1);
+    for (int y = 1; y < source.height() - 1; ++y) {
+        readBytes(y + 1);
+        filterRow<3>(kind, rowAt(y - 1), rowAt(y), rowAt(y + 1), out, 3, 3 * (width - 1));
+        for (std::size_t x = 1; x + 1 < width; ++x)
+            result.setIndexAt(static_cast<int>(x), y, memo.closestIndex(rgb(out[3 * x + 2], out[3 * x + 1], out[3 * x])));
     }
     return result;
 }
