@@ -45,17 +45,19 @@ inline constexpr int kJpegSaveQuality = 90;
 inline constexpr int kMaxJpegScans = 1000;
 // libjpeg's number for "Maximum supported image dimension".
 extern const int kJpegTooBigCode;
-// A Huffman-coded block costs at least two bits (its DC and its end of
-// block), and every picture has a component of one block per 64 pixels: at
-// most 256 pixels per byte of file. This allows four times that.
+// A Huffman-coded block costs at least one bit (the one symbol of a
+// progressive file's first DC scan; two in a sequential file), and every
+// picture has a component of one block per 64 pixels: at most 512 pixels per
+// byte of file. This allows twice that.
 inline constexpr std::uint64_t kMaxJpegPixelsPerByte = 1024;
 // The arithmetic coder spends at least one bit on 32,768 of its likeliest
-// decisions, and a block takes at least two: 2^23 pixels per byte of file.
-inline constexpr std::uint64_t kMaxArithmeticJpegPixelsPerByte = std::uint64_t{1} << 23;
+// decisions, and a block takes at least one: 2^24 pixels per byte of file.
+inline constexpr std::uint64_t kMaxArithmeticJpegPixelsPerByte = std::uint64_t{1} << 24;
 // Every scan of a progressive file goes through each of its blocks. A file
 // may decode kFreeJpegScanPasses times its blocks, and kMaxJpegScanBlocksPerByte
-// more per byte of file: a flat picture in libjpeg's progression, the densest
-// real kind, needs less than half of that.
+// more per byte of file: a flat picture in libjpeg's progression, arithmetic-
+// coded, the densest real kind, needs about half of that (1.5 M of 2.8 M
+// blocks for 4000 x 3000 in colour).
 inline constexpr std::uint64_t kFreeJpegScanPasses = 2;
 inline constexpr std::uint64_t kMaxJpegScanBlocksPerByte = 64;
 // libjpeg's largest width or height.
