@@ -3,6 +3,7 @@
 #include "common/error.h"
 
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -52,10 +53,14 @@ extern "C" void onErrorExit(j_common_ptr info) {
     std::longjmp(errors->jump, 1);
 }
 
-// Fails with libjpeg's message number `code` and our own text for it.
-[[noreturn]] void refuse(j_common_ptr info, int code, const std::string& text) {
+// Fails with libjpeg's message number `code` and our own text for it, made
+// with printf's `format`: no C++ object may be alive where error_exit jumps from.
+[[noreturn]] __attribute__((format(printf, 3, 4))) void refuse(j_common_ptr info, int code, const char* format, ...) {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    std::snprintf(errors->failureText, sizeof errors->failureText, "%s", text.c_str());
+    std::va_list values;
+    va_start(values, format);
+    std::vsnprintf(errors->failureText, sizeof errors->failureText, format, values);
+    va_end(values);
     info->err->msg_code = code;
     info->err->error_exit(info);
     std::abort(); // error_exit never returns
@@ -89,7 +94,7 @@ extern "C" void onOutputMessage(j_common_ptr) {}
 extern "C" void onProgress(j_common_ptr info) {
     auto* d = reinterpret_cast<j_decompress_ptr>(info);
     if (d->input_scan_number > kMaxJpegScans)
-        refuse(info, JERR_BAD_PROGRESSION, "the file has more than " + std::to_string(kMaxJpegScans) + " scans");
+        refuse(info, JERR_BAD_PROGRESSION, "the file has more than %d scans", kMaxJpegScans);
     auto* session = reinterpret_cast<Session*>(d);
     ScanWork& work = session->work;
     if (d->input_scan_number == work.lastScan || d->comps_in_scan == 0) return;
@@ -142,9 +147,8 @@ int startStage(Session& s, const std::uint8_t* data, unsigned long size) {
     if (!pictureSizeAllowed(s.info.image_width, s.info.image_height)) return kPictureTooLarge;
     const std::uint64_t densest = s.info.arith_code ? kMaxArithmeticJpegPixelsPerByte : kMaxJpegPixelsPerByte;
     if (pixels > static_cast<std::uint64_t>(size) * densest)
-        refuse(reinterpret_cast<j_common_ptr>(&s.info), JERR_IMAGE_TOO_BIG,
-               "a file of " + std::to_string(size) + " bytes cannot code " + std::to_string(s.info.image_width) + " x " +
-                   std::to_string(s.info.image_height) + " pixels");
+        refuse(reinterpret_cast<j_common_ptr>(&s.info), JERR_IMAGE_TOO_BIG, "a file of %lu bytes cannot code %u x %u pixels",
+               size, static_cast<unsigned>(s.info.image_width), static_cast<unsigned>(s.info.image_height));
     s.work.allowedBlocks = static_cast<std::uint64_t>(size) * kMaxJpegScanBlocksPerByte +
                            kFreeJpegScanPasses * allBlocks(s.info);
     s.info.scale_num = 1;

@@ -177,6 +177,11 @@ void TForm1::setSecondaryWindows(TForm2* form2, TForm3* form3, TForm4* form4, TA
     aboutBox_ = aboutBox;
 }
 
+TForm1::~TForm1() {
+    ComboBox1->disconnect(this);
+    ComboBox2->disconnect(this);
+}
+
 QString TForm1::statusText() const { return statusLabel_->text(); }
 
 void TForm1::handle(const std::function<void()>& body) {
