@@ -177,11 +177,6 @@ void TForm1::setSecondaryWindows(TForm2* form2, TForm3* form3, TForm4* form4, TA
     aboutBox_ = aboutBox;
 }
 
-TForm1::~TForm1() {
-    ComboBox1->disconnect(this);
-    ComboBox2->disconnect(this);
-}
-
 QString TForm1::statusText() const { return statusLabel_->text(); }
 
 void TForm1::handle(const std::function<void()>& body) {
@@ -239,7 +234,7 @@ void TForm1::openFile(const QString& path) {
         undoForgotten(state_, undo_);
         openConfirmedFile(state_, shown_, path.toStdString());
     });
-    if (const std::string warning = damageWarning(shown_, path->toStdString()); !warning.empty())
+    if (const std::string warning = damageWarning(shown_, path.toStdString()); !warning.empty())
         dialogs_.message(this, ui::Dialogs::Icon::Warning, QCoreApplication::applicationName(),
                          QString::fromStdString(warning));
 }

@@ -38,8 +38,6 @@ class TForm1 : public ui::Form {
     Q_OBJECT
 public:
     TForm1(ui::Dialogs& dialogs, WorkingState& working);
-    // The lists stop reporting to the window first: a list that has the focus
-    // reports a change as it loses it while the children are destroyed.
     ~TForm1() override;
     // The windows created after this one, which its commands show.
     void setSecondaryWindows(TForm2* form2, TForm3* form3, TForm4* form4, TAboutBox* aboutBox);
