@@ -74,8 +74,9 @@ std::int64_t widthAfterSearch(std::int64_t p, std::int64_t last) {
 }
 
 AutosizeProposal proposeSize(std::int64_t fileLength, std::int32_t bytesPerPixel, const AutosizeProposal& last) {
-    // No size the controls allow can account for a file longer than RawBuffer.
-    if (fileLength > static_cast<std::int64_t>(kRawBufferBytes)) throw Error(rawFileTooLongMessage(fileLength));
+    // The search runs in 32-bit widths: from 2^31 - 1 bytes on, the width would
+    // pass the largest int. No size the controls allow fits such a file anyway.
+    if (fileLength >= std::int64_t{INT32_MAX}) throw Error(rawFileTooLongMessage(fileLength));
     const std::int32_t b = bytesPerPixel;
     const auto n = static_cast<std::int32_t>(fileLength);
     const std::int32_t p = b != 0 ? n / b : 0;

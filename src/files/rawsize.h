@@ -41,9 +41,9 @@ struct AutosizeProposal {
 // a new search from just above the 32-bit float square root of the pixel
 // count, unless `last` accounts for the whole file, in which case the search
 // goes on above it. In range means 10..1300 x 10..1000. NoDivisor keeps the
-// last height and the width the search ended at. A file longer than
-// RawBuffer, which no size can account for, throws
-// Error(rawFileTooLongMessage(fileLength)) without a search.
+// last height and the width the search ended at. A file of 2^31 - 1 bytes or
+// more, past the 32-bit search and longer than any size the controls allow,
+// throws Error(rawFileTooLongMessage(fileLength)) without a search.
 AutosizeProposal proposeSize(std::int64_t fileLength, std::int32_t bytesPerPixel, const AutosizeProposal& last);
 
 std::string rawFileTooLongMessage(std::int64_t length);

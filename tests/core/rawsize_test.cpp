@@ -138,9 +138,9 @@ TEST(AutosizeSearch, EndsWhereTheSearchOfEveryWidthEnds) {
     }
 }
 
-// Past RawBuffer no size fits: the answer comes at once, with the true length.
-TEST(ProposeSize, FileLongerThanTheBufferIsAnsweredAtOnceWithItsTrueLength) {
-    const std::int64_t lengths[] = {3'900'001, 2'147'483'647, 2'147'483'648, 4'294'967'296, 5'368'709'120};
+// From 2^31 - 1 bytes on the answer comes at once, with the true length.
+TEST(ProposeSize, FileOfTwoGigabytesOrMoreIsAnsweredAtOnceWithItsTrueLength) {
+    const std::int64_t lengths[] = {2'147'483'647, 2'147'483'648, 4'294'967'296, 5'368'709'120};
     const AutosizeProposal last{Kind::InRange, 375, 320, 346.410156f};
     for (const std::int64_t length : lengths)
         for (std::int32_t b = 1; b <= 3; ++b) {
@@ -153,6 +153,17 @@ TEST(ProposeSize, FileLongerThanTheBufferIsAnsweredAtOnceWithItsTrueLength) {
                                                      "most 3900000");
             }
         }
+}
+
+// A file longer than RawBuffer but within 32 bits is searched as any other:
+// its proposals are simply out of range.
+TEST(ProposeSize, FileLongerThanTheBufferIsStillSearched) {
+    const AutosizeProposal start{Kind::NoDivisor, 400, 300, 0.0f};
+    const AutosizeProposal first = proposeSize(4'000'000, 1, start);
+    EXPECT_EQ(first.kind, Kind::OutOfRange);
+    EXPECT_EQ(first.width, 2500);
+    EXPECT_EQ(first.height, 1600);
+    EXPECT_EQ(proposeSize(2'147'483'646, 2, start).kind, Kind::OutOfRange);
 }
 
 TEST_F(Proposals, LargestFileThatFitsIsStillSearched) {
