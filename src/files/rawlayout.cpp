@@ -1,0 +1,193 @@
+#include "files/rawlayout.h"
+
+#include "common/error.h"
+
+#include <charconv>
+#include <limits>
+
+namespace quorvel {
+
+namespace {
+
+struct FormatEntry {
+    RawFormat format;
+    const char* name;
+    int bytesPerPixel;
+};
+
+constexpr std::array<FormatEntry, 12> kFormats = {{
+    {RawFormat::Gray8, "gray8", 1},
+    {RawFormat::Gray16le, "gray16le", 2},
+    {RawFormat::Gray16be, "gray16be", 2},
+    {RawFormat::Rgb565beBgr, "rgb565be-bgr", 2},
+    {RawFormat::Rgb565le, "rgb565le", 2},
+    {RawFormat::Rgb565be, "rgb565be", 2},
+    {RawFormat::Rgb555le, "rgb555le", 2},
+    {RawFormat::Rgb24, "rgb24", 3},
+    {RawFormat::Bgr24, "bgr24", 3},
+    {RawFormat::Rgba32, "rgba32", 4},
+    {RawFormat::Bgra32, "bgra32", 4},
+    {RawFormat::Argb32, "argb32", 4},
+}};
+
+const FormatEntry& entryOf(RawFormat format) {
+    for (const FormatEntry& e : kFormats)
+        if (e.format == format) return e;
+    return kFormats[0];
+}
+
+std::optional<std::int64_t> parseWhole(std::string_view text) {
+    std::int64_t value = 0;
+    if (text.empty()) return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+// Blue, green and red of one pixel, written as a 24-bit Bitmap row holds them.
+inline void put(std::uint8_t* out, int r, int g, int b) {
+    out[0] = static_cast<std::uint8_t>(b);
+    out[1] = static_cast<std::uint8_t>(g);
+    out[2] = static_cast<std::uint8_t>(r);
+}
+
+inline void put565(std::uint8_t* out, int word, bool redHigh) {
+    const int high = expand5((word >> 11) & 31), mid = expand6((word >> 5) & 63), low = expand5(word & 31);
+    if (redHigh) put(out, high, mid, low);
+    else put(out, low, mid, high);
+}
+
+void decodeRow(const std::uint8_t* in, std::int64_t width, RawFormat format, std::uint8_t* out) {
+    switch (format) {
+    case RawFormat::Gray8:
+        for (std::int64_t x = 0; x < width; ++x, out += 3) put(out, in[x], in[x], in[x]);
+        return;
+    case RawFormat::Gray16le:
+        for (std::int64_t x = 0; x < width; ++x, out += 3) put(out, in[2 * x + 1], in[2 * x + 1], in[2 * x + 1]);
+        return;
+    case RawFormat::Gray16be:
+        for (std::int64_t x = 0; x < width; ++x, out += 3) put(out, in[2 * x], in[2 * x], in[2 * x]);
+        return;
+    case RawFormat::Rgb565beBgr:
+        for (std::int64_t x = 0; x < width; ++x, out += 3) put565(out, (in[2 * x] << 8) | in[2 * x + 1], false);
+        return;
+    case RawFormat::Rgb565le:
+        for (std::int64_t x = 0; x < width; ++x, out += 3) put565(out, in[2 * x] | (in[2 * x + 1] << 8), true);
+        return;
+    case RawFormat::Rgb565be:
+        for (std::int64_t x = 0; x < width; ++x, out += 3) put565(out, (in[2 * x] << 8) | in[2 * x + 1], true);
+        return;
+    case RawFormat::Rgb555le:
+        for (std::int64_t x = 0; x < width; ++x, out += 3) {
+            const int w = in[2 * x] | (in[2 * x + 1] << 8);
+            put(out, expand5((w >> 10) & 31), expand5((w >> 5) & 31), expand5(w & 31));
+        }
+        return;
+    case RawFormat::Rgb24:
+        for (std::int64_t x = 0; x < width; ++x, out += 3, in += 3) put(out, in[0], in[1], in[2]);
+        return;
+    case RawFormat::Bgr24:
+        for (std::int64_t x = 0; x < width; ++x, out += 3, in += 3) put(out, in[2], in[1], in[0]);
+        return;
+    case RawFormat::Rgba32:
+        for (std::int64_t x = 0; x < width; ++x, out += 3, in += 4) put(out, in[0], in[1], in[2]);
+        return;
+    case RawFormat::Bgra32:
+        for (std::int64_t x = 0; x < width; ++x, out += 3, in += 4) put(out, in[2], in[1], in[0]);
+        return;
+    case RawFormat::Argb32:
+        for (std::int64_t x = 0; x < width; ++x, out += 3, in += 4) put(out, in[1], in[2], in[3]);
+        return;
+    }
+}
+
+} // namespace
+
+const char* rawFormatName(RawFormat format) { return entryOf(format).name; }
+
+std::optional<RawFormat> rawFormatNamed(std::string_view name) {
+    for (const FormatEntry& e : kFormats)
+        if (name == e.name) return e.format;
+    return std::nullopt;
+}
+
+int rawBytesPerPixel(RawFormat format) { return entryOf(format).bytesPerPixel; }
+
+std::string rawLayoutText(const RawLayout& layout) {
+    return std::string(rawFormatName(layout.format)) + ":" + std::to_string(layout.width) + "x" + std::to_string(layout.height) +
+           "+" + std::to_string(layout.offset) + "/" + std::to_string(layout.stride);
+}
+
+std::optional<RawLayout> parseRawLayout(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const auto format = rawFormatNamed(text.substr(0, colon));
+    if (!format) return std::nullopt;
+    std::string_view rest = text.substr(colon + 1);
+    std::optional<std::int64_t> stride, offset;
+    if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
+        stride = parseWhole(rest.substr(slash + 1));
+        if (!stride) return std::nullopt;
+        rest = rest.substr(0, slash);
+    }
+    if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
+        offset = parseWhole(rest.substr(plus + 1));
+        if (!offset) return std::nullopt;
+        rest = rest.substr(0, plus);
+    }
+    const auto x = rest.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto width = parseWhole(rest.substr(0, x));
+    const auto height = parseWhole(rest.substr(x + 1));
+    if (!width || !height) return std::nullopt;
+    RawLayout layout{*format, *width, *height, offset.value_or(0), 0};
+    // A width beyond any picture keeps its stride unset; rawLayoutProblem refuses it.
+    layout.stride = stride ? *stride : (*width <= kMaxPictureSide ? *width * rawBytesPerPixel(*format) : 0);
+    return layout;
+}
+
+std::optional<std::int64_t> rawLayoutBytesNeeded(const RawLayout& l) {
+    if (l.width < 1 || l.height < 1 || l.offset < 0 || l.stride < 0 || l.width > kMaxPictureSide) return std::nullopt;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t row = l.width * rawBytesPerPixel(l.format);
+    if (l.height - 1 > 0 && l.stride > (kMax - l.offset - row) / (l.height - 1)) return std::nullopt;
+    return l.offset + (l.height - 1) * l.stride + row;
+}
+
+std::string rawLayoutProblem(const RawLayout& l, std::uint64_t fileLength) {
+    if (l.width < 1 || l.height < 1) return "a picture must be at least 1x1 pixels";
+    if (!pictureSizeAllowed(l.width, l.height))
+        return "a picture of " + std::to_string(l.width) + "x" + std::to_string(l.height) + " pixels is beyond the limit of " +
+               std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) + " in all";
+    if (l.offset < 0) return "the offset may not be negative";
+    const std::int64_t row = l.width * rawBytesPerPixel(l.format);
+    if (l.stride < row)
+        return "a stride of " + std::to_string(l.stride) + " bytes is shorter than a row of " + std::to_string(row) + " bytes";
+    const auto needed = rawLayoutBytesNeeded(l);
+    if (!needed || static_cast<std::uint64_t>(*needed) > fileLength)
+        return "it needs " + (needed ? std::to_string(*needed) : std::string("more than 2^63")) + " bytes, but the file holds " +
+               std::to_string(fileLength);
+    return {};
+}
+
+Bitmap decodeRawLayout(const std::uint8_t* bytes, std::size_t length, const RawLayout& layout, const std::string& path) {
+    const std::string problem = rawLayoutProblem(layout, length);
+    if (!problem.empty()) throw Error(path + ": cannot read it as " + rawLayoutText(layout) + ": " + problem);
+    Bitmap bitmap = Bitmap::unfilled(static_cast<int>(layout.width), static_cast<int>(layout.height));
+    for (std::int64_t y = 0; y < layout.height; ++y)
+        decodeRow(bytes + layout.offset + y * layout.stride, layout.width, layout.format, bitmap.row(static_cast<int>(y)));
+    return bitmap;
+}
+
+Colour decodeRawLayoutPixel(const std::uint8_t* pixel, RawFormat format) {
+    std::uint8_t out[3];
+    decodeRow(pixel, 1, format, out);
+    return rgb(out[2], out[1], out[0]);
+}
+
+FileBytes readRawLayoutFile(const std::string& path) {
+    return readWholeFile(path, kMaxRawLayoutFileBytes,
+                         path + ": the file is larger than " + std::to_string(kMaxRawLayoutFileBytes) + " bytes, the most a raw layout is read from");
+}
+
+} // namespace quorvel
