@@ -34,5 +34,6 @@ const Command& histogramCommand();
 const Command& exportCommand();
 const Command& rotateCommand();
 const Command& zoomCommand();
+const Command& guessCommand();
 
 } // namespace quorvel::cli

@@ -1,6 +1,7 @@
 // quorvel-cli convert and autosize: the converter between every format, and
 // the Autosize proposals of a raw file.
 #include "cli/command.h"
+#include "cli/layout.h"
 #include "cli/options.h"
 
 #include "files/raw.h"
@@ -13,11 +14,12 @@ namespace quorvel::cli {
 namespace {
 
 int runConvert(const std::vector<std::string>& args) {
-    const Options o = parseOptions(args, {"--in-bits", "--size", "--autosize", "--out-bits"});
+    const Options o = parseOptions(args, {"--in-bits", "--size", "--autosize", "--out-bits", "--layout"});
     if (o.positional.size() != 2) throw UsageError("convert takes an input and an output file");
+    if (o.layout && (o.inBits || o.size || o.autosize)) throw UsageError("--layout takes the place of --in-bits, --size and --autosize");
     checkOutput(o.positional[1], o);
     WorkingState working;
-    const Picture picture = readPicture(working, o.positional[0], o);
+    const Picture picture = o.layout ? readLayoutPicture(o.positional[0], *o.layout) : readPicture(working, o.positional[0], o);
     writePicture(picture, o.positional[1], o);
     return kSuccess;
 }
@@ -45,13 +47,16 @@ int runAutosize(const std::vector<std::string>& args) {
 
 const Command& convertCommand() {
     static const Command command{
-        "convert", "IN OUT [--in-bits 8|16|24 (--size WxH | --autosize)] [--out-bits 8|16|24]",
+        "convert", "IN OUT [--in-bits 8|16|24 (--size WxH | --autosize) | --layout LAYOUT] [--out-bits 8|16|24]",
         "Converts IN to OUT, each a BMP, JPEG or raw file by its extension (jpg, bmp, raw, then\n"
         "jpeg, jpe, jfif, as the program's Open and Save as tell them). A raw input needs its depth\n"
         "(--in-bits) and either its size (--size, which must account for the whole file) or\n"
         "--autosize, which takes the first proposal of the program's Autosize that lies in\n"
         "10x10..1300x1000. A raw output needs --out-bits. JPEG is written at quality 90; BMP in the\n"
         "picture's own pixel format.\n"
+        "--layout FORMAT:WxH[+OFFSET][/STRIDE] reads IN, whatever its extension, as a raw dump of that\n"
+        "byte layout (e.g. rgb565le:640x480, bgr24:97x61+54/292); --layout guess takes the best\n"
+        "candidate of the guess command.\n"
         "Nothing is written when the conversion fails, and an existing OUT is replaced only whole.",
         &runConvert};
     return command;

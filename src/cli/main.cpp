@@ -18,7 +18,8 @@ namespace {
 const std::vector<const Command*>& allCommands() {
     static const std::vector<const Command*> commands = {&infoCommand(),     &convertCommand(),   &autosizeCommand(), &filterCommand(),
                                                           &equalizeCommand(), &histogramCommand(), &exportCommand(),
-                                                          &rotateCommand(),   &zoomCommand()};
+                                                          &rotateCommand(),   &zoomCommand(),
+                                                          &guessCommand()};
     return commands;
 }
 

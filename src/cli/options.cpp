@@ -82,6 +82,7 @@ Options parseOptions(const std::vector<std::string>& args, const std::vector<std
         else if (a == "--algorithm") o.algorithm = parseChoice(value, a, {"veltrin", "own"});
         else if (a == "--position") o.position = parseWithin(value, a, 0, 20, "a track bar position 0 to 20");
         else if (a == "--interpolation") o.interpolation = parseChoice(value, a, {"none", "bilinear"});
+        else if (a == "--layout") o.layout = value;
         else if (a == "--clicks") {
             o.clicks = parseNumber(value, a);
             if (*o.clicks < 1 || *o.clicks > 1'000'000) throw UsageError("--clicks takes 1 to 1000000");

@@ -24,6 +24,7 @@ struct Options {
     std::optional<std::string> algorithm;     // --algorithm veltrin|own
     std::optional<int> position;      // --position 0..20
     std::optional<std::string> interpolation; // --interpolation none|bilinear
+    std::optional<std::string> layout;        // --layout FORMAT:WxH[+OFFSET][/STRIDE] | guess
 };
 
 // Parses the arguments after the command name; the options each command

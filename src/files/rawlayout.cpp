@@ -185,6 +185,44 @@ Colour decodeRawLayoutPixel(const std::uint8_t* pixel, RawFormat format) {
     return rgb(out[2], out[1], out[0]);
 }
 
+std::vector<std::uint8_t> encodeRawLayout(const Bitmap& bitmap, RawFormat format, std::int64_t offset, std::int64_t stride) {
+    const std::int64_t bpp = rawBytesPerPixel(format);
+    const std::int64_t width = bitmap.width(), height = bitmap.height();
+    if (offset < 0 || stride < width * bpp || bitmap.empty() || stride > (std::int64_t{1} << 31) / std::max<std::int64_t>(height, 1))
+        throw Error("A raw layout of stride " + std::to_string(stride) + " cannot hold a " + std::to_string(width) + "x" +
+                    std::to_string(height) + " picture");
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(offset + height * stride), 0);
+    std::vector<Colour> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < bitmap.height(); ++y) {
+        bitmap.readRow(y, row.data());
+        std::uint8_t* p = out.data() + offset + y * stride;
+        for (const Colour c : row) {
+            const int r = red(c), g = green(c), b = blue(c);
+            const int gray = (r + g + b + 1) / 3;
+            const int w565 = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+            const int w565bgr = ((b >> 3) << 11) | ((g >> 2) << 5) | (r >> 3);
+            const int w555 = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+            const auto byte = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+            switch (format) {
+            case RawFormat::Gray8: p[0] = byte(gray); break;
+            case RawFormat::Gray16le:
+            case RawFormat::Gray16be: p[0] = p[1] = byte(gray); break;
+            case RawFormat::Rgb565beBgr: p[0] = byte(w565bgr >> 8), p[1] = byte(w565bgr); break;
+            case RawFormat::Rgb565le: p[0] = byte(w565), p[1] = byte(w565 >> 8); break;
+            case RawFormat::Rgb565be: p[0] = byte(w565 >> 8), p[1] = byte(w565); break;
+            case RawFormat::Rgb555le: p[0] = byte(w555), p[1] = byte(w555 >> 8); break;
+            case RawFormat::Rgb24: p[0] = byte(r), p[1] = byte(g), p[2] = byte(b); break;
+            case RawFormat::Bgr24: p[0] = byte(b), p[1] = byte(g), p[2] = byte(r); break;
+            case RawFormat::Rgba32: p[0] = byte(r), p[1] = byte(g), p[2] = byte(b), p[3] = 255; break;
+            case RawFormat::Bgra32: p[0] = byte(b), p[1] = byte(g), p[2] = byte(r), p[3] = 255; break;
+            case RawFormat::Argb32: p[0] = 255, p[1] = byte(r), p[2] = byte(g), p[3] = byte(b); break;
+            }
+            p += bpp;
+        }
+    }
+    return out;
+}
+
 FileBytes readRawLayoutFile(const std::string& path) {
     return readWholeFile(path, kMaxRawLayoutFileBytes,
                          path + ": the file is larger than " + std::to_string(kMaxRawLayoutFileBytes) + " bytes, the most a raw layout is read from");

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -74,6 +75,13 @@ Bitmap decodeRawLayout(const std::uint8_t* bytes, std::size_t length, const RawL
 
 // The Colour of one pixel's bytes (rawBytesPerPixel(format) of them).
 Colour decodeRawLayoutPixel(const std::uint8_t* pixel, RawFormat format);
+
+// The bytes of `bitmap` as `format`: `offset` zero bytes, then rows `stride`
+// bytes apart (their padding zero), the last row whole. Gray is the rounded
+// mean of red, green and blue (16-bit gray repeats it in both bytes); 5- and
+// 6-bit channels keep their top bits; alpha is 255. The layout must hold the
+// bitmap's width (Error otherwise).
+std::vector<std::uint8_t> encodeRawLayout(const Bitmap& bitmap, RawFormat format, std::int64_t offset, std::int64_t stride);
 
 // Files larger than this are refused before any memory is taken.
 inline constexpr std::uint64_t kMaxRawLayoutFileBytes = std::uint64_t{1} << 31;

@@ -1,0 +1,89 @@
+// quorvel-cli guess, and convert's --layout: raw dumps in any byte layout.
+#include "cli/layout.h"
+
+#include "cli/command.h"
+#include "cli/options.h"
+#include "files/rawfinder.h"
+#include "files/rawlayout.h"
+
+#include <charconv>
+#include <iostream>
+
+namespace quorvel::cli {
+
+namespace {
+
+std::vector<RawCandidate> candidatesOf(const std::string& path, const FileBytes& bytes, int top) {
+    return findRawLayouts(bytes.data(), bytes.size(), path, top);
+}
+
+int runGuess(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    int top = 9;
+    bool json = false, optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--" && !optionsEnded) {
+            optionsEnded = true;
+        } else if (optionsEnded || a.rfind("--", 0) != 0) {
+            files.push_back(a);
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--top") {
+            if (i + 1 == args.size()) throw UsageError("--top needs a value");
+            const std::string& value = args[++i];
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), top);
+            if (error != std::errc() || end != value.data() + value.size() || top < 1 || top > 100)
+                throw UsageError("--top takes 1 to 100, not '" + value + "'");
+        } else {
+            throw UsageError("unknown option " + a);
+        }
+    }
+    if (files.size() != 1) throw UsageError("guess takes one file");
+    const std::string& path = files[0];
+    const FileBytes bytes = readRawLayoutFile(path);
+    const std::vector<RawCandidate> candidates = candidatesOf(path, bytes, top);
+    if (candidates.empty())
+        throw Error(path + ": no layout of " + std::to_string(kFinderMinWidth) + " to " + std::to_string(kFinderMaxWidth) +
+                    " pixels a row fits its " + std::to_string(bytes.size()) + " bytes");
+    if (json) {
+        std::cout << "[";
+        for (std::size_t i = 0; i < candidates.size(); ++i) std::cout << (i ? ",\n " : "") << rawCandidateJson(candidates[i]);
+        std::cout << "]\n";
+    } else {
+        for (const RawCandidate& c : candidates) std::cout << rawCandidateLine(c) << '\n';
+    }
+    return kSuccess;
+}
+
+} // namespace
+
+Picture readLayoutPicture(const std::string& path, const std::string& text) {
+    std::optional<RawLayout> layout = text == "guess" ? std::nullopt : parseRawLayout(text);
+    if (!layout && text != "guess")
+        throw UsageError("--layout takes guess or FORMAT:WIDTHxHEIGHT[+OFFSET][/STRIDE] (FORMAT one of gray8, gray16le, "
+                         "gray16be, rgb565be-bgr, rgb565le, rgb565be, rgb555le, rgb24, bgr24, rgba32, bgra32, argb32), not '" +
+                         text + "'");
+    const FileBytes bytes = readRawLayoutFile(path);
+    if (!layout) {
+        const std::vector<RawCandidate> best = candidatesOf(path, bytes, 1);
+        if (best.empty()) throw Error(path + ": no raw layout fits its " + std::to_string(bytes.size()) + " bytes");
+        layout = best.front().layout;
+    }
+    return Picture(decodeRawLayout(bytes.data(), bytes.size(), *layout, path));
+}
+
+const Command& guessCommand() {
+    static const Command command{
+        "guess", "FILE [--top N] [--json]",
+        "Ranks the byte layouts, widths, strides and header offsets that could make the raw dump FILE\n"
+        "a picture, and prints the best N (9 without --top), best first, one line each:\n"
+        "\"640x480 rgb565le offset 0 stride 1280 score 0.97 (name hint, rows continue)\". Widths of 8 to\n"
+        "4096 pixels are tried; a size (640x480, _w640_h480) or format (rgb565le, gray, bgra) in the\n"
+        "file's name raises the candidates it names. --json prints one JSON array instead.\n"
+        "Use a line's layout with convert --layout FORMAT:WxH+OFFSET/STRIDE.",
+        &runGuess};
+    return command;
+}
+
+} // namespace quorvel::cli

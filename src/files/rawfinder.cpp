@@ -1,0 +1,699 @@
+#include "files/rawfinder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+#include <set>
+
+namespace quorvel {
+
+namespace {
+
+// ---- name hints ----------------------------------------------------------
+
+std::optional<std::int64_t> digitsValue(std::string_view text) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v > 0 ? std::optional<std::int64_t>(v) : std::nullopt;
+}
+
+std::vector<RawFormat> formatsOfToken(std::string_view t) {
+    using F = RawFormat;
+    static const std::map<std::string_view, std::vector<RawFormat>> tokens = {
+        {"gray", {F::Gray8}},          {"grey", {F::Gray8}},         {"gray8", {F::Gray8}},
+        {"grey8", {F::Gray8}},         {"y8", {F::Gray8}},           {"l8", {F::Gray8}},
+        {"mono", {F::Gray8}},          {"gray16", {F::Gray16le, F::Gray16be}},
+        {"y16", {F::Gray16le, F::Gray16be}}, {"gray16le", {F::Gray16le}}, {"gray16be", {F::Gray16be}},
+        {"y16le", {F::Gray16le}},      {"y16be", {F::Gray16be}},     {"rgb565", {F::Rgb565le, F::Rgb565be}},
+        {"565", {F::Rgb565le, F::Rgb565be, F::Rgb565beBgr}},        {"rgb565le", {F::Rgb565le}},
+        {"rgb565be", {F::Rgb565be}},   {"bgr565", {F::Rgb565beBgr}}, {"rgb16", {F::Rgb565le, F::Rgb565be}},
+        {"rgb555", {F::Rgb555le}},     {"rgb555le", {F::Rgb555le}},  {"rgb15", {F::Rgb555le}},
+        {"rgb", {F::Rgb24}},           {"rgb24", {F::Rgb24}},        {"rgb888", {F::Rgb24}},
+        {"bgr", {F::Bgr24}},           {"bgr24", {F::Bgr24}},        {"bgr888", {F::Bgr24}},
+        {"rgba", {F::Rgba32}},         {"rgba32", {F::Rgba32}},      {"rgba8888", {F::Rgba32}},
+        {"bgra", {F::Bgra32}},         {"bgra32", {F::Bgra32}},      {"bgra8888", {F::Bgra32}},
+        {"argb", {F::Argb32}},         {"argb32", {F::Argb32}},      {"argb8888", {F::Argb32}},
+    };
+    std::string lower(t);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "rgb565be-bgr") return {F::Rgb565beBgr};
+    const auto it = tokens.find(lower);
+    return it == tokens.end() ? std::vector<RawFormat>{} : it->second;
+}
+
+// ---- sampling ------------------------------------------------------------
+
+struct Block {
+    std::size_t begin, end;
+};
+
+// Up to `count` blocks of `size` bytes spread evenly over [from, length).
+std::vector<Block> spreadBlocks(std::size_t from, std::size_t length, std::size_t count, std::size_t size) {
+    if (from >= length) return {};
+    const std::size_t span = length - from;
+    if (span <= count * size) return {{from, length}};
+    std::vector<Block> blocks;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t start = from + k * (span - size) / (count - 1);
+        blocks.push_back({start, start + size});
+    }
+    return blocks;
+}
+
+std::uint64_t sumAbsDiff(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    std::uint32_t sum = 0; // n <= 2^16 blocks keep this within 32 bits
+    for (std::size_t i = 0; i < n; ++i) sum += static_cast<std::uint32_t>(std::abs(int{a[i]} - int{b[i]}));
+    return sum;
+}
+
+std::uint64_t sumAbsDiff16(const std::int16_t* a, const std::int16_t* b, std::size_t n) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += static_cast<std::uint32_t>(std::abs(int{a[i]} - int{b[i]}));
+    return sum;
+}
+
+// ---- the width scan --------------------------------------------------------
+
+struct Scan {
+    std::size_t maxStride = 0;
+    std::vector<double> vertical;                 // mean |p - up| by stride in bytes
+    std::array<std::vector<double>, 5> gradient;  // [bytes per pixel]: mean |(p - up) - (left - upleft)|
+};
+
+Scan scanStrides(const std::uint8_t* a, std::size_t length) {
+    Scan s;
+    s.maxStride = std::min<std::size_t>(static_cast<std::size_t>(kFinderMaxWidth) * 4, length / 2);
+    const std::size_t reach = s.maxStride + 4;
+    const std::vector<Block> blocks = spreadBlocks(std::max(length / 4, reach), length, 8, 2048);
+    std::size_t counted = 0;
+    for (const Block& b : blocks) counted += b.end - b.begin;
+    s.vertical.assign(s.maxStride + 1, 0.0);
+    for (auto& g : s.gradient) g.assign(s.maxStride + 1, 0.0);
+    if (counted == 0) return s;
+    for (std::size_t r = 1; r <= s.maxStride; ++r) {
+        std::uint64_t sum = 0;
+        for (const Block& b : blocks) sum += sumAbsDiff(a + b.begin, a + b.begin - r, b.end - b.begin);
+        s.vertical[r] = static_cast<double>(sum) / static_cast<double>(counted);
+    }
+    std::vector<std::int16_t> left;
+    for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
+        const std::size_t lowest = kFinderMinWidth * bpp;
+        const std::size_t highest = std::min(s.maxStride, static_cast<std::size_t>(kFinderMaxWidth) * bpp);
+        if (lowest > highest) continue;
+        std::vector<std::uint64_t> sums(highest + 1, 0);
+        for (const Block& b : blocks) {
+            // Horizontal differences from `highest` bytes before the block to its end.
+            const std::size_t from = b.begin - highest;
+            left.resize(b.end - from);
+            for (std::size_t i = from; i < b.end; ++i)
+                left[i - from] = static_cast<std::int16_t>(int{a[i]} - int{a[i - bpp]});
+            const std::int16_t* here = left.data() + highest;
+            for (std::size_t r = lowest; r <= highest; r += bpp) sums[r] += sumAbsDiff16(here, here - r, b.end - b.begin);
+        }
+        for (std::size_t r = lowest; r <= highest; r += bpp)
+            s.gradient[bpp][r] = static_cast<double>(sums[r]) / static_cast<double>(counted);
+    }
+    return s;
+}
+
+// Strides at the bottom of their valleys in `cost` (checked every `step`
+// bytes from `lowest` to `highest`): the `byValue` lowest and the `byDepth`
+// deepest against their neighbours.
+void valleyStrides(const std::vector<double>& cost, std::size_t lowest, std::size_t highest, std::size_t step,
+                   std::size_t byValue, std::size_t byDepth, std::set<std::size_t>& out) {
+    std::vector<std::pair<double, std::size_t>> values, depths;
+    for (std::size_t r = lowest + 2 * step; r + 2 * step <= highest; r += step) {
+        const double c = cost[r];
+        bool lowestAround = true;
+        double around = 0;
+        for (std::size_t k = 1; k <= 2; ++k) {
+            lowestAround = lowestAround && c <= cost[r - k * step] && c < cost[r + k * step];
+            around += cost[r - k * step] + cost[r + k * step];
+        }
+        if (!lowestAround) continue;
+        values.push_back({c, r});
+        depths.push_back({(c + 0.01) / (around / 4 + 0.01), r});
+    }
+    std::sort(values.begin(), values.end());
+    std::sort(depths.begin(), depths.end());
+    for (std::size_t i = 0; i < std::min(byValue, values.size()); ++i) out.insert(values[i].second);
+    for (std::size_t i = 0; i < std::min(byDepth, depths.size()); ++i) out.insert(depths[i].second);
+}
+
+// ---- code length ---------------------------------------------------------
+
+struct Lanes {
+    int count;
+    std::array<int, 4> bits;
+};
+
+Lanes lanesOf(RawFormat f) {
+    switch (f) {
+    case RawFormat::Gray8: return {1, {8, 0, 0, 0}};
+    case RawFormat::Gray16le:
+    case RawFormat::Gray16be: return {2, {8, 8, 0, 0}};
+    case RawFormat::Rgb565beBgr:
+    case RawFormat::Rgb565le:
+    case RawFormat::Rgb565be: return {3, {5, 6, 5, 0}};
+    case RawFormat::Rgb555le: return {4, {5, 5, 5, 1}};
+    case RawFormat::Rgb24:
+    case RawFormat::Bgr24: return {3, {8, 8, 8, 0}};
+    case RawFormat::Rgba32:
+    case RawFormat::Bgra32:
+    case RawFormat::Argb32: return {4, {8, 8, 8, 8}};
+    }
+    return {1, {8, 0, 0, 0}};
+}
+
+// The lanes of one pixel, in an order where each follows the one it is most
+// like (the top byte of 16-bit gray first, alpha last).
+inline void readLanes(const std::uint8_t* p, RawFormat f, int* out) {
+    switch (f) {
+    case RawFormat::Gray8: out[0] = p[0]; return;
+    case RawFormat::Gray16le: out[0] = p[1], out[1] = p[0]; return;
+    case RawFormat::Gray16be: out[0] = p[0], out[1] = p[1]; return;
+    case RawFormat::Rgb565le: {
+        const int w = p[0] | (p[1] << 8);
+        out[0] = w >> 11, out[1] = (w >> 5) & 63, out[2] = w & 31;
+        return;
+    }
+    case RawFormat::Rgb565beBgr:
+    case RawFormat::Rgb565be: {
+        const int w = (p[0] << 8) | p[1];
+        out[0] = w >> 11, out[1] = (w >> 5) & 63, out[2] = w & 31;
+        return;
+    }
+    case RawFormat::Rgb555le: {
+        const int w = p[0] | (p[1] << 8);
+        out[0] = (w >> 10) & 31, out[1] = (w >> 5) & 31, out[2] = w & 31, out[3] = w >> 15;
+        return;
+    }
+    case RawFormat::Rgb24:
+    case RawFormat::Bgr24: out[0] = p[0], out[1] = p[1], out[2] = p[2]; return;
+    case RawFormat::Rgba32:
+    case RawFormat::Bgra32: out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3]; return;
+    case RawFormat::Argb32: out[0] = p[1], out[1] = p[2], out[2] = p[3], out[3] = p[0]; return;
+    }
+}
+
+// left, up, gradient, each of those corrected by the previous lane's own
+// error under it (channels of one pixel move together), up-right and the
+// gradient along it (so that a diagonal texture favours no sheared reading).
+constexpr int kPredictors = 8;
+constexpr int kContexts = 8;
+constexpr std::size_t kLogEntries = std::size_t{1} << 18;
+
+const std::vector<float>& log2Table() {
+    static const std::vector<float> table = [] {
+        std::vector<float> t(kLogEntries);
+        t[0] = 0;
+        for (std::size_t i = 1; i < kLogEntries; ++i) t[i] = static_cast<float>(std::log2(static_cast<double>(i)));
+        return t;
+    }();
+    return table;
+}
+
+inline int contextOf(int activity) {
+    if (activity == 0) return 0;
+    if (activity <= 2) return 1;
+    if (activity <= 5) return 2;
+    if (activity <= 10) return 3;
+    if (activity <= 20) return 4;
+    if (activity <= 40) return 5;
+    if (activity <= 80) return 6;
+    return 7;
+}
+
+// An adaptive code over `alphabet` symbols (counts start at one half): the
+// bits of each symbol as it is seen, then the symbol is counted.
+struct AdaptiveCodes {
+    std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> totals;
+    int alphabet = 256;
+
+    void reset(std::size_t models, int symbols) {
+        alphabet = symbols;
+        counts.assign(models * 256, 0);
+        totals.assign(models, 0);
+    }
+    float code(std::size_t model, int symbol, const std::vector<float>& lg) {
+        std::uint32_t& n = counts[model * 256 + static_cast<std::size_t>(symbol)];
+        std::uint32_t& total = totals[model];
+        const std::size_t whole = std::min<std::size_t>(2 * std::size_t{total} + static_cast<std::size_t>(alphabet), kLogEntries - 1);
+        const float bits = lg[whole] - lg[std::min<std::size_t>(2 * std::size_t{n} + 1, kLogEntries - 1)];
+        ++n;
+        ++total;
+        return bits;
+    }
+};
+
+struct CodeLength {
+    double bitsPerByte = 0;
+    std::size_t bytes = 0;
+    std::array<double, 4> laneSameAsLeft{}; // for 32-bit pixels: how constant each byte lane is
+};
+
+struct Coder {
+    AdaptiveCodes shared;  // models [predictor][context], all lanes
+    AdaptiveCodes padding;              // one model a context
+};
+
+// The code length of the sample blocks read as `format`, `width` pixels a row
+// every `stride` bytes from byte `phase`.
+CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, RawFormat format, std::size_t width,
+                      std::size_t stride, std::size_t phase, Coder& coder) {
+    const Lanes lanes = lanesOf(format);
+    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
+    const std::vector<float>& lg = log2Table();
+    coder.shared.reset(kPredictors * kContexts, 256);
+    coder.padding.reset(kContexts, 256);
+    std::array<std::array<double, 4>, kPredictors> laneBits{}; // [predictor][lane]
+    double paddingBits = 0;
+    std::size_t bytes = 0, pixels = 0;
+    std::array<std::size_t, 4> sameAsLeft{};
+    const std::size_t row = width * bpp;
+    for (const Block& b : blocks) {
+        if (b.begin < phase + stride) continue;
+        const std::size_t firstRow = (b.begin - phase) / stride;
+        for (std::size_t y = firstRow;; ++y) {
+            const std::size_t rowStart = phase + y * stride;
+            if (rowStart >= b.end) break;
+            if (rowStart < stride + bpp) continue;
+            // Pixels wholly inside the block.
+            std::size_t x = rowStart >= b.begin ? 0 : (b.begin - rowStart + bpp - 1) / bpp;
+            for (; x < width; ++x) {
+                const std::size_t q = rowStart + x * bpp;
+                if (q + bpp > b.end) break;
+                int cur[4], up[4], left[4], upLeft[4], upRight[4];
+                readLanes(a + q, format, cur);
+                readLanes(a + q - stride, format, up);
+                if (x + 1 < width) readLanes(a + q - stride + bpp, format, upRight);
+                else std::copy(up, up + 4, upRight);
+                if (x > 0) {
+                    readLanes(a + q - bpp, format, left);
+                    readLanes(a + q - stride - bpp, format, upLeft);
+                } else {
+                    std::copy(up, up + 4, left);
+                    std::copy(up, up + 4, upLeft);
+                }
+                for (int c = 0; c < lanes.count; ++c) {
+                    const std::size_t lane = static_cast<std::size_t>(c);
+                    const int bits = lanes.bits[lane];
+                    const int mask = (1 << bits) - 1, half = 1 << (bits - 1);
+                    const int shift = bits < 8 ? 8 - bits : 0;
+                    const int context =
+                        contextOf((std::abs(left[c] - upLeft[c]) + std::abs(up[c] - upLeft[c])) << shift);
+                    const int gradient = std::clamp(left[c] + up[c] - upLeft[c], 0, mask);
+                    const int diagonal = std::clamp(left[c] + upRight[c] - up[c], 0, mask);
+                    int predictions[kPredictors] = {left[c], up[c], gradient, gradient, gradient, gradient, upRight[c], diagonal};
+                    if (c > 0) {
+                        const int previousBits = lanes.bits[lane - 1];
+                        const auto scaled = [&](int d) {
+                            return bits >= previousBits ? d * (1 << (bits - previousBits)) : d / (1 << (previousBits - bits));
+                        };
+                        const int p = c - 1;
+                        const int previousGradient = std::clamp(left[p] + up[p] - upLeft[p], 0, (1 << previousBits) - 1);
+                        predictions[3] = std::clamp(left[c] + scaled(cur[p] - left[p]), 0, mask);
+                        predictions[4] = std::clamp(up[c] + scaled(cur[p] - up[p]), 0, mask);
+                        predictions[5] = std::clamp(gradient + scaled(cur[p] - previousGradient), 0, mask);
+                    }
+                    for (int k = 0; k < kPredictors; ++k) {
+                        const int residual = (cur[c] - predictions[k]) & mask;
+                        const int signedResidual = residual >= half ? residual - (mask + 1) : residual;
+                        const std::size_t model = static_cast<std::size_t>(k * kContexts + context);
+                        laneBits[static_cast<std::size_t>(k)][lane] += coder.shared.code(model, std::clamp(signedResidual + 128, 0, 255), lg);
+                    }
+                }
+                if (bpp == 4)
+                    for (std::size_t k = 0; k < 4; ++k) sameAsLeft[k] += a[q + k] == a[q + k - bpp];
+                bytes += bpp;
+                ++pixels;
+            }
+            // The row's padding, each byte against the one above it.
+            for (std::size_t p = std::max(rowStart + row, b.begin); p < std::min(rowStart + stride, b.end); ++p) {
+                const int context = contextOf(std::abs(int{a[p - stride]} - int{a[p - 1]}));
+                paddingBits += coder.padding.code(static_cast<std::size_t>(context), (a[p] - a[p - stride]) & 255, lg);
+                ++bytes;
+            }
+        }
+    }
+    CodeLength result;
+    result.bytes = bytes;
+    if (bytes == 0) {
+        result.bitsPerByte = 8;
+        return result;
+    }
+    // Each lane takes its best predictor; the statistics under a predictor are
+    // shared by all lanes, so splitting bytes into more lanes buys nothing.
+    double bits = paddingBits;
+    for (int c = 0; c < lanes.count; ++c) {
+        double best = laneBits[0][static_cast<std::size_t>(c)];
+        for (int k = 1; k < kPredictors; ++k) best = std::min(best, laneBits[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
+        bits += best;
+    }
+    result.bitsPerByte = bits / static_cast<double>(bytes);
+    for (std::size_t k = 0; k < 4; ++k)
+        result.laneSameAsLeft[k] = pixels ? static_cast<double>(sameAsLeft[k]) / static_cast<double>(pixels) : 0;
+    return result;
+}
+
+// ---- candidates ------------------------------------------------------------
+
+struct Trial {
+    RawFormat format;
+    std::size_t width, stride, phase;
+    double cost = 0;      // bits per byte, less the tie-break and the hints
+    double bitsPerByte = 0;
+    bool nameHint = false;
+    bool alphaConstant = false;
+    std::int64_t hintedOffset = -1;
+};
+
+std::vector<RawFormat> formatsOfPixelSize(std::size_t bpp) {
+    switch (bpp) {
+    case 1: return {RawFormat::Gray8};
+    case 2: return {RawFormat::Gray16le, RawFormat::Gray16be, RawFormat::Rgb565le, RawFormat::Rgb565be, RawFormat::Rgb555le};
+    case 3: return {RawFormat::Rgb24};
+    default: return {RawFormat::Rgba32};
+    }
+}
+
+// Trailing bytes of a `stride`-byte row that hold the same value in every
+// sampled row near the end: the row's padding, when there is any.
+std::size_t constantTail(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
+    const std::size_t rows = std::min<std::size_t>(32, (length - phase) / stride);
+    if (rows < 4) return 0;
+    const std::size_t lastStart = phase + ((length - phase) / stride - 1) * stride;
+    std::size_t tail = 0;
+    for (; tail < stride / 2; ++tail) {
+        const std::size_t column = stride - 1 - tail;
+        const std::uint8_t v = a[lastStart + column];
+        bool same = true;
+        for (std::size_t r = 1; r < rows && same; ++r) same = a[lastStart - r * stride + column] == v;
+        if (!same) break;
+    }
+    return tail;
+}
+
+// Whole rows of header after `phase`: leading rows that are zero or unlike
+// the row after them, ending at a row unlike the one before it.
+std::size_t headerRows(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t row, std::size_t phase) {
+    const std::size_t rows = (length - phase) / stride;
+    if (rows < 8) return 0;
+    const auto rowDifference = [&](std::size_t y) {
+        const std::uint8_t* p = a + phase + y * stride;
+        return static_cast<double>(sumAbsDiff(p, p - stride, row)) / static_cast<double>(row);
+    };
+    std::vector<double> tail;
+    for (std::size_t y = rows - std::min<std::size_t>(16, rows / 2); y < rows; ++y) tail.push_back(rowDifference(y));
+    std::nth_element(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tail.size() / 2), tail.end());
+    const double threshold = 3 * tail[tail.size() / 2] + 4;
+    const std::size_t lastRow = std::min(rows / 2, 8192 / stride + 2);
+    std::size_t header = 0;
+    for (std::size_t y = 1; y <= lastRow; ++y) {
+        const bool unlike = rowDifference(y) > threshold;
+        if (unlike) header = y;
+        const std::uint8_t* p = a + phase + y * stride;
+        const bool zero = std::all_of(p, p + row, [](std::uint8_t v) { return v == 0; });
+        if (!unlike && !zero) break;
+    }
+    return header;
+}
+
+inline int colourDistance(Colour a, Colour b) {
+    return std::abs(static_cast<int>(red(a)) - static_cast<int>(red(b))) +
+           std::abs(static_cast<int>(green(a)) - static_cast<int>(green(b))) +
+           std::abs(static_cast<int>(blue(a)) - static_cast<int>(blue(b)));
+}
+
+// How much more a row's first pixel differs from the previous row's last one
+// than neighbours inside a row do: large where rows begin at the picture's
+// edge, near 1 for a sheared reading, whose wrap runs diagonally through it.
+double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
+                    std::size_t phase) {
+    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
+    const std::size_t rows = (length - phase) / stride;
+    if (rows < 3 || width < 16) return 1;
+    double wrap = 0, inside = 0;
+    std::size_t counted = 0;
+    for (std::size_t y = rows - 1; y >= 1 && counted < 96; --y, ++counted) {
+        const std::uint8_t* row = a + phase + y * stride;
+        wrap += colourDistance(decodeRawLayoutPixel(row, format), decodeRawLayoutPixel(row - stride + (width - 1) * bpp, format));
+        for (std::size_t k = 1; k < 8; ++k) {
+            const std::size_t x = k * width / 8;
+            inside += colourDistance(decodeRawLayoutPixel(row + x * bpp, format), decodeRawLayoutPixel(row + (x - 1) * bpp, format)) / 7.0;
+        }
+    }
+    return (wrap / static_cast<double>(counted) + 1) / (inside / static_cast<double>(counted) + 1);
+}
+
+struct Swap {
+    RawFormat from, to;
+};
+constexpr std::array<Swap, 3> kRedBlueSwaps = {{{RawFormat::Rgb24, RawFormat::Bgr24},
+                                                 {RawFormat::Rgba32, RawFormat::Bgra32},
+                                                 {RawFormat::Rgb565be, RawFormat::Rgb565beBgr}}};
+
+// Mean red less mean blue of the sample read as `format`: photographs lean warm.
+double warmth(const std::uint8_t* a, const std::vector<Block>& blocks, RawFormat format, std::size_t bpp) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (const Block& b : blocks)
+        for (std::size_t q = b.begin; q + bpp <= b.end; q += bpp * 7) {
+            const Colour c = decodeRawLayoutPixel(a + q, format);
+            sum += red(c) - blue(c);
+            ++n;
+        }
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+} // namespace
+
+RawNameHints rawNameHints(std::string_view fileName) {
+    RawNameHints hints;
+    const auto slash = fileName.find_last_of('/');
+    if (slash != std::string_view::npos) fileName = fileName.substr(slash + 1);
+    std::vector<std::string_view> tokens;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= fileName.size(); ++i) {
+        const bool separator = i == fileName.size() || fileName[i] == '_' || fileName[i] == '.' || fileName[i] == ' ' ||
+                               (fileName[i] == '-' && fileName.substr(start, i - start) != "rgb565be");
+        if (!separator) continue;
+        if (i > start) tokens.push_back(fileName.substr(start, i - start));
+        start = i + 1;
+    }
+    for (std::string_view t : tokens) {
+        const auto x = t.find_first_of("xX");
+        if (x != std::string_view::npos && !hints.width) {
+            const auto w = digitsValue(t.substr(0, x)), h = digitsValue(t.substr(x + 1));
+            if (w && h) {
+                hints.width = w;
+                hints.height = h;
+                continue;
+            }
+        }
+        if (t.size() > 1 && (t[0] == 'w' || t[0] == 'W') && !hints.width) {
+            if (const auto w = digitsValue(t.substr(1))) {
+                hints.width = w;
+                continue;
+            }
+        }
+        if (t.size() > 1 && (t[0] == 'h' || t[0] == 'H') && !hints.height) {
+            if (const auto h = digitsValue(t.substr(1))) {
+                hints.height = h;
+                continue;
+            }
+        }
+        for (RawFormat f : formatsOfToken(t))
+            if (std::find(hints.formats.begin(), hints.formats.end(), f) == hints.formats.end()) hints.formats.push_back(f);
+    }
+    return hints;
+}
+
+std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top) {
+    if (top < 1 || length < 2 * static_cast<std::size_t>(kFinderMinWidth)) return {};
+    const RawNameHints hints = rawNameHints(fileName);
+    const Scan scan = scanStrides(a, length);
+
+    // Candidate strides for each pixel size.
+    std::array<std::set<std::size_t>, 5> strides;
+    std::set<std::size_t> anyStride;
+    valleyStrides(scan.vertical, kFinderMinWidth, scan.maxStride, 1, 6, 6, anyStride);
+    for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
+        const std::size_t lowest = kFinderMinWidth * bpp;
+        const std::size_t highest = std::min(scan.maxStride, static_cast<std::size_t>(kFinderMaxWidth) * bpp);
+        if (lowest > highest) continue;
+        valleyStrides(scan.gradient[bpp], lowest, highest, bpp, 4, 3, strides[bpp]);
+        valleyStrides(scan.vertical, lowest, highest, bpp, 3, 2, strides[bpp]);
+    }
+    for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
+        for (std::size_t r : anyStride) strides[bpp].insert(r);
+        for (std::size_t other = 1; other <= 4; ++other)
+            for (std::size_t r : strides[other])
+                if (r % bpp == 0) strides[bpp].insert(r);
+        if (hints.width && *hints.width <= kFinderMaxWidth && static_cast<std::size_t>(*hints.width) * bpp <= length)
+            strides[bpp].insert(static_cast<std::size_t>(*hints.width) * bpp);
+    }
+
+    const std::vector<Block> sample = spreadBlocks(length / 2, length, 4, 4096);
+    const std::vector<Block> quickSample = spreadBlocks(length / 2, length, 2, 1024);
+    Coder coder;
+    std::vector<Trial> trials;
+    for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
+        for (std::size_t stride : strides[bpp]) {
+            if (stride > length / 2) continue;
+            std::set<std::size_t> widths;
+            const std::size_t packed = stride / bpp;
+            if (stride % bpp == 0 || stride % 4 == 0) widths.insert(packed);
+            const std::size_t tail = constantTail(a, length, stride, length % stride);
+            if (tail > 0 && tail < stride / 2 && stride % 2 == 0) widths.insert((stride - tail) / bpp);
+            for (std::size_t width : widths) {
+                if (width < static_cast<std::size_t>(kFinderMinWidth) || width > static_cast<std::size_t>(kFinderMaxWidth)) continue;
+                std::set<std::size_t> phases = {length % stride};
+                if (width * bpp < stride) phases.insert((length - width * bpp) % stride);
+                std::int64_t hintedOffset = -1;
+                if (hints.width && hints.height && static_cast<std::size_t>(*hints.width) == width) {
+                    const std::int64_t needed = (*hints.height - 1) * static_cast<std::int64_t>(stride) + static_cast<std::int64_t>(width * bpp);
+                    if (needed <= static_cast<std::int64_t>(length)) {
+                        hintedOffset = static_cast<std::int64_t>(length) - needed;
+                        phases.insert(static_cast<std::size_t>(hintedOffset) % stride);
+                    }
+                }
+                for (std::size_t phase : phases)
+                    for (RawFormat f : formatsOfPixelSize(bpp)) {
+                        Trial t{f, width, stride, phase};
+                        t.hintedOffset = hintedOffset >= 0 && static_cast<std::size_t>(hintedOffset) % stride == phase ? hintedOffset : -1;
+                        t.cost = codeLength(a, quickSample, f, width, stride, phase, coder).bitsPerByte;
+                        trials.push_back(t);
+                    }
+            }
+        }
+    }
+    if (trials.empty()) return {};
+
+    // The hinted trials always go on to the full sample.
+    const auto hinted = [&](const Trial& t) {
+        const bool size = hints.width && static_cast<std::size_t>(*hints.width) == t.width &&
+                          (!hints.height || t.hintedOffset >= 0);
+        const bool format = std::find(hints.formats.begin(), hints.formats.end(), t.format) != hints.formats.end() ||
+                            std::any_of(kRedBlueSwaps.begin(), kRedBlueSwaps.end(), [&](const Swap& s) {
+                                return s.from == t.format &&
+                                       std::find(hints.formats.begin(), hints.formats.end(), s.to) != hints.formats.end();
+                            }) ||
+                            (t.format == RawFormat::Rgba32 &&
+                             std::find(hints.formats.begin(), hints.formats.end(), RawFormat::Argb32) != hints.formats.end());
+        return std::pair<bool, bool>{size, format};
+    };
+    std::stable_sort(trials.begin(), trials.end(), [](const Trial& x, const Trial& y) { return x.cost < y.cost; });
+    std::vector<Trial> finalists;
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        const auto [size, format] = hinted(trials[i]);
+        if (i < 32 || size || format) finalists.push_back(trials[i]);
+    }
+    for (Trial& t : finalists) {
+        const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
+        const CodeLength c = codeLength(a, sample, t.format, t.width, t.stride, t.phase, coder);
+        t.bitsPerByte = c.bitsPerByte;
+        t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) -
+                 0.1 * std::clamp(std::log2(edgeEvidence(a, length, t.format, t.width, t.stride, t.phase)), 0.0, 2.0);
+        if (bpp == 4) {
+            // Alpha sits in the most constant byte lane: first or last.
+            const auto& same = c.laneSameAsLeft;
+            if (same[0] > same[3]) t.format = RawFormat::Argb32;
+            t.alphaConstant = std::max(same[0], same[3]) > 0.9;
+        }
+        const auto [size, format] = hinted(t);
+        t.nameHint = size || format;
+        if (size) t.cost -= 1.0;
+        if (format) t.cost -= 0.5;
+    }
+
+    // Red and blue trade places without changing any cost: the warmer reading
+    // (or the one the name gives) goes first, just ahead of the other.
+    std::vector<Trial> all;
+    for (const Trial& t : finalists) {
+        all.push_back(t);
+        for (const Swap& s : kRedBlueSwaps) {
+            if (s.from != t.format) continue;
+            Trial other = t;
+            other.format = s.to;
+            const bool named = std::find(hints.formats.begin(), hints.formats.end(), s.to) != hints.formats.end();
+            const bool namedFrom = std::find(hints.formats.begin(), hints.formats.end(), s.from) != hints.formats.end();
+            const bool swapFirst = named != namedFrom ? named
+                                                      : warmth(a, sample, s.to, static_cast<std::size_t>(rawBytesPerPixel(s.to))) >
+                                                            warmth(a, sample, s.from, static_cast<std::size_t>(rawBytesPerPixel(s.from)));
+            (swapFirst ? all.back() : other).cost += 0.002;
+            all.push_back(other);
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Trial& x, const Trial& y) { return x.cost < y.cost; });
+
+    std::vector<RawCandidate> result;
+    std::set<std::tuple<int, std::size_t, std::size_t, std::int64_t>> seen;
+    const double best = all.front().cost;
+    double weightSum = 0;
+    std::vector<double> weights;
+    for (const Trial& t : all) {
+        if (static_cast<int>(result.size()) == top) break;
+        const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
+        const std::size_t row = t.width * bpp;
+        std::int64_t offset = t.hintedOffset;
+        if (offset < 0) offset = static_cast<std::int64_t>(t.phase + headerRows(a, length, t.stride, row, t.phase) * t.stride);
+        RawCandidate c;
+        c.layout.format = t.format;
+        c.layout.width = static_cast<std::int64_t>(t.width);
+        c.layout.stride = static_cast<std::int64_t>(t.stride);
+        c.layout.offset = offset;
+        if (static_cast<std::size_t>(offset) + row > length) continue;
+        c.layout.height = static_cast<std::int64_t>((length - static_cast<std::size_t>(offset) - row) / t.stride + 1);
+        if (!rawLayoutProblem(c.layout, length).empty()) continue;
+        if (!seen.insert({static_cast<int>(t.format), t.width, t.stride, offset}).second) continue;
+        c.bitsPerByte = t.bitsPerByte;
+        c.nameHint = t.nameHint;
+        std::vector<std::string> reasons;
+        if (t.nameHint) reasons.push_back("name hint");
+        const double vertical = scan.vertical[std::min(t.stride, scan.maxStride)];
+        double meanVertical = 0;
+        for (std::size_t r = kFinderMinWidth; r <= scan.maxStride; ++r) meanVertical += scan.vertical[r];
+        meanVertical /= static_cast<double>(scan.maxStride - kFinderMinWidth + 1);
+        if (vertical < 0.75 * meanVertical) reasons.push_back("rows continue");
+        if (offset > 0) reasons.push_back("header of " + std::to_string(offset) + " bytes");
+        if (t.stride > row) reasons.push_back("rows padded by " + std::to_string(t.stride - row) + " bytes");
+        if (t.alphaConstant) reasons.push_back("alpha constant");
+        if (reasons.empty()) reasons.push_back("shortest code");
+        for (const std::string& r : reasons) c.reason += (c.reason.empty() ? "" : ", ") + r;
+        const double weight = std::exp(-(t.cost - best) / 0.02);
+        weights.push_back(weight);
+        result.push_back(std::move(c));
+    }
+    for (const Trial& t : all) weightSum += std::exp(-(t.cost - best) / 0.02);
+    for (std::size_t i = 0; i < result.size(); ++i) result[i].score = weights[i] / weightSum;
+    return result;
+}
+
+std::string rawCandidateLine(const RawCandidate& c) {
+    char score[16];
+    std::snprintf(score, sizeof score, "%.2f", c.score);
+    return std::to_string(c.layout.width) + "x" + std::to_string(c.layout.height) + " " + rawFormatName(c.layout.format) +
+           " offset " + std::to_string(c.layout.offset) + " stride " + std::to_string(c.layout.stride) + " score " + score +
+           " (" + c.reason + ")";
+}
+
+std::string rawCandidateJson(const RawCandidate& c) {
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "\"score\":%.4f,\"bits_per_byte\":%.4f", c.score, c.bitsPerByte);
+    return "{\"width\":" + std::to_string(c.layout.width) + ",\"height\":" + std::to_string(c.layout.height) +
+           ",\"format\":\"" + rawFormatName(c.layout.format) + "\",\"offset\":" + std::to_string(c.layout.offset) +
+           ",\"stride\":" + std::to_string(c.layout.stride) + ",\"layout\":\"" + rawLayoutText(c.layout) + "\"," + numbers +
+           ",\"name_hint\":" + (c.nameHint ? "true" : "false") + ",\"reason\":\"" + c.reason + "\"}";
+}
+
+} // namespace quorvel
