@@ -112,15 +112,26 @@ bool sameFamily(RawFormat a, RawFormat b) {
     return family(a) == family(b);
 }
 
-void count(Tally& t, const std::vector<RawCandidate>& found, const RawLayout& truth) {
+// A format counts as found when it is the true one or shows the very same
+// picture (red and blue trade places in a gray picture without a trace).
+bool sameFormat(RawFormat found, const RawLayout& truth, const std::vector<std::uint8_t>& bytes) {
+    if (found == truth.format) return true;
+    if (!sameFamily(found, truth.format)) return false;
+    RawLayout other = truth;
+    other.format = found;
+    return decodeRawLayout(bytes.data(), bytes.size(), other, "") == decodeRawLayout(bytes.data(), bytes.size(), truth, "");
+}
+
+void count(Tally& t, const std::vector<RawCandidate>& found, const RawLayout& truth, const std::vector<std::uint8_t>& bytes) {
     ++t.cases;
     bool w3 = false, f3 = false, o3 = false, a3 = false;
     for (std::size_t i = 0; i < std::min<std::size_t>(3, found.size()); ++i) {
         const RawLayout& l = found[i].layout;
         const bool w = l.width == truth.width, f = sameFamily(l.format, truth.format), o = l.offset == truth.offset;
-        const bool all = w && l.format == truth.format && o && l.stride == truth.stride;
+        const bool exact = sameFormat(l.format, truth, bytes);
+        const bool all = w && exact && o && l.stride == truth.stride;
         if (i == 0) {
-            t.width1 += w, t.format1 += f, t.order1 += l.format == truth.format, t.offset1 += o, t.all1 += all;
+            t.width1 += w, t.format1 += f, t.order1 += exact, t.offset1 += o, t.all1 += all;
         }
         w3 = w3 || w, f3 = f3 || f, o3 = o3 || o, a3 = a3 || all;
     }
@@ -192,14 +203,15 @@ int main(int argc, char** argv) {
                 const auto start = std::chrono::steady_clock::now();
                 const auto found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 3);
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                count(plain, found, truth);
-                count(byFormat[rawFormatName(format)], found, truth);
-                if (found.empty() || found[0].layout != truth)
+                count(plain, found, truth, bytes);
+                count(byFormat[rawFormatName(format)], found, truth, bytes);
+                if (found.empty() || found[0].layout.width != truth.width || found[0].layout.offset != truth.offset ||
+                    found[0].layout.stride != truth.stride || !sameFormat(found[0].layout.format, truth, bytes))
                     failures.push_back(file.filename().string() + " " + rawLayoutText(truth) + " -> " +
                                        (found.empty() ? std::string("nothing") : rawLayoutText(found[0].layout)));
                 const std::string name = "shot_" + std::to_string(truth.width) + "x" + std::to_string(truth.height) + "_" +
                                          rawFormatName(format) + ".raw";
-                count(hinted, findRawLayouts(bytes.data(), bytes.size(), name, 3), truth);
+                count(hinted, findRawLayouts(bytes.data(), bytes.size(), name, 3), truth, bytes);
 
                 // Autosize, told the depth (8, 16 or 24 bits; 32-bit pixels as 16).
                 const int b = bpp == 4 ? 2 : static_cast<int>(bpp);
@@ -217,7 +229,7 @@ int main(int argc, char** argv) {
                                          p.width, p.height, 0, std::int64_t{p.width} * b};
                     proposals.push_back(c);
                 }
-                count(autosize, proposals, truth);
+                count(autosize, proposals, truth, bytes);
             }
         }
     }

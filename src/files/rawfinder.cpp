@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <numeric>
 #include <set>
@@ -86,6 +85,9 @@ struct Scan {
     std::size_t maxStride = 0;
     std::vector<double> vertical;                 // mean |p - up| by stride in bytes
     std::array<std::vector<double>, 5> gradient;  // [bytes per pixel]: mean |(p - up) - (left - upleft)|
+    // [bytes per pixel]: mean |p - up| of the smoothest byte lane, against that
+    // lane's mean over all strides (16-bit samples keep noise in one byte).
+    std::array<std::vector<double>, 5> laneVertical;
 };
 
 Scan scanStrides(const std::uint8_t* a, std::size_t length) {
@@ -120,6 +122,32 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length) {
         }
         for (std::size_t r = lowest; r <= highest; r += bpp)
             s.gradient[bpp][r] = static_cast<double>(sums[r]) / static_cast<double>(counted);
+        if (bpp != 2 && bpp != 4) continue;
+        // Each byte lane on its own: lane k holds the bytes at k, k + bpp, ...
+        s.laneVertical[bpp].assign(s.maxStride + 1, 0.0);
+        std::vector<std::uint8_t> lane;
+        std::vector<std::vector<std::uint64_t>> laneSums(bpp, std::vector<std::uint64_t>(highest / bpp + 1, 0));
+        for (const Block& b : blocks)
+            for (std::size_t k = 0; k < bpp; ++k) {
+                const std::size_t from = (b.begin - highest) / bpp * bpp + k;
+                lane.clear();
+                for (std::size_t i = from; i < b.end; i += bpp) lane.push_back(a[i]);
+                const std::size_t reach = highest / bpp;
+                if (lane.size() <= reach) continue;
+                const std::uint8_t* here = lane.data() + reach;
+                for (std::size_t m = lowest / bpp; m <= reach; ++m)
+                    laneSums[k][m] += sumAbsDiff(here, here - m, lane.size() - reach);
+            }
+        for (std::size_t k = 0; k < bpp; ++k) {
+            const double mean =
+                static_cast<double>(std::accumulate(laneSums[k].begin(), laneSums[k].end(), std::uint64_t{0})) /
+                    static_cast<double>(highest / bpp - lowest / bpp + 1) + 1;
+            for (std::size_t m = lowest / bpp; m <= highest / bpp; ++m) {
+                const double v = static_cast<double>(laneSums[k][m]) / mean;
+                double& best = s.laneVertical[bpp][m * bpp];
+                best = k == 0 ? v : std::min(best, v);
+            }
+        }
     }
     return s;
 }
@@ -375,6 +403,8 @@ struct Trial {
     bool nameHint = false;
     bool alphaConstant = false;
     std::int64_t hintedOffset = -1;
+    bool paddingExplained = false; // rows end in zero bytes exactly where this width puts the padding
+    bool paddingInside = false;    // a narrower width reads the zero bytes at the rows' end as padding
 };
 
 std::vector<RawFormat> formatsOfPixelSize(std::size_t bpp) {
@@ -386,46 +416,32 @@ std::vector<RawFormat> formatsOfPixelSize(std::size_t bpp) {
     }
 }
 
-// Trailing bytes of a `stride`-byte row that hold the same value in every
-// sampled row near the end: the row's padding, when there is any.
-std::size_t constantTail(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
+// Whether the bytes after each of the last rows' `row` bytes, up to the next
+// row, are zero: padding where this reading puts it.
+bool paddingIsZero(const std::uint8_t* a, std::size_t length, std::size_t row, std::size_t stride, std::size_t phase) {
+    const std::size_t rows = (length - phase) / stride;
+    if (rows < 2) return false;
+    for (std::size_t y = rows - std::min<std::size_t>(rows, 32); y < rows; ++y) {
+        const std::uint8_t* p = a + phase + y * stride;
+        if (std::any_of(p + row, p + stride, [](std::uint8_t v) { return v != 0; })) return false;
+    }
+    return true;
+}
+
+// Trailing bytes of a `stride`-byte row that are zero in every sampled row
+// near the end: the row's padding, when there is any.
+std::size_t zeroTail(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
     const std::size_t rows = std::min<std::size_t>(32, (length - phase) / stride);
     if (rows < 4) return 0;
     const std::size_t lastStart = phase + ((length - phase) / stride - 1) * stride;
     std::size_t tail = 0;
     for (; tail < stride / 2; ++tail) {
         const std::size_t column = stride - 1 - tail;
-        const std::uint8_t v = a[lastStart + column];
         bool same = true;
-        for (std::size_t r = 1; r < rows && same; ++r) same = a[lastStart - r * stride + column] == v;
+        for (std::size_t r = 0; r < rows && same; ++r) same = a[lastStart - r * stride + column] == 0;
         if (!same) break;
     }
     return tail;
-}
-
-// Whole rows of header after `phase`: leading rows that are zero or unlike
-// the row after them, ending at a row unlike the one before it.
-std::size_t headerRows(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t row, std::size_t phase) {
-    const std::size_t rows = (length - phase) / stride;
-    if (rows < 8) return 0;
-    const auto rowDifference = [&](std::size_t y) {
-        const std::uint8_t* p = a + phase + y * stride;
-        return static_cast<double>(sumAbsDiff(p, p - stride, row)) / static_cast<double>(row);
-    };
-    std::vector<double> tail;
-    for (std::size_t y = rows - std::min<std::size_t>(16, rows / 2); y < rows; ++y) tail.push_back(rowDifference(y));
-    std::nth_element(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tail.size() / 2), tail.end());
-    const double threshold = 3 * tail[tail.size() / 2] + 4;
-    const std::size_t lastRow = std::min(rows / 2, 8192 / stride + 2);
-    std::size_t header = 0;
-    for (std::size_t y = 1; y <= lastRow; ++y) {
-        const bool unlike = rowDifference(y) > threshold;
-        if (unlike) header = y;
-        const std::uint8_t* p = a + phase + y * stride;
-        const bool zero = std::all_of(p, p + row, [](std::uint8_t v) { return v == 0; });
-        if (!unlike && !zero) break;
-    }
-    return header;
 }
 
 inline int colourDistance(Colour a, Colour b) {
@@ -437,22 +453,69 @@ inline int colourDistance(Colour a, Colour b) {
 // How much more a row's first pixel differs from the previous row's last one
 // than neighbours inside a row do: large where rows begin at the picture's
 // edge, near 1 for a sheared reading, whose wrap runs diagonally through it.
+// `parts` > 1: the same at byte stride / parts instead, where a reading
+// of `parts` rows side by side has its hidden row starts.
 double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
-                    std::size_t phase) {
+                    std::size_t phase, std::size_t parts = 1) {
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
-    const std::size_t rows = (length - phase) / stride;
+    if (length < phase + width * bpp) return 1;
+    const std::size_t rows = (length - phase - width * bpp) / stride + 1;
     if (rows < 3 || width < 16) return 1;
+    // Zero pixels (padding, black borders) say nothing about where rows begin.
+    const auto zero = [bpp](const std::uint8_t* p) { return std::all_of(p, p + bpp, [](std::uint8_t v) { return v == 0; }); };
     double wrap = 0, inside = 0;
     std::size_t counted = 0;
-    for (std::size_t y = rows - 1; y >= 1 && counted < 96; --y, ++counted) {
-        const std::uint8_t* row = a + phase + y * stride;
-        wrap += colourDistance(decodeRawLayoutPixel(row, format), decodeRawLayoutPixel(row - stride + (width - 1) * bpp, format));
+    for (std::size_t y = rows - 1; y >= 1 && counted < 96; --y) {
+        const std::uint8_t* start = a + phase + y * stride;
+        const std::uint8_t* row = start + (parts > 1 ? stride / parts : 0);
+        const std::uint8_t* previousEnd = parts > 1 ? row - bpp : row - stride + (width - 1) * bpp;
+        // Back over zero padding to the last pixel of the row before.
+        for (int back = 0; back < 16 && zero(previousEnd) && previousEnd - bpp >= a; ++back) previousEnd -= bpp;
+        if (zero(row) || zero(previousEnd)) continue;
+        wrap += colourDistance(decodeRawLayoutPixel(row, format), decodeRawLayoutPixel(previousEnd, format));
+        row = start;
         for (std::size_t k = 1; k < 8; ++k) {
             const std::size_t x = k * width / 8;
             inside += colourDistance(decodeRawLayoutPixel(row + x * bpp, format), decodeRawLayoutPixel(row + (x - 1) * bpp, format)) / 7.0;
         }
+        ++counted;
     }
+    if (counted < 8) return 1;
     return (wrap / static_cast<double>(counted) + 1) / (inside / static_cast<double>(counted) + 1);
+}
+
+// Whole rows of header after `phase`: leading rows that are mostly zero or
+// unlike the row after them, up to the last row unlike the one before it.
+// Rows are compared as colours, so noisy low bits do not hide a header.
+std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
+                       std::size_t phase) {
+    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
+    const std::size_t row = width * bpp;
+    const std::size_t rows = (length - phase - row) / stride + 1;
+    if (rows < 8) return 0;
+    const std::size_t step = std::max<std::size_t>(1, width / 512);
+    const auto rowDifference = [&](std::size_t y) {
+        const std::uint8_t* p = a + phase + y * stride;
+        double sum = 0;
+        std::size_t n = 0;
+        for (std::size_t x = 0; x < width; x += step, ++n)
+            sum += colourDistance(decodeRawLayoutPixel(p + x * bpp, format), decodeRawLayoutPixel(p + x * bpp - stride, format));
+        return sum / static_cast<double>(n);
+    };
+    std::vector<double> tail;
+    for (std::size_t y = rows - std::min<std::size_t>(16, rows / 2); y < rows; ++y) tail.push_back(rowDifference(y));
+    std::nth_element(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tail.size() / 2), tail.end());
+    const double threshold = 3 * tail[tail.size() / 2] + 12;
+    const std::size_t lastRow = std::min(rows / 2, 8192 / stride + 2);
+    std::size_t header = 0;
+    for (std::size_t y = 1; y <= lastRow; ++y) {
+        const bool unlike = rowDifference(y) > threshold;
+        if (unlike) header = y;
+        const std::uint8_t* p = a + phase + y * stride;
+        const auto zeros = static_cast<std::size_t>(std::count(p, p + row, std::uint8_t{0}));
+        if (!unlike && zeros * 10 < row * 9) break;
+    }
+    return header;
 }
 
 struct Swap {
@@ -462,15 +525,18 @@ constexpr std::array<Swap, 3> kRedBlueSwaps = {{{RawFormat::Rgb24, RawFormat::Bg
                                                  {RawFormat::Rgba32, RawFormat::Bgra32},
                                                  {RawFormat::Rgb565be, RawFormat::Rgb565beBgr}}};
 
-// Mean red less mean blue of the sample read as `format`: photographs lean warm.
-double warmth(const std::uint8_t* a, const std::vector<Block>& blocks, RawFormat format, std::size_t bpp) {
+// Mean red less mean blue of the last rows read this way: photographs lean warm.
+double warmth(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
+              std::size_t phase) {
+    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
+    const std::size_t rows = (length - phase - width * bpp) / stride + 1;
+    const std::size_t step = std::max<std::size_t>(1, width / 64);
     double sum = 0;
     std::size_t n = 0;
-    for (const Block& b : blocks)
-        for (std::size_t q = b.begin; q + bpp <= b.end; q += bpp * 7) {
-            const Colour c = decodeRawLayoutPixel(a + q, format);
-            sum += red(c) - blue(c);
-            ++n;
+    for (std::size_t y = rows - std::min<std::size_t>(rows, 64); y < rows; ++y)
+        for (std::size_t x = 0; x < width; x += step, ++n) {
+            const Colour c = decodeRawLayoutPixel(a + phase + y * stride + x * bpp, format);
+            sum += static_cast<double>(red(c)) - static_cast<double>(blue(c));
         }
     return n ? sum / static_cast<double>(n) : 0;
 }
@@ -533,6 +599,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         if (lowest > highest) continue;
         valleyStrides(scan.gradient[bpp], lowest, highest, bpp, 4, 3, strides[bpp]);
         valleyStrides(scan.vertical, lowest, highest, bpp, 3, 2, strides[bpp]);
+        if (!scan.laneVertical[bpp].empty()) valleyStrides(scan.laneVertical[bpp], lowest, highest, bpp, 3, 2, strides[bpp]);
     }
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         for (std::size_t r : anyStride) strides[bpp].insert(r);
@@ -553,15 +620,26 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             std::set<std::size_t> widths;
             const std::size_t packed = stride / bpp;
             if (stride % bpp == 0 || stride % 4 == 0) widths.insert(packed);
-            const std::size_t tail = constantTail(a, length, stride, length % stride);
-            if (tail > 0 && tail < stride / 2 && stride % 2 == 0) widths.insert((stride - tail) / bpp);
+            // Rows rounded up to 2, 4, ... 64 bytes end in fewer zero bytes than that.
+            const std::size_t tail = zeroTail(a, length, stride, length % stride);
+            std::size_t alignment = 1;
+            while (alignment < 64 && stride % (alignment * 2) == 0) alignment *= 2;
+            std::size_t padded = 0;
+            // Longer zero tails are more often a dark border than padding.
+            if (tail > 0 && tail < std::min<std::size_t>(alignment, 16)) {
+                padded = (stride - tail + bpp - 1) / bpp;
+                widths.insert(padded);
+            }
             for (std::size_t width : widths) {
                 if (width < static_cast<std::size_t>(kFinderMinWidth) || width > static_cast<std::size_t>(kFinderMaxWidth)) continue;
                 std::set<std::size_t> phases = {length % stride};
                 if (width * bpp < stride) phases.insert((length - width * bpp) % stride);
                 std::int64_t hintedOffset = -1;
                 if (hints.width && hints.height && static_cast<std::size_t>(*hints.width) == width) {
-                    const std::int64_t needed = (*hints.height - 1) * static_cast<std::int64_t>(stride) + static_cast<std::int64_t>(width * bpp);
+                    // The last row whole, or else without its padding.
+                    std::int64_t needed = *hints.height * static_cast<std::int64_t>(stride);
+                    if (needed > static_cast<std::int64_t>(length))
+                        needed = (*hints.height - 1) * static_cast<std::int64_t>(stride) + static_cast<std::int64_t>(width * bpp);
                     if (needed <= static_cast<std::int64_t>(length)) {
                         hintedOffset = static_cast<std::int64_t>(length) - needed;
                         phases.insert(static_cast<std::size_t>(hintedOffset) % stride);
@@ -570,6 +648,9 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                 for (std::size_t phase : phases)
                     for (RawFormat f : formatsOfPixelSize(bpp)) {
                         Trial t{f, width, stride, phase};
+                        t.paddingExplained = width == padded && width * bpp < stride &&
+                                             paddingIsZero(a, length, width * bpp, stride, phase);
+                        t.paddingInside = padded != 0 && width > padded;
                         t.hintedOffset = hintedOffset >= 0 && static_cast<std::size_t>(hintedOffset) % stride == phase ? hintedOffset : -1;
                         t.cost = codeLength(a, quickSample, f, width, stride, phase, coder).bitsPerByte;
                         trials.push_back(t);
@@ -596,14 +677,27 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
     std::vector<Trial> finalists;
     for (std::size_t i = 0; i < trials.size(); ++i) {
         const auto [size, format] = hinted(trials[i]);
-        if (i < 32 || size || format) finalists.push_back(trials[i]);
+        if (i < 64 || size || format) finalists.push_back(trials[i]);
     }
     for (Trial& t : finalists) {
         const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
         const CodeLength c = codeLength(a, sample, t.format, t.width, t.stride, t.phase, coder);
         t.bitsPerByte = c.bitsPerByte;
-        t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) -
-                 0.1 * std::clamp(std::log2(edgeEvidence(a, length, t.format, t.width, t.stride, t.phase)), 0.0, 2.0);
+        // Rows that begin at the picture's edge, where the readings one pixel
+        // narrower or wider (sheared ones) begin inside it.
+        // A reading that takes zero padding for pixels sees an edge in it.
+        const double edge = t.paddingInside ? 1.0 : edgeEvidence(a, length, t.format, t.width, t.stride, t.phase);
+        double sheared = 1;
+        for (const std::size_t other : {t.stride - bpp, t.stride + bpp})
+            if (other / bpp >= 2 && other <= length / 2)
+                sheared = std::max(sheared, edgeEvidence(a, length, t.format, t.width + other / bpp - t.stride / bpp,
+                                                         other, length % other));
+        // Two or three rows side by side show a row start inside the reading.
+        double inner = 1;
+        for (const std::size_t parts : {2u, 3u})
+            if (t.stride % (parts * bpp) == 0) inner = std::max(inner, edgeEvidence(a, length, t.format, t.width, t.stride, t.phase, parts));
+        t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) +
+                 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) - (t.paddingExplained ? 0.03 : 0.0);
         if (bpp == 4) {
             // Alpha sits in the most constant byte lane: first or last.
             const auto& same = c.laneSameAsLeft;
@@ -612,8 +706,8 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         }
         const auto [size, format] = hinted(t);
         t.nameHint = size || format;
-        if (size) t.cost -= 1.0;
-        if (format) t.cost -= 0.5;
+        if (size) t.cost -= 2.0;
+        if (format) t.cost -= 2.0;
     }
 
     // Red and blue trade places without changing any cost: the warmer reading
@@ -627,10 +721,10 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             other.format = s.to;
             const bool named = std::find(hints.formats.begin(), hints.formats.end(), s.to) != hints.formats.end();
             const bool namedFrom = std::find(hints.formats.begin(), hints.formats.end(), s.from) != hints.formats.end();
-            const bool swapFirst = named != namedFrom ? named
-                                                      : warmth(a, sample, s.to, static_cast<std::size_t>(rawBytesPerPixel(s.to))) >
-                                                            warmth(a, sample, s.from, static_cast<std::size_t>(rawBytesPerPixel(s.from)));
-            (swapFirst ? all.back() : other).cost += 0.002;
+            const double warmer = warmth(a, length, s.to, t.width, t.stride, t.phase) - warmth(a, length, s.from, t.width, t.stride, t.phase);
+            const bool swapFirst = named != namedFrom ? named : warmer > 0;
+            // The clearer the lean, the surer the order.
+            (swapFirst ? all.back() : other).cost += named != namedFrom ? 0.1 : std::min(0.002 + std::abs(warmer) / 1000, 0.06);
             all.push_back(other);
         }
     }
@@ -646,7 +740,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
         const std::size_t row = t.width * bpp;
         std::int64_t offset = t.hintedOffset;
-        if (offset < 0) offset = static_cast<std::int64_t>(t.phase + headerRows(a, length, t.stride, row, t.phase) * t.stride);
+        if (offset < 0) offset = static_cast<std::int64_t>(t.phase + headerRows(a, length, t.format, t.width, t.stride, t.phase) * t.stride);
         RawCandidate c;
         c.layout.format = t.format;
         c.layout.width = static_cast<std::int64_t>(t.width);

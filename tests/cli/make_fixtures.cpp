@@ -2,6 +2,11 @@
 // every BMP variant the loader reads, gray and colour JPEGs, and damaged ones.
 #include "support/bmp_builder.h"
 #include "support/jpeg_fixture.h"
+#include "support/scene_picture.h"
+
+#include "files/picture.h"
+#include "files/rawlayout.h"
+#include "files/save.h"
 
 #include <cstdio>
 #include <string>
@@ -147,5 +152,11 @@ int main(int argc, char** argv) {
     wide.height = 2;
     wide.rows.assign(2, Bytes(65536 * 3, 0x5A));
     put("wide.bmp", buildBmp(wide));
+
+    // A photograph-like scene, as a BMP and as a 5-6-5 dump behind a 54-byte
+    // header with rows rounded up to 4 bytes, for guess and --layout.
+    const Bitmap scene = quorvel::test::scenePicture(203, 141, 5);
+    put("scene.bmp", quorvel::bmpFileBytes(quorvel::Picture(scene)));
+    put("scene_rgb565le.bin", quorvel::encodeRawLayout(scene, quorvel::RawFormat::Rgb565le, 54, 408));
     return 0;
 }

@@ -1,0 +1,176 @@
+#include "files/rawfinder.h"
+
+#include "support/scene_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Dump {
+    RawLayout layout;
+    Bytes bytes;
+};
+
+// The scene in `format`, behind `header` bytes of a file header (a few fields,
+// then zeros), rows rounded up to `pad` bytes. 16-bit gray gets noise in its
+// low byte, as a sensor gives.
+Dump makeDump(RawFormat format, int width, int height, std::int64_t header, int pad, unsigned seed = 1) {
+    const std::int64_t bpp = rawBytesPerPixel(format);
+    const std::int64_t stride = (width * bpp + pad - 1) / pad * pad;
+    Dump d{{format, width, height, header, stride}, encodeRawLayout(test::scenePicture(width, height, seed), format, header, stride)};
+    std::mt19937 random(seed);
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(header, 24); ++i) d.bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+    if (format == RawFormat::Gray16le || format == RawFormat::Gray16be)
+        for (std::int64_t y = 0; y < height; ++y)
+            for (std::int64_t x = 0; x < width; ++x)
+                d.bytes[static_cast<std::size_t>(header + y * stride + 2 * x + (format == RawFormat::Gray16le ? 0 : 1))] =
+                    static_cast<std::uint8_t>(random());
+    return d;
+}
+
+struct FindCase {
+    const char* desc;
+    RawFormat format;
+    int width, height;
+    std::int64_t header;
+    int pad;
+};
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.desc; }
+
+class RawFinderFinds : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(RawFinderFinds, TheTrueLayoutFirstUnderAPlainName) {
+    const FindCase& c = GetParam();
+    const Dump d = makeDump(c.format, c.width, c.height, c.header, c.pad);
+    const std::vector<RawCandidate> found = findRawLayouts(d.bytes.data(), d.bytes.size(), "dump.raw", 3);
+    ASSERT_FALSE(found.empty());
+    std::string ranked;
+    for (const RawCandidate& f : found) ranked += "\n  " + rawCandidateLine(f);
+    EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(d.layout)) << ranked;
+    EXPECT_FALSE(found[0].nameHint);
+    EXPECT_GT(found[0].score, 0.5) << ranked;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RawFinderFinds,
+    ::testing::Values(FindCase{"gray8", RawFormat::Gray8, 120, 90, 0, 1},
+                      FindCase{"gray8_odd_padded_header", RawFormat::Gray8, 97, 61, 54, 4},
+                      FindCase{"gray16le_header_of_rows", RawFormat::Gray16le, 160, 100, 512, 1},
+                      FindCase{"gray16be", RawFormat::Gray16be, 130, 90, 0, 1},
+                      FindCase{"rgb565le", RawFormat::Rgb565le, 200, 150, 0, 1},
+                      FindCase{"rgb565be_odd_header", RawFormat::Rgb565be, 151, 99, 54, 1},
+                      FindCase{"rgb565be_bgr", RawFormat::Rgb565beBgr, 128, 96, 0, 1},
+                      FindCase{"rgb555le_long_header", RawFormat::Rgb555le, 180, 120, 4096, 1},
+                      FindCase{"rgb24", RawFormat::Rgb24, 203, 141, 0, 1},
+                      FindCase{"bgr24_padded", RawFormat::Bgr24, 99, 77, 54, 4},
+                      FindCase{"rgba32_header", RawFormat::Rgba32, 140, 90, 512, 1},
+                      FindCase{"bgra32", RawFormat::Bgra32, 111, 70, 0, 1},
+                      FindCase{"argb32_padded_header", RawFormat::Argb32, 150, 100, 54, 16}),
+    [](const auto& info) { return std::string(info.param.desc); });
+
+TEST(RawFinder, ScoresFallFromTheFirstAndStayWithinOne) {
+    const Dump d = makeDump(RawFormat::Rgb565le, 200, 150, 0, 1);
+    const std::vector<RawCandidate> found = findRawLayouts(d.bytes.data(), d.bytes.size(), "dump.raw", 9);
+    ASSERT_EQ(found.size(), 9u);
+    double sum = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_GE(found[i].score, 0);
+        if (i > 0) {
+            EXPECT_LE(found[i].score, found[i - 1].score);
+        }
+        EXPECT_EQ(rawLayoutProblem(found[i].layout, d.bytes.size()), "") << rawLayoutText(found[i].layout);
+        sum += found[i].score;
+    }
+    EXPECT_LE(sum, 1.0 + 1e-9);
+    EXPECT_NE(found[0].reason.find("rows continue"), std::string::npos) << found[0].reason;
+}
+
+TEST(RawFinder, ANameHintRaisesTheLayoutItNames) {
+    // Noise has no rows to find: only the name can tell its size and format.
+    Bytes noise(64 * 32 * 2 + 100);
+    std::mt19937 random(7);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    const std::vector<RawCandidate> found = findRawLayouts(noise.data(), noise.size(), "dir/noise_64x32_rgb565le.raw", 3);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(rawLayoutText(found[0].layout), "rgb565le:64x32+100/128");
+    EXPECT_TRUE(found[0].nameHint);
+    EXPECT_EQ(found[0].reason.rfind("name hint", 0), 0u) << found[0].reason;
+}
+
+TEST(RawFinder, ANameHintAgreesWithTheContent) {
+    const Dump d = makeDump(RawFormat::Bgr24, 99, 77, 54, 4);
+    const std::vector<RawCandidate> found = findRawLayouts(d.bytes.data(), d.bytes.size(), "cam_w99_h77_bgr24.bin", 1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(d.layout));
+    EXPECT_TRUE(found[0].nameHint);
+}
+
+TEST(RawFinder, InputsWithoutTwoRowsGiveNothingAndNoiseGivesReadableLayouts) {
+    const Bytes tiny(15, 1);
+    EXPECT_TRUE(findRawLayouts(tiny.data(), tiny.size(), "t.raw", 9).empty());
+    EXPECT_TRUE(findRawLayouts(nullptr, 0, "", 9).empty());
+    const Bytes flat(5000, 0);
+    for (const RawCandidate& c : findRawLayouts(flat.data(), flat.size(), "", 9))
+        EXPECT_EQ(rawLayoutProblem(c.layout, flat.size()), "") << rawLayoutText(c.layout);
+    for (std::size_t length : {16u, 17u, 100u, 4099u, 65537u}) {
+        Bytes noise(length);
+        std::mt19937 random(static_cast<unsigned>(length));
+        for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+        for (const RawCandidate& c : findRawLayouts(noise.data(), noise.size(), "", 9))
+            EXPECT_EQ(rawLayoutProblem(c.layout, noise.size()), "") << length << ": " << rawLayoutText(c.layout);
+    }
+}
+
+struct HintCase {
+    const char* name;
+    std::optional<std::int64_t> width, height;
+    std::vector<RawFormat> formats;
+};
+
+TEST(RawNameHints, SizesAndFormatTokens) {
+    using F = RawFormat;
+    const std::vector<HintCase> cases = {
+        {"dump.raw", std::nullopt, std::nullopt, {}},
+        {"shot_640x480.raw", 640, 480, {}},
+        {"SHOT-640X480.RAW", 640, 480, {}},
+        {"cam_w320_h200_rgb565le.bin", 320, 200, {F::Rgb565le}},
+        {"/photos/640x480/frame.raw", std::nullopt, std::nullopt, {}},
+        {"frame_gray.y8", std::nullopt, std::nullopt, {F::Gray8}},
+        {"lcd_rgb565.bin", std::nullopt, std::nullopt, {F::Rgb565le, F::Rgb565be}},
+        {"panel_rgb565be-bgr_10x10.raw", 10, 10, {F::Rgb565beBgr}},
+        {"tex.bgra", std::nullopt, std::nullopt, {F::Bgra32}},
+        {"a_0x480_1x1.raw", 1, 1, {}},
+        {"a_9999999x2.raw", std::nullopt, std::nullopt, {}},
+    };
+    for (const HintCase& c : cases) {
+        const RawNameHints h = rawNameHints(c.name);
+        EXPECT_EQ(h.width, c.width) << c.name;
+        EXPECT_EQ(h.height, c.height) << c.name;
+        EXPECT_EQ(h.formats, c.formats) << c.name;
+    }
+}
+
+TEST(RawCandidateText, LineAndJson) {
+    RawCandidate c;
+    c.layout = RawLayout{RawFormat::Rgb565le, 640, 480, 0, 1280};
+    c.score = 0.974;
+    c.bitsPerByte = 3.5;
+    c.nameHint = true;
+    c.reason = "name hint, rows continue";
+    EXPECT_EQ(rawCandidateLine(c), "640x480 rgb565le offset 0 stride 1280 score 0.97 (name hint, rows continue)");
+    EXPECT_EQ(rawCandidateJson(c),
+              "{\"width\":640,\"height\":480,\"format\":\"rgb565le\",\"offset\":0,\"stride\":1280,"
+              "\"layout\":\"rgb565le:640x480+0/1280\",\"score\":0.9740,\"bits_per_byte\":3.5000,\"name_hint\":true,"
+              "\"reason\":\"name hint, rows continue\"}");
+}
+
+} // namespace
+} // namespace quorvel
