@@ -91,4 +91,9 @@ void commandResultShown(MainWindowState& state) { state.undoEnabled = true; }
 
 void undoLevelEmptied(MainWindowState& state) { state.undoEnabled = false; }
 
+void rawLayoutUsed(MainWindowState& state, const std::string& path) {
+    state.editMenusEnabled = true;
+    state.statusText = path;
+}
+
 } // namespace quorvel

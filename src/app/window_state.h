@@ -41,6 +41,9 @@ void openConfirmed(MainWindowState& state, const std::string& path);
 void pictureLoaded(MainWindowState& state);
 // Open: a raw file chosen; the raw input choice shows, File waits for it.
 void rawFileChosen(MainWindowState& state);
+// The raw layout finder's "Use": its picture is shown, as after Refresh (the
+// Edit and Transformation menus enabled), and the status bar names its file.
+void rawLayoutUsed(MainWindowState& state, const std::string& path);
 
 // Raw input depth 8, 16 or 24 chosen and the file read: the choice hides, the
 // size group, Autosize (enabled) and Refresh (as the last size check left it)

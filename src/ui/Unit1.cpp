@@ -13,6 +13,8 @@
 #include "app/raw_import.h"
 #include "app/save_as.h"
 #include "files/save.h"
+#include "app/raw_finder.h"
+#include "files/windows/RawFinderWindow.h"
 #include "ui/BusyCursor.h"
 #include "ui/ErrorDisplay.h"
 
@@ -65,6 +67,8 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
     SaveDialog2.defaultExtension = "c";
     SaveDialog2.fileName = "picture_table.c";
     setAcceptDrops(true);
+    RawFinderDialog.title = "Find raw layout";
+    RawFinderDialog.filter = "Raw dumps (*.raw *.bin *.rgb *.data)|*.raw; *.bin; *.rgb; *.data|All files (*)|*";
     applyState();
 }
 
@@ -109,6 +113,7 @@ void TForm1::buildMenu() {
     Exporttotable1byte8pix1 = addItem(Tools1, "Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)",
                                       this, &TForm1::Exporttotable1byte8pix1Click);
     Exportfordisplay1 = addItem(Tools1, "Exportfordisplay1", "Export for &display...", this, &TForm1::Exportfordisplay1Click);
+    Findrawlayout1 = addItem(Tools1, "Findrawlayout1", "Find &raw layout...", this, &TForm1::Findrawlayout1Click);
 
     Help1 = addMenu(MainMenu1, "Help1", "&Help");
     About1 = addItem(Help1, "About1", "&About", this, &TForm1::About1Click);
@@ -402,6 +407,30 @@ void TForm1::Exportfordisplay1Click() {
     displayExport_->open(shown_, state_.statusText);
 }
 
+void TForm1::Findrawlayout1Click() {
+    handle([&] {
+        const std::optional<QString> path = dialogs_.openFile(this, RawFinderDialog);
+        if (!path) return;
+        RawFinderView view;
+        {
+            const ui::BusyCursor busy;
+            view = openRawFinderView(path->toStdString());
+        }
+        if (!rawFinder_) {
+            rawFinder_ = std::make_unique<TRawFinderForm>();
+            connect(rawFinder_.get(), &TRawFinderForm::used, this, &TForm1::RawFinderUseClick);
+        }
+        rawFinder_->showView(std::move(view));
+    });
+}
+
+void TForm1::RawFinderUseClick() {
+    handle([&] {
+        const ui::BusyCursor busy;
+        useChosenRawLayout(rawFinder_->view(), state_, undo_, shown_);
+    });
+}
+
 void TForm1::Exit1Click() { close(); }
 
 void TForm1::About1Click() {
@@ -411,6 +440,7 @@ void TForm1::About1Click() {
 void TForm1::closeEvent(QCloseEvent* event) {
     Form::closeEvent(event);
     if (event->isAccepted() && displayExport_) displayExport_->close();
+    if (event->isAccepted() && rawFinder_) rawFinder_->close();
     if (event->isAccepted()) emit closed();
 }
 

@@ -29,6 +29,7 @@ class QStatusBar;
 namespace quorvel {
 
 class TForm2;
+class TRawFinderForm;
 class TForm3;
 class TForm4;
 class TAboutBox;
@@ -75,6 +76,10 @@ public:
     void Exportfordisplay1Click();
     // The display export window, once Tools has opened it.
     DisplayExportWindow* displayExportWindow() const { return displayExport_.get(); }
+    void Findrawlayout1Click();
+    // "Use" in the raw layout finder's window.
+    void RawFinderUseClick();
+    TRawFinderForm* rawFinderWindow() const { return rawFinder_.get(); }
 
     // Opens `path` as Open does once its dialog is confirmed with it; the
     // dialog offers it the next time.
@@ -130,12 +135,14 @@ public:
     QAction* Exporttotablemonochromatic1;
     QAction* Exporttotable1byte8pix1;
     QAction* Exportfordisplay1;
+    QAction* Findrawlayout1;
     QMenu* Help1;
     QAction* About1;
 
     ui::FileDialogRequest OpenDialog1;
     ui::FileDialogRequest SaveDialog1;
     ui::FileDialogRequest SaveDialog2;
+    ui::FileDialogRequest RawFinderDialog;
 
 signals:
     // The main window closed: the program ends.
@@ -172,6 +179,7 @@ private:
     TForm4* form4_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;
     std::unique_ptr<DisplayExportWindow> displayExport_;
+    std::unique_ptr<TRawFinderForm> rawFinder_; // made on first use
 };
 
 } // namespace quorvel

@@ -1,5 +1,10 @@
 #include "files/rawfinder.h"
 
+#include "app/raw_finder.h"
+#include "common/error.h"
+#include "files/rawfinder_view.h"
+#include "support/bmp_builder.h"
+
 #include "support/scene_picture.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +175,92 @@ TEST(RawCandidateText, LineAndJson) {
               "{\"width\":640,\"height\":480,\"format\":\"rgb565le\",\"offset\":0,\"stride\":1280,"
               "\"layout\":\"rgb565le:640x480+0/1280\",\"score\":0.9740,\"bits_per_byte\":3.5000,\"name_hint\":true,"
               "\"reason\":\"name hint, rows continue\"}");
+}
+
+class RawFinderViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dump = makeDump(RawFormat::Rgb24, 203, 141, 0, 1);
+        test::writeFile(path, dump.bytes);
+        view = openRawFinderView(path);
+    }
+    void TearDown() override { std::remove(path.c_str()); }
+
+    const std::string path = ::testing::TempDir() + "rawfinder_view_test.raw";
+    Dump dump;
+    RawFinderView view;
+};
+
+TEST_F(RawFinderViewTest, OpensWithTheBestCandidateChosen) {
+    ASSERT_EQ(view.candidates.size(), static_cast<std::size_t>(kRawFinderCandidates));
+    EXPECT_EQ(view.chosen, dump.layout);
+    EXPECT_EQ(view.problem, "");
+    EXPECT_TRUE(chosenRawPicture(view) == test::scenePicture(203, 141, 1));
+}
+
+TEST_F(RawFinderViewTest, EditedFieldsTakeTheHeightFromTheLength) {
+    struct Edit {
+        const char *width, *offset, *stride;
+        RawLayout layout;
+        const char* problem; // part of it; empty when the layout reads
+    };
+    const std::int64_t length = static_cast<std::int64_t>(dump.bytes.size());
+    const std::vector<Edit> edits = {
+        {"203", "0", "609", {RawFormat::Rgb24, 203, 141, 0, 609}, ""},
+        {"100", "9", "300", {RawFormat::Rgb24, 100, (length - 9 - 300) / 300 + 1, 9, 300}, ""},
+        {"203", "0", "600", {RawFormat::Rgb24, 203, (length - 609) / 600 + 1, 0, 600}, "shorter than a row"},
+        {"0", "0", "609", {RawFormat::Rgb24, 0, 0, 0, 609}, "at least 1x1"},
+        {"203", "90000", "609", {RawFormat::Rgb24, 203, 0, 90000, 609}, "at least 1x1"},
+        {"2x", "0", "609", {RawFormat::Rgb24, 203, 141, 0, 609}, "whole numbers"},
+        {"", "0", "609", {RawFormat::Rgb24, 203, 141, 0, 609}, "whole numbers"},
+    };
+    for (const Edit& e : edits) {
+        chooseCandidate(view, 0);
+        editLayout(view, RawFormat::Rgb24, e.width, e.offset, e.stride);
+        EXPECT_EQ(rawLayoutText(view.chosen), rawLayoutText(e.layout)) << e.width << " " << e.offset << " " << e.stride;
+        if (std::string(e.problem).empty()) {
+            EXPECT_EQ(view.problem, "");
+        } else {
+            EXPECT_NE(view.problem.find(e.problem), std::string::npos) << view.problem;
+            EXPECT_EQ(rawLayoutPreview(view, view.chosen, 64).empty(), !rawLayoutProblem(view.chosen, dump.bytes.size()).empty());
+        }
+    }
+}
+
+TEST_F(RawFinderViewTest, APreviewReadsThePixelsItShows) {
+    const Bitmap whole = chosenRawPicture(view);
+    const Bitmap small = rawLayoutPreview(view, view.chosen, 50);
+    ASSERT_EQ(small.width(), 50);
+    ASSERT_EQ(small.height(), 141 * 50 / 203);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) EXPECT_EQ(small.pixel(x, y), whole.pixel(x * 203 / 50, y * 141 / small.height()));
+    EXPECT_TRUE(rawLayoutPreview(view, view.chosen, 1000) == whole);
+}
+
+TEST_F(RawFinderViewTest, UseShowsTheChosenPictureOrChangesNothing) {
+    MainWindowState state = startState();
+    Picture shown;
+    editLayout(view, RawFormat::Rgb24, "203", "0", "10");
+    EXPECT_THROW(useChosenRawLayout(view, state, shown), Error);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(state, startState());
+    chooseCandidate(view, 0);
+    useChosenRawLayout(view, state, shown);
+    ASSERT_NE(shown.shownBitmap(), nullptr);
+    EXPECT_TRUE(*shown.shownBitmap() == test::scenePicture(203, 141, 1));
+    EXPECT_TRUE(state.editMenusEnabled);
+    EXPECT_EQ(state.statusText, path);
+}
+
+TEST(RawFinderViewOpen, AnUnreadableFileThrowsAndAnEmptyOneHasNoCandidates) {
+    EXPECT_THROW(openRawFinderView(::testing::TempDir() + "no-such-dump.raw"), Error);
+    const std::string empty = ::testing::TempDir() + "rawfinder_empty.raw";
+    test::writeFile(empty, {});
+    const RawFinderView view = openRawFinderView(empty);
+    EXPECT_TRUE(view.candidates.empty());
+    EXPECT_EQ(view.problem, "no layout of 8 to 4096 pixels a row fits its 0 bytes");
+    EXPECT_THROW(chosenRawPicture(view), Error);
+    std::remove(empty.c_str());
 }
 
 } // namespace

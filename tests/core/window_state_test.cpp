@@ -164,5 +164,16 @@ INSTANTIATE_TEST_SUITE_P(
         CancelCase{"raw_output_not_shown", rawOutputDepthCancelled, waitingForRawInput(), waitingForRawInput()}),
     [](const auto& info) { return std::string(info.param.desc); });
 
+TEST(MainWindowState, RawLayoutUsedEnablesTheMenusAndNamesTheFile) {
+    MainWindowState s = startState();
+    rawFileChosen(s);
+    rawLayoutUsed(s, "/dumps/a.raw");
+    MainWindowState expected = startState();
+    rawFileChosen(expected);
+    expected.editMenusEnabled = true;
+    expected.statusText = "/dumps/a.raw";
+    EXPECT_EQ(s, expected);
+}
+
 } // namespace
 } // namespace quorvel

@@ -1,0 +1,151 @@
+// Tools > "Find raw layout...": the file dialog, the window of candidates, the
+// fields and their preview, and "Use", driven as a user drives them.
+#include "WindowFixture.h"
+
+#include "files/rawlayout.h"
+#include "files/windows/RawFinderWindow.h"
+#include "support/bmp_builder.h"
+#include "support/scene_picture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quorvel;
+
+class RawFinderTest : public QObject, public test::WindowFixture {
+    Q_OBJECT
+
+private:
+    // The scene as a 5-6-5 dump behind a 54-byte header: the finder's first candidate.
+    const RawLayout truth{RawFormat::Rgb565le, 203, 141, 54, 406};
+
+    QString sceneDump() {
+        const std::string path = file("scene.raw").toStdString();
+        test::writeFile(path, encodeRawLayout(test::scenePicture(203, 141, 5), truth.format, truth.offset, truth.stride));
+        return file("scene.raw");
+    }
+    TRawFinderForm& finder() { return *form().rawFinderWindow(); }
+    void findIn(const QString& path) {
+        dialogs->fileAnswers.push_back(path);
+        form().Findrawlayout1->trigger();
+    }
+    // Click into the field, select what it holds and type over it.
+    void retype(QLineEdit* edit, const QString& text) {
+        finder().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&finder()));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QWidget* focused = QApplication::focusWidget();
+        QCOMPARE(focused, static_cast<QWidget*>(edit));
+        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused, text);
+    }
+
+private slots:
+    void initTestCase() { setUpApplication(); }
+    void init() { setUpWindows(); }
+    void cleanup() { tearDownWindows(); }
+
+    void theItemComesLastInTools() {
+        const QList<QAction*> items = form().Tools1->actions();
+        QVERIFY(!items.isEmpty());
+        QCOMPARE(items.back(), form().Findrawlayout1);
+        QCOMPARE(items.back()->text(), QString("Find &raw layout..."));
+    }
+
+    void theWindowShowsNineRankedThumbnailsBestFirst() {
+        findIn(sceneDump());
+        QCOMPARE(dialogs->fileRequests.size(), std::size_t{1});
+        QCOMPARE(dialogs->fileRequests[0].title, QString("Find raw layout"));
+        QVERIFY(form().rawFinderWindow() && finder().isVisible());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        for (QToolButton* thumb : finder().Candidates) {
+            QVERIFY(thumb->isVisible());
+            QVERIFY(!thumb->icon().isNull());
+        }
+        QVERIFY(finder().Candidates[0]->text().startsWith("rgb565le 203x141+54\nscore "));
+        QVERIFY(finder().Candidates[0]->isChecked());
+        QCOMPARE(finder().WidthEdit->text(), QString("203"));
+        QCOMPARE(finder().OffsetEdit->text(), QString("54"));
+        QCOMPARE(finder().StrideEdit->text(), QString("406"));
+        QCOMPARE(finder().LayoutLabel->text(), QString("rgb565le:203x141+54/406"));
+        QVERIFY(!finder().Preview->shownImage().isNull());
+        screenshot(finder(), "raw-finder");
+    }
+
+    void aThumbnailClickedFillsTheFields() {
+        findIn(sceneDump());
+        QToolButton* second = finder().Candidates[1];
+        QTest::mouseClick(second, Qt::LeftButton);
+        const RawLayout& l = finder().view().candidates[1].layout;
+        QCOMPARE(finder().LayoutLabel->text(), QString::fromStdString(rawLayoutText(l)));
+        QCOMPARE(finder().WidthEdit->text(), QString::number(l.width));
+        QCOMPARE(finder().FormatBox->currentText(), QString(rawFormatName(l.format)));
+        QVERIFY(second->isChecked() && !finder().Candidates[0]->isChecked());
+    }
+
+    void typedFieldsPreviewAtOnceAndBadOnesDisableUse() {
+        findIn(sceneDump());
+        const QImage before = finder().Preview->shownImage();
+        retype(finder().WidthEdit, "202");
+        QCOMPARE(finder().LayoutLabel->text(), QString("rgb565le:202x141+54/406"));
+        QVERIFY(finder().Preview->shownImage() != before);
+        QVERIFY(finder().UseButton->isEnabled());
+        retype(finder().StrideEdit, "10");
+        QCOMPARE(finder().LayoutLabel->text(), QString("a stride of 10 bytes is shorter than a row of 404 bytes"));
+        QVERIFY(finder().Preview->shownImage().isNull());
+        QVERIFY(!finder().UseButton->isEnabled());
+        retype(finder().OffsetEdit, "x");
+        QCOMPARE(finder().LayoutLabel->text(), QString("width, offset and stride are whole numbers of pixels and bytes"));
+        retype(finder().OffsetEdit, "54");
+        retype(finder().StrideEdit, "406");
+        retype(finder().WidthEdit, "203");
+        QCOMPARE(finder().LayoutLabel->text(), QString("rgb565le:203x141+54/406"));
+        QVERIFY(finder().UseButton->isEnabled());
+    }
+
+    void useShowsThePictureAsRefreshDoes() {
+        const QString path = sceneDump();
+        findIn(path);
+        QVERIFY(!form().Edit1->menuAction()->isEnabled());
+        QTest::mouseClick(finder().UseButton, Qt::LeftButton);
+        const QByteArray bytes = contents(path);
+        const Bitmap expected = decodeRawLayout(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                static_cast<std::size_t>(bytes.size()), truth, "");
+        QVERIFY(form().shownPicture().shownBitmap() != nullptr);
+        QVERIFY(*form().shownPicture().shownBitmap() == expected);
+        QVERIFY(form().Edit1->menuAction()->isEnabled());
+        QVERIFY(form().Transformation1->menuAction()->isEnabled());
+        QCOMPARE(form().statusText(), path);
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    void aCancelledDialogOpensNothing() {
+        form().Findrawlayout1->trigger();
+        QCOMPARE(dialogs->fileRequests.size(), std::size_t{1});
+        QCOMPARE(form().rawFinderWindow(), nullptr);
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    void anUnreadableOrEmptyFileIsReportedByName() {
+        findIn(file("missing.raw"));
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QVERIFY(dialogs->messages[0].text.contains("missing.raw"));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        test::writeFile(file("empty.raw").toStdString(), {});
+        findIn(file("empty.raw"));
+        QVERIFY(finder().isVisible());
+        QVERIFY(!finder().Candidates[0]->isVisible());
+        QVERIFY(finder().LayoutLabel->text().startsWith("no layout of 8 to 4096 pixels a row fits its 0 bytes"));
+        QVERIFY(!finder().UseButton->isEnabled());
+    }
+};
+
+QTEST_MAIN(RawFinderTest)
+#include "raw_finder_test.moc"
