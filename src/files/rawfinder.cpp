@@ -67,6 +67,29 @@ std::vector<Block> spreadBlocks(std::size_t from, std::size_t length, std::size_
     return blocks;
 }
 
+std::uint64_t sumAbsDiff(const std::uint8_t* a, const std::uint8_t* b, std::size_t n);
+
+// Of four times `count` blocks spread over [from, length), the `count` whose
+// bytes change most: flat background (a drawing's paper, a star field's
+// black) says nothing about rows.
+std::vector<Block> activeBlocks(const std::uint8_t* a, std::size_t from, std::size_t length, std::size_t count, std::size_t size) {
+    std::vector<Block> all = spreadBlocks(from, length, count * 4, size);
+    if (all.size() <= count) return all;
+    std::vector<std::pair<std::uint64_t, std::size_t>> activity;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        activity.push_back({sumAbsDiff(a + all[i].begin + 1, a + all[i].begin, all[i].end - all[i].begin - 1), i});
+    std::stable_sort(activity.begin(), activity.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::vector<Block> chosen;
+    for (std::size_t i = 0; i < count; ++i) chosen.push_back(all[activity[i].second]);
+    std::sort(chosen.begin(), chosen.end(), [](const Block& x, const Block& y) { return x.begin < y.begin; });
+    // Blocks may overlap when the span is short; overlapping bytes would count twice.
+    std::vector<Block> merged;
+    for (const Block& b : chosen)
+        if (!merged.empty() && b.begin <= merged.back().end) merged.back().end = std::max(merged.back().end, b.end);
+        else merged.push_back(b);
+    return merged;
+}
+
 std::uint64_t sumAbsDiff(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
     std::uint32_t sum = 0; // n <= 2^16 blocks keep this within 32 bits
     for (std::size_t i = 0; i < n; ++i) sum += static_cast<std::uint32_t>(std::abs(int{a[i]} - int{b[i]}));
@@ -94,7 +117,7 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length) {
     Scan s;
     s.maxStride = std::min<std::size_t>(static_cast<std::size_t>(kFinderMaxWidth) * 4, length / 2);
     const std::size_t reach = s.maxStride + 4;
-    const std::vector<Block> blocks = spreadBlocks(std::max(length / 4, reach), length, 8, 2048);
+    const std::vector<Block> blocks = activeBlocks(a, std::max(length / 4, reach), length, 8, 2048);
     std::size_t counted = 0;
     for (const Block& b : blocks) counted += b.end - b.begin;
     s.vertical.assign(s.maxStride + 1, 0.0);
@@ -485,7 +508,8 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
 }
 
 // Whole rows of header after `phase`: leading rows that are mostly zero or
-// unlike the row after them, up to the last row unlike the one before it.
+// unlike the row after them, up to the last row unlike the one before it or
+// the first one after a row of zeros.
 // Rows are compared as colours, so noisy low bits do not hide a header.
 std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
                        std::size_t phase) {
@@ -508,12 +532,21 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     const double threshold = 3 * tail[tail.size() / 2] + 12;
     const std::size_t lastRow = std::min(rows / 2, 8192 / stride + 2);
     std::size_t header = 0;
+    const auto nonZero = [](std::uint8_t v) { return v != 0; };
+    bool previousAllZero = std::none_of(a + phase, a + phase + row, nonZero);
+    // Fields before the zeros: zero rows at the file's very start may as well
+    // be a black border.
+    bool fieldsBefore = std::any_of(a, a + phase, nonZero) || !previousAllZero;
     for (std::size_t y = 1; y <= lastRow; ++y) {
-        const bool unlike = rowDifference(y) > threshold;
-        if (unlike) header = y;
         const std::uint8_t* p = a + phase + y * stride;
         const auto zeros = static_cast<std::size_t>(std::count(p, p + row, std::uint8_t{0}));
+        // A header padded with zeros ends where the zeros do, however dark
+        // the picture's first row.
+        const bool unlike = rowDifference(y) > threshold || (previousAllZero && fieldsBefore && zeros < row);
+        if (unlike) header = y;
         if (!unlike && zeros * 10 < row * 9) break;
+        previousAllZero = zeros == row;
+        fieldsBefore = fieldsBefore || zeros < row;
     }
     return header;
 }
@@ -525,20 +558,29 @@ constexpr std::array<Swap, 3> kRedBlueSwaps = {{{RawFormat::Rgb24, RawFormat::Bg
                                                  {RawFormat::Rgba32, RawFormat::Bgra32},
                                                  {RawFormat::Rgb565be, RawFormat::Rgb565beBgr}}};
 
-// Mean red less mean blue of the last rows read this way: photographs lean warm.
-double warmth(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
-              std::size_t phase) {
+// How much the last rows read this way look like red and blue in their
+// places: photographs lean warm (mean red above mean blue), and blue, which
+// sensors see least of, is the noisier channel (its gradient residual larger),
+// which holds for cool pictures too.
+double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
+                   std::size_t phase) {
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
     const std::size_t rows = (length - phase - width * bpp) / stride + 1;
-    const std::size_t step = std::max<std::size_t>(1, width / 64);
-    double sum = 0;
+    if (rows < 2 || width < 2) return 0;
+    const std::size_t step = std::max<std::size_t>(1, width / 128);
+    double warm = 0, noise = 0;
     std::size_t n = 0;
-    for (std::size_t y = rows - std::min<std::size_t>(rows, 64); y < rows; ++y)
-        for (std::size_t x = 0; x < width; x += step, ++n) {
-            const Colour c = decodeRawLayoutPixel(a + phase + y * stride + x * bpp, format);
-            sum += static_cast<double>(red(c)) - static_cast<double>(blue(c));
+    const auto at = [&](std::size_t x, std::size_t y) { return decodeRawLayoutPixel(a + phase + y * stride + x * bpp, format); };
+    for (std::size_t y = rows - std::min<std::size_t>(rows - 1, 64); y < rows; ++y)
+        for (std::size_t x = 1; x < width; x += step, ++n) {
+            const Colour c = at(x, y), left = at(x - 1, y), up = at(x, y - 1), upLeft = at(x - 1, y - 1);
+            const auto residual = [&](int (*channel)(Colour)) {
+                return std::abs(channel(c) - (channel(left) + channel(up) - channel(upLeft)));
+            };
+            warm += static_cast<double>(red(c)) - static_cast<double>(blue(c));
+            noise += residual([](Colour v) { return static_cast<int>(blue(v)); }) - residual([](Colour v) { return static_cast<int>(red(v)); });
         }
-    return n ? sum / static_cast<double>(n) : 0;
+    return n ? (warm + 40 * noise) / static_cast<double>(n) : 0;
 }
 
 } // namespace
@@ -610,8 +652,8 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             strides[bpp].insert(static_cast<std::size_t>(*hints.width) * bpp);
     }
 
-    const std::vector<Block> sample = spreadBlocks(length / 2, length, 4, 4096);
-    const std::vector<Block> quickSample = spreadBlocks(length / 2, length, 2, 1024);
+    const std::vector<Block> sample = activeBlocks(a, length / 2, length, 4, 4096);
+    const std::vector<Block> quickSample = activeBlocks(a, length / 2, length, 2, 1024);
     Coder coder;
     std::vector<Trial> trials;
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
@@ -710,8 +752,8 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         if (format) t.cost -= 2.0;
     }
 
-    // Red and blue trade places without changing any cost: the warmer reading
-    // (or the one the name gives) goes first, just ahead of the other.
+    // Red and blue trade places without changing any cost: the reading that
+    // leans their way (or the one the name gives) goes first, ahead of the other.
     std::vector<Trial> all;
     for (const Trial& t : finalists) {
         all.push_back(t);
@@ -721,10 +763,10 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             other.format = s.to;
             const bool named = std::find(hints.formats.begin(), hints.formats.end(), s.to) != hints.formats.end();
             const bool namedFrom = std::find(hints.formats.begin(), hints.formats.end(), s.from) != hints.formats.end();
-            const double warmer = warmth(a, length, s.to, t.width, t.stride, t.phase) - warmth(a, length, s.from, t.width, t.stride, t.phase);
+            const double warmer = redBlueLean(a, length, s.to, t.width, t.stride, t.phase) - redBlueLean(a, length, s.from, t.width, t.stride, t.phase);
             const bool swapFirst = named != namedFrom ? named : warmer > 0;
             // The clearer the lean, the surer the order.
-            (swapFirst ? all.back() : other).cost += named != namedFrom ? 0.1 : std::min(0.002 + std::abs(warmer) / 1000, 0.06);
+            (swapFirst ? all.back() : other).cost += named != namedFrom ? 0.1 : std::min(0.002 + std::abs(warmer) / 2000, 0.06);
             all.push_back(other);
         }
     }

@@ -87,8 +87,8 @@ Bitmap chosenRawPicture(const RawFinderView& view) {
 std::string rawCandidateCaption(const RawCandidate& c) {
     char score[16];
     std::snprintf(score, sizeof score, "%.2f", c.score);
-    return std::string(rawFormatName(c.layout.format)) + " " + std::to_string(c.layout.width) + "x" +
-           std::to_string(c.layout.height) + (c.layout.offset ? "+" + std::to_string(c.layout.offset) : "") + "\nscore " + score;
+    return std::to_string(c.layout.width) + "x" + std::to_string(c.layout.height) +
+           (c.layout.offset ? "+" + std::to_string(c.layout.offset) : "") + "\n" + rawFormatName(c.layout.format) + " " + score;
 }
 
 } // namespace quorvel

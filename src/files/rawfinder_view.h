@@ -43,7 +43,7 @@ Bitmap rawLayoutPreview(const RawFinderView& view, const RawLayout& layout, int 
 // The chosen layout's whole picture. Throws Error with the problem when there is one.
 Bitmap chosenRawPicture(const RawFinderView& view);
 
-// "rgb565le 640x480\nscore 0.97": a thumbnail's caption.
+// "640x480+54\nrgb565le 0.97": a thumbnail's caption (the offset only when not 0).
 std::string rawCandidateCaption(const RawCandidate& candidate);
 
 } // namespace quorvel

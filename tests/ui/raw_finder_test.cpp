@@ -69,7 +69,7 @@ private slots:
             QVERIFY(thumb->isVisible());
             QVERIFY(!thumb->icon().isNull());
         }
-        QVERIFY(finder().Candidates[0]->text().startsWith("rgb565le 203x141+54\nscore "));
+        QVERIFY(finder().Candidates[0]->text().startsWith("203x141+54\nrgb565le "));
         QVERIFY(finder().Candidates[0]->isChecked());
         QCOMPARE(finder().WidthEdit->text(), QString("203"));
         QCOMPARE(finder().OffsetEdit->text(), QString("54"));
