@@ -739,8 +739,11 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         double inner = 1;
         for (const std::size_t parts : {2u, 3u})
             if (t.stride % (parts * bpp) == 0) inner = std::max(inner, edgeEvidence(a, length, t.format, t.width, t.stride, t.phase, parts));
+        // One column can cross an edge of the picture: only a row start about
+        // as clear as the reading's own counts.
+        const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
         t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) +
-                 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) - (t.paddingExplained ? 0.03 : 0.0);
+                 innerPenalty - (t.paddingExplained ? 0.03 : 0.0);
         if (bpp == 4) {
             // Alpha sits in the most constant byte lane: first or last.
             const auto& same = c.laneSameAsLeft;
