@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     // A photograph-like scene, as a BMP and as a 5-6-5 dump behind a 54-byte
     // header with rows rounded up to 4 bytes, for guess and --layout.
     const Bitmap scene = quorvel::test::scenePicture(203, 141, 5);
-    put("scene.bmp", quorvel::bmpFileBytes(quorvel::Picture(scene)));
+    quorvel::saveBmpFile(dir + "scene.bmp", quorvel::Picture(scene));
     put("scene_rgb565le.bin", quorvel::encodeRawLayout(scene, quorvel::RawFormat::Rgb565le, 54, 408));
     return 0;
 }

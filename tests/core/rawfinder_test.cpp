@@ -240,15 +240,21 @@ TEST_F(RawFinderViewTest, APreviewReadsThePixelsItShows) {
 TEST_F(RawFinderViewTest, UseShowsTheChosenPictureOrChangesNothing) {
     MainWindowState state = startState();
     Picture shown;
+    UndoLevel undo;
     editLayout(view, RawFormat::Rgb24, "203", "0", "10");
-    EXPECT_THROW(useChosenRawLayout(view, state, shown), Error);
+    EXPECT_THROW(useChosenRawLayout(view, state, undo, shown), Error);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(state, startState());
+    // A picture kept for Undo is dropped, as Refresh drops it.
+    showCommandResult(state, undo, shown, Picture(test::scenePicture(20, 10, 2)));
+    ASSERT_TRUE(state.undoEnabled);
     chooseCandidate(view, 0);
-    useChosenRawLayout(view, state, shown);
+    useChosenRawLayout(view, state, undo, shown);
     ASSERT_NE(shown.shownBitmap(), nullptr);
     EXPECT_TRUE(*shown.shownBitmap() == test::scenePicture(203, 141, 1));
     EXPECT_TRUE(state.editMenusEnabled);
+    EXPECT_FALSE(state.undoEnabled);
+    EXPECT_TRUE(undo.before.isEmpty());
     EXPECT_EQ(state.statusText, path);
 }
 
