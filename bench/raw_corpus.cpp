@@ -8,8 +8,6 @@
 // Prints a Markdown table: top-1 and top-3 accuracy of width, format and
 // offset, and of the whole layout, with and without name hints, beside the
 // program's Autosize (its first in-range proposal, told the true depth).
-#include "app/window_state.h"
-#include "common/state.h"
 #include "files/picture.h"
 #include "files/rawfinder.h"
 #include "files/rawlayout.h"
@@ -181,7 +179,6 @@ int main(int argc, char** argv) {
     Tally plain, hinted, autosize;
     std::map<std::string, Tally> byFormat;
     std::vector<std::string> failures;
-    WorkingState working;
     double seconds = 0;
     unsigned seed = 0;
     for (const fs::path& file : files) {
@@ -215,13 +212,11 @@ int main(int argc, char** argv) {
 
                 // Autosize, told the depth (8, 16 or 24 bits; 32-bit pixels as 16).
                 const int b = bpp == 4 ? 2 : static_cast<int>(bpp);
-                working.settings.RawInBytesPerPixel = b;
-                working.RawFileSize = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX));
-                working.AutoWidth = working.AutoHeight = 0;
-                MainWindowState state = startState();
+                const auto fileLength = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX));
                 std::vector<RawCandidate> proposals;
+                AutosizeProposal p;
                 for (int click = 0; click < 1000 && proposals.size() < 3; ++click) {
-                    const AutosizeProposal p = Autosize(working, state);
+                    p = proposeSize(fileLength, b, p);
                     if (p.kind == AutosizeProposal::Kind::NoDivisor) break;
                     if (p.kind != AutosizeProposal::Kind::InRange) continue;
                     RawCandidate c;

@@ -530,23 +530,25 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     std::vector<double> tail;
     for (std::size_t y = rows - std::min<std::size_t>(16, rows / 2); y < rows; ++y) tail.push_back(rowDifference(y));
     std::nth_element(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tail.size() / 2), tail.end());
-    const double threshold = 3 * tail[tail.size() / 2] + 12;
+    const double threshold = 4 * tail[tail.size() / 2] + 24;
     const std::size_t lastRow = std::min(rows / 2, 8192 / stride + 2);
     std::size_t header = 0;
     const auto nonZero = [](std::uint8_t v) { return v != 0; };
-    bool previousAllZero = std::none_of(a + phase, a + phase + row, nonZero);
+    const auto mostlyZero = [row](std::size_t zeros) { return zeros * 10 >= row * 9; };
+    const std::uint8_t* first = a + phase;
+    bool previousMostlyZero = mostlyZero(static_cast<std::size_t>(std::count(first, first + row, std::uint8_t{0})));
     // Fields before the zeros: zero rows at the file's very start may as well
     // be a black border.
-    bool fieldsBefore = std::any_of(a, a + phase, nonZero) || !previousAllZero;
+    bool fieldsBefore = std::any_of(a, first + row, nonZero);
     for (std::size_t y = 1; y <= lastRow; ++y) {
         const std::uint8_t* p = a + phase + y * stride;
         const auto zeros = static_cast<std::size_t>(std::count(p, p + row, std::uint8_t{0}));
         // A header padded with zeros ends where the zeros do, however dark
-        // the picture's first row.
-        const bool unlike = rowDifference(y) > threshold || (previousAllZero && fieldsBefore && zeros < row);
+        // or busy the picture's first row.
+        const bool unlike = rowDifference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros));
         if (unlike) header = y;
-        if (!unlike && zeros * 10 < row * 9) break;
-        previousAllZero = zeros == row;
+        if (!unlike && !mostlyZero(zeros)) break;
+        previousMostlyZero = mostlyZero(zeros);
         fieldsBefore = fieldsBefore || zeros < row;
     }
     return header;

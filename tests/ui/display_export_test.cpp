@@ -47,8 +47,7 @@ private:
         QVERIFY(!form().shownPicture().isEmpty());
     }
     DisplayExportWindow& openWindow() {
-        QAction* item = form().Tools1->actions().last();
-        item->trigger();
+        form().Exportfordisplay1->trigger();
         DisplayExportWindow* w = form().displayExportWindow();
         if (!w) qFatal("no display export window");
         if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
@@ -86,12 +85,14 @@ private slots:
     void init() { setUpWindows(); }
     void cleanup() { tearDownWindows(); }
 
-    void toolsEndsWithTheItemAndItOpensAWindowOfItsOwn() {
+    void toolsGainsTheItemAfterTheTablesAndItOpensAWindowOfItsOwn() {
         openRamp(40, 24);
-        QAction* last = form().Tools1->actions().last();
-        QCOMPARE(last->text(), QString("Export for &display..."));
-        QCOMPARE(last->objectName(), QString("Exportfordisplay1"));
-        QCOMPARE(form().Tools1->actions().size(), 3);
+        // The two table exports, this item, then the raw layout finder.
+        const QList<QAction*> tools = form().Tools1->actions();
+        QCOMPARE(tools.size(), 4);
+        QAction* item = tools[2];
+        QCOMPARE(item->text(), QString("Export for &display..."));
+        QCOMPARE(item->objectName(), QString("Exportfordisplay1"));
         DisplayExportWindow& w = openWindow();
         settle(w);
         QVERIFY(w.isWindow());
