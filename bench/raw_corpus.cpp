@@ -208,7 +208,12 @@ int main(int argc, char** argv) {
                                        (found.empty() ? std::string("nothing") : rawLayoutText(found[0].layout)));
                 const std::string name = "shot_" + std::to_string(truth.width) + "x" + std::to_string(truth.height) + "_" +
                                          rawFormatName(format) + ".raw";
-                count(hinted, findRawLayouts(bytes.data(), bytes.size(), name, 3), truth, bytes);
+                const auto withHints = findRawLayouts(bytes.data(), bytes.size(), name, 3);
+                count(hinted, withHints, truth, bytes);
+                if (withHints.empty() || withHints[0].layout.width != truth.width || withHints[0].layout.offset != truth.offset ||
+                    withHints[0].layout.stride != truth.stride || !sameFormat(withHints[0].layout.format, truth, bytes))
+                    failures.push_back("named " + name + ": " + file.filename().string() + " " + rawLayoutText(truth) + " -> " +
+                                       (withHints.empty() ? std::string("nothing") : rawLayoutText(withHints[0].layout)));
 
                 // Autosize, told the depth (8, 16 or 24 bits; 32-bit pixels as 16).
                 const int b = bpp == 4 ? 2 : static_cast<int>(bpp);
@@ -228,7 +233,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::cout << "| " << set << ": " << files.size() << " pictures, " << plain.cases << " dumps | width top-1 | top-3 | format top-1 | top-3 | red/blue order top-1 | offset top-1 | top-3 | whole layout top-1 | top-3 |\n";
+    std::cout << "| " << set << ": " << files.size() << " pictures, " << plain.cases << " dumps | width top-1 | top-3 | format top-1 | top-3 | format and red/blue order top-1 | offset top-1 | top-3 | whole layout top-1 | top-3 |\n";
     std::cout << "|---|---|---|---|---|---|---|---|---|---|\n";
     const auto row = [](const char* name, const Tally& t) {
         std::cout << "| " << name << " | " << percent(t.width1, t.cases) << " | " << percent(t.width3, t.cases) << " | "
