@@ -475,7 +475,8 @@ inline int colourDistance(Colour a, Colour b) {
 
 // How much more a row's first pixel differs from the previous row's last one
 // than neighbours inside a row do: large where rows begin at the picture's
-// edge, near 1 for a sheared reading, whose wrap runs diagonally through it.
+// edge, near 1 for a sheared reading, whose wrap runs diagonally through it;
+// 0 when too few rows begin and end in pixels that are not zero to tell.
 // `parts` > 1: the same at byte stride / parts instead, where a reading
 // of `parts` rows side by side has its hidden row starts.
 double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
@@ -504,7 +505,7 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
         }
         ++counted;
     }
-    if (counted < 8) return 1;
+    if (counted < 8) return 0; // unknown: black borders hide where rows start
     return (wrap / static_cast<double>(counted) + 1) / (inside / static_cast<double>(counted) + 1);
 }
 
@@ -734,9 +735,11 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         const double edge = t.paddingInside ? 1.0 : edgeEvidence(a, length, t.format, t.width, t.stride, t.phase);
         double sheared = 1;
         for (const std::size_t other : {t.stride - bpp, t.stride + bpp})
-            if (other / bpp >= 2 && other <= length / 2)
-                sheared = std::max(sheared, edgeEvidence(a, length, t.format, t.width + other / bpp - t.stride / bpp,
-                                                         other, length % other));
+            if (other / bpp >= 2 && other <= length / 2) {
+                const double e = edgeEvidence(a, length, t.format, t.width + other / bpp - t.stride / bpp, other, length % other);
+                // A neighbour that cannot tell leaves nothing to compare with.
+                sheared = std::max(sheared, e == 0 ? edge : e);
+            }
         // Two or three rows side by side show a row start inside the reading.
         double inner = 1;
         for (const std::size_t parts : {2u, 3u})
