@@ -41,12 +41,16 @@ check() { # LINE EXPECTED...: the candidates are exactly EXPECTED
 }
 
 pictures=(a.bmp b.JPG c.raw e.jpeg f.jfif folder)
-check "quorvel-cli " info convert autosize filter equalize histogram export rotate zoom --help --version
+check "quorvel-cli " info convert autosize filter equalize histogram export rotate zoom guess --help --version
 check "quorvel-cli co" convert
 check "quorvel-cli --v" --version
 check "quorvel-cli info " "${pictures[@]}"
 check "quorvel-cli convert a.bmp " "${pictures[@]}"
-check "quorvel-cli convert a.bmp --" --in-bits --size --autosize --out-bits --help --
+check "quorvel-cli convert a.bmp --" --in-bits --size --autosize --layout --out-bits --help --
+check "quorvel-cli convert c.raw out.bmp --layout rgb5" rgb565be-bgr: rgb565le: rgb565be: rgb555le:
+check "quorvel-cli convert c.raw out.bmp --layout g" guess gray8: gray16le: gray16be:
+check "quorvel-cli guess --" --top --json --help --
+check "quorvel-cli guess " a.bmp b.JPG c.raw d.txt e.jpeg f.jfif g.png table.c table.dat logo.h logo.xbm logo.bin folder
 check "quorvel-cli convert c.raw out.raw --in-bits " 8 16 24
 check "quorvel-cli convert c.raw out.raw --out-bits 1" 16
 check "quorvel-cli convert c.raw --size " 
