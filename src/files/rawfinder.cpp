@@ -511,7 +511,7 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
 
 // Whole rows of header after `phase`: leading rows that are mostly zero or
 // unlike the row after them, up to the last row unlike the one before it or
-// the first one after a row of zeros.
+// the first busy row after mostly-zero ones (a header's fields, then zeros).
 // Rows are compared as colours, so noisy low bits do not hide a header.
 std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
                        std::size_t phase) {
@@ -565,7 +565,7 @@ constexpr std::array<Swap, 3> kRedBlueSwaps = {{{RawFormat::Rgb24, RawFormat::Bg
 // How much the last rows read this way look like red and blue in their
 // places: photographs lean warm (mean red above mean blue), and blue, which
 // sensors see least of, is the noisier channel (its gradient residual larger),
-// which holds for cool pictures too.
+// a cue that does not depend on the picture's colours.
 double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
                    std::size_t phase) {
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
