@@ -3,6 +3,7 @@
 #include "cli/options.h"
 
 #include "common/error.h"
+#include "common/parallel.h"
 #include "files/save.h"
 
 #include <cerrno>
@@ -28,12 +29,37 @@ void printUsage(std::ostream& out) {
            "       quorvel-cli COMMAND --help\n"
            "       quorvel-cli --help | --version\n\nCommands:\n";
     for (const Command* c : allCommands()) out << "  " << c->name << ' ' << c->synopsis << '\n';
+    out << "\n--threads N (anywhere before --) splits the pixel loops across N threads; the default is\n"
+           "QUORVEL_THREADS from the environment, else every processor the program may use.\n";
     out << "\nAfter -- every argument is a file name, even one that starts with dashes.\n";
     out << "\nExit status: 0 done, 1 the operation failed (message on standard error), 2 usage error.\n";
 }
 
+// Takes --threads N out of the arguments before "--" and sets the count.
+std::vector<std::string> takeThreadCount(std::vector<std::string> args) {
+    for (std::size_t i = 0; i < args.size() && args[i] != "--";) {
+        if (args[i] != "--threads") {
+            ++i;
+            continue;
+        }
+        if (i + 1 == args.size()) throw UsageError("--threads needs a value");
+        const std::optional<int> threads = threadCountFromText(args[i + 1]);
+        if (!threads)
+            throw UsageError("--threads takes 1 to " + std::to_string(kMaxThreads) + ", not '" + args[i + 1] + "'");
+        setThreadCount(*threads);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    }
+    return args;
+}
+
 int run(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
+    try {
+        args = takeThreadCount(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        std::cerr << "quorvel-cli: " << e.what() << '\n';
+        return kUsage;
+    }
     if (args.empty()) {
         printUsage(std::cerr);
         return kUsage;

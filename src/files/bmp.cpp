@@ -1,6 +1,7 @@
 #include "files/bmp.h"
 
 #include "common/error.h"
+#include "common/parallel.h"
 #include "files/filebytes.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace quorvel {
 namespace {
 
 [[noreturn]] void invalid() { throw Error(kBitmapNotValid); }
+
+// The rows the threads take at a time.
+constexpr std::int64_t kRowsAtATime = 64;
 
 // Little-endian reads that refuse to go past the end of the file.
 class Reader {
@@ -190,22 +194,25 @@ void decodeUncompressed(const Reader& in, const Header& h, std::uint64_t pixelsA
     const Channel r = channelOf(h.masks[0]);
     const Channel g = channelOf(h.masks[1]);
     const Channel b = channelOf(h.masks[2]);
-    for (std::int64_t fileRow = 0; fileRow < h.height; ++fileRow) {
-        const std::uint8_t* src = in.at(pixelsAt + static_cast<std::uint64_t>(fileRow) * fileStride);
-        const int y = static_cast<int>(h.topDown ? fileRow : h.height - 1 - fileRow);
-        std::uint8_t* dst = out.row(y);
-        if (direct && plain32) {
-            std::memcpy(dst, src, static_cast<std::size_t>(rowBytes));
-            continue;
+    // Each file row fills a row of its own.
+    forEachChunk(h.height, kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        for (std::int64_t fileRow = first; fileRow < end; ++fileRow) {
+            const std::uint8_t* src = in.at(pixelsAt + static_cast<std::uint64_t>(fileRow) * fileStride);
+            const int y = static_cast<int>(h.topDown ? fileRow : h.height - 1 - fileRow);
+            std::uint8_t* dst = out.row(y);
+            if (direct && plain32) {
+                std::memcpy(dst, src, static_cast<std::size_t>(rowBytes));
+                continue;
+            }
+            // Bit-field masks of their own: decode each pixel into true colour.
+            for (std::uint64_t x = 0; x < width; ++x) {
+                const std::uint32_t px = h.bits == 16 ? static_cast<std::uint32_t>(src[2 * x] | (src[2 * x + 1] << 8))
+                                                      : static_cast<std::uint32_t>(src[4 * x]) | (src[4 * x + 1] << 8) |
+                                                            (src[4 * x + 2] << 16) | (static_cast<std::uint32_t>(src[4 * x + 3]) << 24);
+                out.setPixel(static_cast<int>(x), y, rgb(r.read(px), g.read(px), b.read(px)));
+            }
         }
-        // Bit-field masks of their own: decode each pixel into true colour.
-        for (std::uint64_t x = 0; x < width; ++x) {
-            const std::uint32_t px = h.bits == 16 ? static_cast<std::uint32_t>(src[2 * x] | (src[2 * x + 1] << 8))
-                                                  : static_cast<std::uint32_t>(src[4 * x]) | (src[4 * x + 1] << 8) |
-                                                        (src[4 * x + 2] << 16) | (static_cast<std::uint32_t>(src[4 * x + 3]) << 24);
-            out.setPixel(static_cast<int>(x), y, rgb(r.read(px), g.read(px), b.read(px)));
-        }
-    }
+    });
 }
 
 // Run-length data: pixels no code reaches keep index 0.
@@ -331,9 +338,13 @@ std::vector<std::uint8_t> bmpHeader(const Bitmap& bitmap) {
 std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
     std::vector<std::uint8_t> out = bmpHeader(bitmap);
     if (bitmap.empty()) return out;
-    out.reserve(out.size() + bitmap.stride() * static_cast<std::size_t>(bitmap.height()));
+    const std::size_t pixelsAt = out.size(), stride = bitmap.stride();
+    out.resize(pixelsAt + stride * static_cast<std::size_t>(bitmap.height()));
     // The bitmap's rows are already laid out as a BMP row is; the file holds them bottom-up.
-    for (int y = bitmap.height() - 1; y >= 0; --y) out.insert(out.end(), bitmap.row(y), bitmap.row(y) + bitmap.stride());
+    forEachChunk(bitmap.height(), kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        for (auto y = static_cast<int>(first); y < end; ++y)
+            std::memcpy(out.data() + pixelsAt + stride * static_cast<std::size_t>(bitmap.height() - 1 - y), bitmap.row(y), stride);
+    });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "files/raw.h"
 
 #include "common/error.h"
+#include "common/parallel.h"
 #include "files/filebytes.h"
 
 #include <algorithm>
@@ -37,9 +38,14 @@ void encodeRawPixel(Colour c, int bytesPerPixel, std::uint8_t* out) {
 std::vector<std::uint8_t> encodeRaw(const Bitmap& bitmap, int bytesPerPixel) {
     const auto b = static_cast<std::size_t>(bytesPerPixel);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()) * b);
-    std::uint8_t* out = bytes.data();
-    for (int y = 0; y < bitmap.height(); ++y)
-        for (int x = 0; x < bitmap.width(); ++x, out += b) encodeRawPixel(bitmap.pixel(x, y), bytesPerPixel, out);
+    const std::size_t rowBytes = static_cast<std::size_t>(bitmap.width()) * b;
+    // Each picture row fills its own bytes; the threads take runs of rows.
+    forEachChunk(bitmap.height(), 64, [&](std::int64_t first, std::int64_t end) {
+        for (auto y = static_cast<int>(first); y < end; ++y) {
+            std::uint8_t* out = bytes.data() + rowBytes * static_cast<std::size_t>(y);
+            for (int x = 0; x < bitmap.width(); ++x, out += b) encodeRawPixel(bitmap.pixel(x, y), bytesPerPixel, out);
+        }
+    });
     return bytes;
 }
 
@@ -66,20 +72,25 @@ void DecodeRawToGrid(WorkingState& state) {
     // The size controls keep Width and Height inside the grid, and so inside RawBuffer.
     const std::int32_t w = std::clamp(state.settings.Width, 0, kGridColumns);
     const std::int32_t h = std::clamp(state.settings.Height, 0, kGridRows);
-    for (std::int32_t y = 0; y < h; ++y)
-        for (std::int32_t x = 0; x < w; ++x) {
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) *
-                                   static_cast<std::size_t>(b);
-            state.ColorGrid[gridIndex(x, y)] = decodeRawPixel(&state.RawBuffer[at], b);
-        }
+    // Each run of columns fills its own cells of the column-major grid.
+    forEachChunk(w, 64, [&](std::int64_t first, std::int64_t end) {
+        for (std::int32_t y = 0; y < h; ++y)
+            for (auto x = static_cast<std::int32_t>(first); x < end; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) *
+                                       static_cast<std::size_t>(b);
+                state.ColorGrid[gridIndex(x, y)] = decodeRawPixel(&state.RawBuffer[at], b);
+            }
+    });
 }
 
 Bitmap colorGridBitmap(const WorkingState& state) {
     const std::int32_t w = std::clamp(state.settings.Width, 0, kGridColumns);
     const std::int32_t h = std::clamp(state.settings.Height, 0, kGridRows);
     Bitmap bitmap(w, h);
-    for (std::int32_t y = 0; y < h; ++y)
-        for (std::int32_t x = 0; x < w; ++x) bitmap.setPixel(x, y, state.ColorGrid[gridIndex(x, y)]);
+    forEachChunk(h, 64, [&](std::int64_t first, std::int64_t end) {
+        for (auto y = static_cast<std::int32_t>(first); y < end; ++y)
+            for (std::int32_t x = 0; x < w; ++x) bitmap.setPixel(x, y, state.ColorGrid[gridIndex(x, y)]);
+    });
     return bitmap;
 }
 

@@ -1,5 +1,7 @@
 #include "imaging/filters.h"
 
+#include "common/parallel.h"
+
 #include <algorithm>
 #include <cstring>
 #include <array>
@@ -68,6 +70,7 @@ namespace {
 // left and right lie kStep bytes away. The sums modulo 256 are taken in 8
 // bits, where unsigned arithmetic wraps exactly so.
 constexpr std::size_t kLowPassChunk = 1024; // bytes of a row at a time
+constexpr std::int64_t kRowsAtATime = 16;    // rows a thread takes at a time
 
 template <std::size_t kStep>
 void filterRow(FilterKind kind, const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
@@ -113,11 +116,14 @@ void filterRow(FilterKind kind, const std::uint8_t* up, const std::uint8_t* mid,
 Bitmap applyFilter32(const Bitmap& source, FilterKind kind) {
     Bitmap result = source;
     const std::size_t last = 4 * static_cast<std::size_t>(source.width() - 1);
-    for (int y = 1; y + 1 < source.height(); ++y) {
-        std::uint8_t* out = result.row(y);
-        filterRow<4>(kind, source.row(y - 1), source.row(y), source.row(y + 1), out, 4, last);
-        for (std::size_t at = 4 + 3; at < last; at += 4) out[at] = 0;
-    }
+    // Each row is written from the source alone: the rows go to the threads in runs.
+    forEachChunk(source.height() - 2, kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        for (int y = 1 + static_cast<int>(first); y < 1 + end; ++y) {
+            std::uint8_t* out = result.row(y);
+            filterRow<4>(kind, source.row(y - 1), source.row(y), source.row(y + 1), out, 4, last);
+            for (std::size_t at = 4 + 3; at < last; at += 4) out[at] = 0;
+        }
+    });
     return result;
 }
 
@@ -190,11 +196,14 @@ Bitmap applyFilter(const Bitmap& source, FilterKind kind) {
     const int bottom = source.height() - 1;
     std::memcpy(result.row(0), source.row(0), stride);
     std::memcpy(result.row(bottom), source.row(bottom), stride);
-    for (int y = 1; y < bottom; ++y) {
-        std::memcpy(result.row(y), source.row(y), 3);
-        std::memcpy(result.row(y) + last, source.row(y) + last, stride - last);
-        filterRow<3>(kind, source.row(y - 1), source.row(y), source.row(y + 1), result.row(y), 3, last);
-    }
+    // Each row is written from the source alone: the rows go to the threads in runs.
+    forEachChunk(bottom - 1, kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        for (int y = 1 + static_cast<int>(first); y < 1 + end; ++y) {
+            std::memcpy(result.row(y), source.row(y), 3);
+            std::memcpy(result.row(y) + last, source.row(y) + last, stride - last);
+            filterRow<3>(kind, source.row(y - 1), source.row(y), source.row(y + 1), result.row(y), 3, last);
+        }
+    });
     return result;
 }
 

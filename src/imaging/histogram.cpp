@@ -1,6 +1,7 @@
 #include "imaging/histogram.h"
 
 #include "imaging/gray.h"
+#include "common/parallel.h"
 #include "common/processor.h"
 
 #include <algorithm>
@@ -159,6 +160,9 @@ void transpose(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst
         for (int c = (r < fullRows ? fullColumns : 0); c < columns; ++c) dst[c * dstStride + r] = src[r * srcStride + c];
 }
 
+// Columns the histogram's threads take at a time.
+constexpr std::int64_t kHistogramColumns = 256;
+
 } // namespace
 
 void fillGrayGrid(WorkingState& working, const Bitmap& picture) {
@@ -167,23 +171,26 @@ void fillGrayGrid(WorkingState& working, const Bitmap& picture) {
     const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(working.GrayGridRows);
     if (working.GrayGrid.size() < cells) working.GrayGrid.resize(cells, 0);
     const int width = picture.width();
-    std::vector<Colour> colours(static_cast<std::size_t>(width));
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
-    for (int y0 = 0; y0 < picture.height(); y0 += kGridBandRows) {
-        const int rows = std::min(kGridBandRows, picture.height() - y0);
-        for (int r = 0; r < rows; ++r) {
-            std::uint8_t* levels = band.data() + static_cast<std::size_t>(r) * width;
-            if (picture.format() == PixelFormat::Rgb24) {
-                grayLevels24(picture.row(y0 + r), width, levels);
-                continue;
+    // A band of rows fills its own rows of every column.
+    forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
+        std::vector<Colour> colours(static_cast<std::size_t>(width));
+        std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
+        for (int y0 = static_cast<int>(first); y0 < end; y0 += kGridBandRows) {
+            const int rows = std::min(kGridBandRows, picture.height() - y0);
+            for (int r = 0; r < rows; ++r) {
+                std::uint8_t* levels = band.data() + static_cast<std::size_t>(r) * width;
+                if (picture.format() == PixelFormat::Rgb24) {
+                    grayLevels24(picture.row(y0 + r), width, levels);
+                    continue;
+                }
+                picture.readRow(y0 + r, colours.data());
+                for (int x = 0; x < width; ++x) levels[x] = GrayOf(colours[static_cast<std::size_t>(x)]);
             }
-            picture.readRow(y0 + r, colours.data());
-            for (int x = 0; x < width; ++x) levels[x] = GrayOf(colours[static_cast<std::size_t>(x)]);
+            if (width > 0)
+                transpose(band.data(), static_cast<std::size_t>(width), &working.GrayGrid[grayGridIndex(working, 0, y0)],
+                          static_cast<std::size_t>(working.GrayGridRows), rows, width);
         }
-        if (width > 0)
-            transpose(band.data(), static_cast<std::size_t>(width), &working.GrayGrid[grayGridIndex(working, 0, y0)],
-                      static_cast<std::size_t>(working.GrayGridRows), rows, width);
-    }
+    });
 }
 
 void readGridBand(const WorkingState& working, std::int32_t y0, int rows, std::int32_t width, std::uint8_t* band) {
@@ -193,22 +200,33 @@ void readGridBand(const WorkingState& working, std::int32_t y0, int rows, std::i
 }
 
 void countHistogram(WorkingState& working, std::int32_t width, std::int32_t height) {
+
     // Column by column: each column's cells lie together.
     // Four counts of every level, summed at the end, so that runs of one
     // level do not wait on each other's increments.
-    std::array<std::array<std::int32_t, 256>, 4> counts{};
-    for (std::int32_t x = 0; x < width; ++x) {
-        const std::uint8_t* column = &working.GrayGrid[grayGridIndex(working, x, 0)];
-        std::int32_t y = 0;
-        for (; y + 4 <= height; y += 4) {
-            ++counts[0][column[y]];
-            ++counts[1][column[y + 1]];
-            ++counts[2][column[y + 2]];
-            ++counts[3][column[y + 3]];
+    // Each run of columns counts into tallies of its own; whole numbers add up
+    // to the same totals in any order.
+    using Tallies = std::array<std::array<std::int32_t, 256>, 4>;
+    const std::int64_t chunks = width > 0 ? (width - 1) / kHistogramColumns + 1 : 0;
+    std::vector<Tallies> tallies(static_cast<std::size_t>(chunks));
+    forEachChunk(width, kHistogramColumns, [&](std::int64_t first, std::int64_t end) {
+        Tallies& counts = tallies[static_cast<std::size_t>(first / kHistogramColumns)];
+        counts = {};
+        for (auto x = static_cast<std::int32_t>(first); x < end; ++x) {
+            const std::uint8_t* column = &working.GrayGrid[grayGridIndex(working, x, 0)];
+            std::int32_t y = 0;
+            for (; y + 4 <= height; y += 4) {
+                ++counts[0][column[y]];
+                ++counts[1][column[y + 1]];
+                ++counts[2][column[y + 2]];
+                ++counts[3][column[y + 3]];
+            }
+            for (; y < height; ++y) ++counts[0][column[y]];
         }
-        for (; y < height; ++y) ++counts[0][column[y]];
-    }
-    for (std::size_t v = 0; v < 256; ++v) working.Histogram[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+    });
+    working.Histogram = {};
+    for (const Tallies& counts : tallies)
+        for (std::size_t v = 0; v < 256; ++v) working.Histogram[v] += counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
 }
 
 std::int32_t largestCount(const std::array<std::int32_t, 256>& histogram) {
@@ -261,38 +279,41 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
         grayBytesOfLevel[v] = static_cast<std::uint32_t>(level) * 0x010101u;
     }
     const std::int32_t width = picture.width();
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
-    for (int y0 = 0; y0 < picture.height(); y0 += kGridBandRows) {
-        const int rows = std::min(kGridBandRows, picture.height() - y0);
-        readGridBand(working, y0, rows, width, band.data());
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* levels = band.data() + static_cast<std::size_t>(r) * width;
-            const int y = y0 + r;
-            std::uint8_t* out = result.row(y);
-            switch (result.format()) {
-            case PixelFormat::Rgb24:
-                // Four bytes at a time, the fourth overwritten by the next
-                // pixel; the last pixel of the row gets its three alone.
-                for (int x = 0; x + 1 < width; ++x) {
-                    const std::uint32_t gray = grayBytesOfLevel[levels[x]];
-                    std::memcpy(out + 3 * static_cast<std::size_t>(x), &gray, 4);
+    // A band of rows writes its own rows of the result.
+    forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
+        std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
+        for (int y0 = static_cast<int>(first); y0 < end; y0 += kGridBandRows) {
+            const int rows = std::min(kGridBandRows, picture.height() - y0);
+            readGridBand(working, y0, rows, width, band.data());
+            for (int r = 0; r < rows; ++r) {
+                const std::uint8_t* levels = band.data() + static_cast<std::size_t>(r) * width;
+                const int y = y0 + r;
+                std::uint8_t* out = result.row(y);
+                switch (result.format()) {
+                case PixelFormat::Rgb24:
+                    // Four bytes at a time, the fourth overwritten by the next
+                    // pixel; the last pixel of the row gets its three alone.
+                    for (int x = 0; x + 1 < width; ++x) {
+                        const std::uint32_t gray = grayBytesOfLevel[levels[x]];
+                        std::memcpy(out + 3 * static_cast<std::size_t>(x), &gray, 4);
+                    }
+                    if (width > 0) std::memcpy(out + 3 * static_cast<std::size_t>(width - 1), &grayBytesOfLevel[levels[width - 1]], 3);
+                    break;
+                case PixelFormat::Rgb32:
+                    for (int x = 0; x < width; ++x) std::memcpy(out + 4 * static_cast<std::size_t>(x), &grayBytesOfLevel[levels[x]], 4);
+                    break;
+                case PixelFormat::Indexed1:
+                case PixelFormat::Indexed4:
+                case PixelFormat::Indexed8:
+                    for (int x = 0; x < width; ++x) result.setIndexAt(x, y, indexOfLevel[levels[x]]);
+                    break;
+                default:
+                    for (int x = 0; x < width; ++x) result.setPixel(x, y, grayOfLevel[levels[x]]);
+                    break;
                 }
-                if (width > 0) std::memcpy(out + 3 * static_cast<std::size_t>(width - 1), &grayBytesOfLevel[levels[width - 1]], 3);
-                break;
-            case PixelFormat::Rgb32:
-                for (int x = 0; x < width; ++x) std::memcpy(out + 4 * static_cast<std::size_t>(x), &grayBytesOfLevel[levels[x]], 4);
-                break;
-            case PixelFormat::Indexed1:
-            case PixelFormat::Indexed4:
-            case PixelFormat::Indexed8:
-                for (int x = 0; x < width; ++x) result.setIndexAt(x, y, indexOfLevel[levels[x]]);
-                break;
-            default:
-                for (int x = 0; x < width; ++x) result.setPixel(x, y, grayOfLevel[levels[x]]);
-                break;
             }
         }
-    }
+    });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "transform/rotate.h"
 
+#include "common/parallel.h"
 #include "common/processor.h"
 #include "transform/truncation.h"
 
@@ -133,6 +134,8 @@ namespace {
 // columns of the inverse turn's (found by measuring), in pixels.
 constexpr int kTurnTile = 64;
 constexpr int kInverseBlockRows = 8, kInverseBlockColumns = 512;
+// The result rows the forward turn's threads take at a time.
+constexpr std::int64_t kForwardBandRows = 64;
 
 // Truncates `v` when it is farther than `bound` from every whole number.
 inline bool truncates(double v, double bound, std::int64_t& out) {
@@ -253,68 +256,128 @@ void RotateForward(const Bitmap& source, Bitmap& result, float r, float c) {
                                   std::fabs(cd));
     const std::int64_t d = result.width(), dh = result.height();
     const bool trueColour = source.format() == PixelFormat::Rgb24;
-    // The colours of a band of rows, for sources that are not 24-bit.
-    std::vector<Colour> band(trueColour ? 0 : static_cast<std::size_t>(w) * kTurnTile);
-    for (int y0 = 0; y0 < h; y0 += kTurnTile) {
-        const int rows = std::min(kTurnTile, h - y0);
-        if (!trueColour)
-            for (int s = 0; s < rows; ++s) source.readRow(y0 + s, band.data() + static_cast<std::size_t>(s) * w);
-        // The band is written in slanted tiles so that its writes stay close
-        // together in the result. Only 8-neighbours can land on the same place
-        // (the turn keeps distances and a place is one pixel wide), and a
-        // slant of one column per row puts every later neighbour of a pixel
-        // in its own tile or a later one: the last write wins as it does in
-        // row order.
-        for (int t = 0; t * kTurnTile < w + rows - 1; ++t)
-            for (int s = 0; s < rows; ++s) {
-                const int y = y0 + s;
-                const int xStart = std::max(0, t * kTurnTile - s), xEnd = std::min(w, (t + 1) * kTurnTile - s);
-                const auto k = static_cast<std::size_t>(y);
-                const std::uint8_t* sourceRow = trueColour ? source.row(y) : nullptr;
-                const Colour* colours = trueColour ? nullptr : band.data() + static_cast<std::size_t>(s) * w;
-                const auto write = [&](int x, std::int64_t column, std::int64_t row) {
-                    // One unsigned comparison each: a negative place is far beyond the square.
-                    if (static_cast<std::uint64_t>(column) >= static_cast<std::uint64_t>(d) ||
-                        static_cast<std::uint64_t>(row) >= static_cast<std::uint64_t>(dh))
-                        return;
-                    std::uint8_t* out = result.row(static_cast<int>(row)) + 3 * column;
-                    if (trueColour) {
-                        const std::uint8_t* in = sourceRow + 3 * static_cast<std::size_t>(x);
-                        std::memcpy(out, in, 3);
-                    } else {
-                        putRgb24(out, colours[x]);
+    // The threads take bands of result rows, each carrying every source pixel
+    // that lands in its band, in the order one thread carries them: each
+    // place is written by one band, last by the same pixel as without bands.
+    // A source row's pixels land in rows that move one way along the row (the
+    // row of x grows with sin r * x), so those landing in a band are one run
+    // of the row, found by searching the exact row of each place.
+    const bool banded = std::isfinite(r) && std::isfinite(c);
+    forEachChunk(banded ? dh : 1, kForwardBandRows, [&](std::int64_t firstRow, std::int64_t endRow) {
+        if (!banded) endRow = dh;
+        std::vector<int> runStart(static_cast<std::size_t>(h), 0), runEnd(static_cast<std::size_t>(h), w);
+        if (banded) {
+            const bool growing = w < 2 || turn.sinDx().back() >= turn.sinDx().front();
+            // The first x whose row is at least `limit` (growing rows) or below it
+            // (shrinking ones), searched outward from `guess`, then by halves.
+            const auto firstReaching = [&](int y, std::int64_t limit, int guess) {
+                const auto reaches = [&](int x) { return x == w || (turn.rowOf(x, y) >= limit) == growing; };
+                // Steps doubling away from the guess until reaches() changes, then halves:
+                // reaches(hi) holds and reaches(lo - 1) does not.
+                int lo = 0, hi = std::clamp(guess, 0, w);
+                if (reaches(hi)) {
+                    for (int step = 1; hi > 0; step *= 2) {
+                        const int probe = std::max(0, hi - step);
+                        if (!reaches(probe)) {
+                            lo = probe + 1;
+                            break;
+                        }
+                        hi = probe;
                     }
-                };
-                const auto columnOf = [&](std::size_t i) {
-                    std::int64_t column;
-                    if (!truncates((cosDxD[i] - sinDyD[k]) + cd, bound, column)) column = turn.columnOf(static_cast<int>(i), y);
-                    return column;
-                };
-                const auto rowOf = [&](std::size_t i) {
-                    std::int64_t row;
-                    if (!truncates((cosDyD[k] + sinDxD[i]) + cd, bound, row)) row = turn.rowOf(static_cast<int>(i), y);
-                    return row;
-                };
-                // Two pixels at a time, in the same steps as one at a time.
-                const __m128d sinDyPair = _mm_set1_pd(sinDyD[k]), cosDyPair = _mm_set1_pd(cosDyD[k]);
-                const __m128d centrePair = _mm_set1_pd(cd), boundPair = _mm_set1_pd(bound);
-                int x = xStart;
-                for (; x + 1 < xEnd; x += 2) {
-                    const auto i = static_cast<std::size_t>(x);
-                    __m128i columns, rows;
-                    const int columnsPass = truncatesPair(
-                        _mm_add_pd(_mm_sub_pd(_mm_loadu_pd(&cosDxD[i]), sinDyPair), centrePair), boundPair, columns);
-                    const int rowsPass = truncatesPair(
-                        _mm_add_pd(_mm_add_pd(cosDyPair, _mm_loadu_pd(&sinDxD[i])), centrePair), boundPair, rows);
-                    for (int l = 0; l < 2; ++l) {
-                        const std::int64_t column = columnsPass >> l & 1 ? lane(columns, l) : columnOf(i + l);
-                        const std::int64_t row = rowsPass >> l & 1 ? lane(rows, l) : rowOf(i + l);
-                        write(x + l, column, row);
+                } else {
+                    lo = hi + 1;
+                    hi = w;
+                    for (int step = 1; lo < w; step *= 2) {
+                        const int probe = std::min(w, lo - 1 + step);
+                        if (reaches(probe)) {
+                            hi = probe;
+                            break;
+                        }
+                        lo = probe + 1;
                     }
                 }
-                if (x < xEnd) write(x, columnOf(static_cast<std::size_t>(x)), rowOf(static_cast<std::size_t>(x)));
+                while (lo < hi) {
+                    const int mid = lo + (hi - lo) / 2;
+                    if (reaches(mid)) hi = mid;
+                    else lo = mid + 1;
+                }
+                return lo;
+            };
+            int previousStart = 0, previousEnd = w;
+            for (int y = 0; y < h; ++y) {
+                const auto k = static_cast<std::size_t>(y);
+                runStart[k] = previousStart = firstReaching(y, growing ? firstRow : endRow, previousStart);
+                runEnd[k] = previousEnd = firstReaching(y, growing ? endRow : firstRow, previousEnd);
             }
-    }
+        }
+        // The colours of a band of rows, for sources that are not 24-bit.
+        std::vector<Colour> band(trueColour ? 0 : static_cast<std::size_t>(w) * kTurnTile);
+        for (int y0 = 0; y0 < h; y0 += kTurnTile) {
+            const int rows = std::min(kTurnTile, h - y0);
+            bool reached = false;
+            for (int s = 0; s < rows; ++s) reached |= runStart[static_cast<std::size_t>(y0 + s)] < runEnd[static_cast<std::size_t>(y0 + s)];
+            if (!reached) continue;
+            if (!trueColour)
+                for (int s = 0; s < rows; ++s) source.readRow(y0 + s, band.data() + static_cast<std::size_t>(s) * w);
+            // The band is written in slanted tiles so that its writes stay close
+            // together in the result. Only 8-neighbours can land on the same place
+            // (the turn keeps distances and a place is one pixel wide), and a
+            // slant of one column per row puts every later neighbour of a pixel
+            // in its own tile or a later one: the last write wins as it does in
+            // row order.
+            for (int t = 0; t * kTurnTile < w + rows - 1; ++t)
+                for (int s = 0; s < rows; ++s) {
+                    const int y = y0 + s;
+                    const auto k = static_cast<std::size_t>(y);
+                    const int xStart = std::max({0, t * kTurnTile - s, runStart[k]});
+                    const int xEnd = std::min({w, (t + 1) * kTurnTile - s, runEnd[k]});
+                    if (xStart >= xEnd) continue;
+                    const std::uint8_t* sourceRow = trueColour ? source.row(y) : nullptr;
+                    const Colour* colours = trueColour ? nullptr : band.data() + static_cast<std::size_t>(s) * w;
+                    const auto write = [&](int x, std::int64_t column, std::int64_t row) {
+                        // One unsigned comparison each: a negative place is far beyond the square.
+                        if (static_cast<std::uint64_t>(column) >= static_cast<std::uint64_t>(d) ||
+                            static_cast<std::uint64_t>(row - firstRow) >= static_cast<std::uint64_t>(endRow - firstRow))
+                            return;
+                        std::uint8_t* out = result.row(static_cast<int>(row)) + 3 * column;
+                        if (trueColour) {
+                            const std::uint8_t* in = sourceRow + 3 * static_cast<std::size_t>(x);
+                            std::memcpy(out, in, 3);
+                        } else {
+                            putRgb24(out, colours[x]);
+                        }
+                    };
+                    const auto columnOf = [&](std::size_t i) {
+                        std::int64_t column;
+                        if (!truncates((cosDxD[i] - sinDyD[k]) + cd, bound, column)) column = turn.columnOf(static_cast<int>(i), y);
+                        return column;
+                    };
+                    const auto rowOf = [&](std::size_t i) {
+                        std::int64_t row;
+                        if (!truncates((cosDyD[k] + sinDxD[i]) + cd, bound, row)) row = turn.rowOf(static_cast<int>(i), y);
+                        return row;
+                    };
+                    // Two pixels at a time, in the same steps as one at a time.
+                    const __m128d sinDyPair = _mm_set1_pd(sinDyD[k]), cosDyPair = _mm_set1_pd(cosDyD[k]);
+                    const __m128d centrePair = _mm_set1_pd(cd), boundPair = _mm_set1_pd(bound);
+                    int x = xStart;
+                    for (; x + 1 < xEnd; x += 2) {
+                        const auto i = static_cast<std::size_t>(x);
+                        __m128i columns, rows;
+                        const int columnsPass = truncatesPair(
+                            _mm_add_pd(_mm_sub_pd(_mm_loadu_pd(&cosDxD[i]), sinDyPair), centrePair), boundPair, columns);
+                        const int rowsPass = truncatesPair(
+                            _mm_add_pd(_mm_add_pd(cosDyPair, _mm_loadu_pd(&sinDxD[i])), centrePair), boundPair, rows);
+                        for (int l = 0; l < 2; ++l) {
+                            const std::int64_t column = columnsPass >> l & 1 ? lane(columns, l) : columnOf(i + l);
+                            const std::int64_t row = rowsPass >> l & 1 ? lane(rows, l) : rowOf(i + l);
+                            write(x + l, column, row);
+                        }
+                    }
+                    if (x < xEnd) write(x, columnOf(static_cast<std::size_t>(x)), rowOf(static_cast<std::size_t>(x)));
+                }
+        }
+    });
 }
 
 void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
@@ -367,71 +430,74 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
                     static_cast<std::int32_t>(source.stride()), static_cast<std::int32_t>(sourceBytes) - 4,
                     source.row(0)};
     }
-    for (int i0 = 0; i0 < result.height(); i0 += kInverseBlockRows) {
-        const int iEnd = std::min(i0 + kInverseBlockRows, result.height());
-        for (int j0 = 0; j0 < d; j0 += kInverseBlockColumns) {
-            const int jEnd = std::min(j0 + kInverseBlockColumns, d);
-            for (int i = i0; i < iEnd; ++i) {
-                const long double v = turn.rowOffset(i);
-                const double vD = static_cast<double>(v);
-                std::uint8_t* out = result.row(i) + 3 * static_cast<std::size_t>(j0);
-                const auto copy = [&](std::uint8_t* out, std::int64_t b, std::int64_t e) {
-                    const std::int64_t x = halfW + b, y = halfH + e;
-                    if (x < 0 || y < 0 || x >= sourceWidth || y >= sourceHeight) {
-                        out[0] = out[1] = out[2] = 0;
-                    } else if (trueColour) {
-                        const std::uint8_t* in = source.row(static_cast<int>(y)) + 3 * x;
-                        std::memcpy(out, in, 3);
-                    } else {
-                        const Colour colour = source.pixel(static_cast<int>(x), static_cast<int>(y));
-                        putRgb24(out, colour == CLR_INVALID ? kBlack : colour);
+    // Every result pixel is fetched on its own: the threads take blocks of rows.
+    forEachChunk(result.height(), kInverseBlockRows, [&](std::int64_t first, std::int64_t end) {
+        for (int i0 = static_cast<int>(first); i0 < end; i0 += kInverseBlockRows) {
+            const int iEnd = std::min(i0 + kInverseBlockRows, result.height());
+            for (int j0 = 0; j0 < d; j0 += kInverseBlockColumns) {
+                const int jEnd = std::min(j0 + kInverseBlockColumns, d);
+                for (int i = i0; i < iEnd; ++i) {
+                    const long double v = turn.rowOffset(i);
+                    const double vD = static_cast<double>(v);
+                    std::uint8_t* out = result.row(i) + 3 * static_cast<std::size_t>(j0);
+                    const auto copy = [&](std::uint8_t* out, std::int64_t b, std::int64_t e) {
+                        const std::int64_t x = halfW + b, y = halfH + e;
+                        if (x < 0 || y < 0 || x >= sourceWidth || y >= sourceHeight) {
+                            out[0] = out[1] = out[2] = 0;
+                        } else if (trueColour) {
+                            const std::uint8_t* in = source.row(static_cast<int>(y)) + 3 * x;
+                            std::memcpy(out, in, 3);
+                        } else {
+                            const Colour colour = source.pixel(static_cast<int>(x), static_cast<int>(y));
+                            putRgb24(out, colour == CLR_INVALID ? kBlack : colour);
+                        }
+                    };
+                    const auto fetch = [&](std::uint8_t* out, std::size_t k) {
+                        std::int64_t b;
+                        if (!truncates((uOverTanD[k] + vD) * overDivisor, boundB, b)) b = turn.columnOf(k, v);
+                        std::int64_t e;
+                        const double bD = static_cast<double>(b);
+                        if (!(std::fabs(bD) <= largestB) || !truncates((cosD * bD - uD[k]) * overSin, boundE, e))
+                            e = turn.rowOf(k, b);
+                        copy(out, b, e);
+                    };
+                    // Two pixels at a time, in the same steps as one at a time; a
+                    // pixel either step of which lies near a whole number is
+                    // fetched on its own.
+                    int j = j0;
+                    if (eightAtATime) {
+                        InverseRowSteps steps = rowSteps;
+                        steps.v = vD;
+                        j = fetchEightAtATime(steps, j0, jEnd, d, out, fetch);
+                        out += 3 * static_cast<std::size_t>(j - j0);
                     }
-                };
-                const auto fetch = [&](std::uint8_t* out, std::size_t k) {
-                    std::int64_t b;
-                    if (!truncates((uOverTanD[k] + vD) * overDivisor, boundB, b)) b = turn.columnOf(k, v);
-                    std::int64_t e;
-                    const double bD = static_cast<double>(b);
-                    if (!(std::fabs(bD) <= largestB) || !truncates((cosD * bD - uD[k]) * overSin, boundE, e))
-                        e = turn.rowOf(k, b);
-                    copy(out, b, e);
-                };
-                // Two pixels at a time, in the same steps as one at a time; a
-                // pixel either step of which lies near a whole number is
-                // fetched on its own.
-                int j = j0;
-                if (eightAtATime) {
-                    InverseRowSteps steps = rowSteps;
-                    steps.v = vD;
-                    j = fetchEightAtATime(steps, j0, jEnd, d, out, fetch);
-                    out += 3 * static_cast<std::size_t>(j - j0);
-                }
-                const __m128d vPair = _mm_set1_pd(vD), overDivisorPair = _mm_set1_pd(overDivisor);
-                const __m128d cosPair = _mm_set1_pd(cosD), overSinPair = _mm_set1_pd(overSin);
-                const __m128d boundBPair = _mm_set1_pd(boundB), boundEPair = _mm_set1_pd(boundE);
-                const __m128d largestBPair = _mm_set1_pd(largestB);
-                const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-                for (; j + 1 < jEnd; j += 2, out += 6) {
-                    const auto k = static_cast<std::size_t>(j);
-                    __m128i bs, es;
-                    const int bPass = truncatesPair(
-                        _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(&uOverTanD[k]), vPair), overDivisorPair), boundBPair, bs);
-                    const __m128d bD = _mm_cvtepi32_pd(bs);
-                    const int inReach = _mm_movemask_pd(_mm_cmple_pd(_mm_and_pd(bD, magnitude), largestBPair));
-                    const int ePass = truncatesPair(
-                        _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(cosPair, bD), _mm_loadu_pd(&uD[k])), overSinPair), boundEPair, es);
-                    const int pass = bPass & inReach & ePass;
-                    for (int l = 0; l < 2; ++l) {
-                        if (pass >> l & 1)
-                            copy(out + 3 * l, lane(bs, l), lane(es, l));
-                        else
-                            fetch(out + 3 * l, k + static_cast<std::size_t>(l));
+                    const __m128d vPair = _mm_set1_pd(vD), overDivisorPair = _mm_set1_pd(overDivisor);
+                    const __m128d cosPair = _mm_set1_pd(cosD), overSinPair = _mm_set1_pd(overSin);
+                    const __m128d boundBPair = _mm_set1_pd(boundB), boundEPair = _mm_set1_pd(boundE);
+                    const __m128d largestBPair = _mm_set1_pd(largestB);
+                    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+                    for (; j + 1 < jEnd; j += 2, out += 6) {
+                        const auto k = static_cast<std::size_t>(j);
+                        __m128i bs, es;
+                        const int bPass = truncatesPair(
+                            _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(&uOverTanD[k]), vPair), overDivisorPair), boundBPair, bs);
+                        const __m128d bD = _mm_cvtepi32_pd(bs);
+                        const int inReach = _mm_movemask_pd(_mm_cmple_pd(_mm_and_pd(bD, magnitude), largestBPair));
+                        const int ePass = truncatesPair(
+                            _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(cosPair, bD), _mm_loadu_pd(&uD[k])), overSinPair), boundEPair, es);
+                        const int pass = bPass & inReach & ePass;
+                        for (int l = 0; l < 2; ++l) {
+                            if (pass >> l & 1)
+                                copy(out + 3 * l, lane(bs, l), lane(es, l));
+                            else
+                                fetch(out + 3 * l, k + static_cast<std::size_t>(l));
+                        }
                     }
+                    if (j < jEnd) fetch(out, static_cast<std::size_t>(j));
                 }
-                if (j < jEnd) fetch(out, static_cast<std::size_t>(j));
             }
         }
-    }
+    });
 }
 
 Bitmap rotatePicture(const Bitmap& source, std::int32_t angle, RotationAlgorithm algorithm) {

@@ -1,5 +1,6 @@
 #include "transform/zoom.h"
 
+#include "common/parallel.h"
 #include "common/processor.h"
 #include "transform/truncation.h"
 
@@ -185,6 +186,9 @@ void putRgb24(std::uint8_t* out, Colour c) {
 
 namespace {
 
+// The result rows the zooms' threads take at a time.
+constexpr std::int64_t kZoomRowsAtATime = 64;
+
 // Both write every pixel of `result` when they return true; false: they
 // cannot take this case and wrote nothing.
 bool zoomNearestRows(const Bitmap& source, Bitmap& result, float zf) {
@@ -204,29 +208,32 @@ bool zoomNearestRows(const Bitmap& source, Bitmap& result, float zf) {
     if (!inside || shownRows != result.height() || shownColumns != result.width()) return false;
     // Row by row: a result row that samples the same source row as the one
     // above it is the same bytes, copied.
-    PaddedRows rows(source);
-    std::vector<std::uint8_t> packed(3 * (static_cast<std::size_t>(source.width()) + 1));
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(shownColumns);
-    std::int64_t previous = -1;
-    for (std::int64_t i = 0; i < shownRows; ++i) {
-        const std::int64_t y = nearestSource(i, z);
-        std::uint8_t* out = result.row(static_cast<int>(i));
-        if (y == previous) {
-            std::memcpy(out, result.row(static_cast<int>(i - 1)), rowBytes);
-            continue;
+    // Each run of rows starts from a source row of its own: a row is copied only from above it in the same run.
+    forEachChunk(shownRows, kZoomRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        PaddedRows rows(source);
+        std::vector<std::uint8_t> packed(3 * (static_cast<std::size_t>(source.width()) + 1));
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(shownColumns);
+        std::int64_t previous = -1;
+        for (std::int64_t i = first; i < end; ++i) {
+            const std::int64_t y = nearestSource(i, z);
+            std::uint8_t* out = result.row(static_cast<int>(i));
+            if (y == previous) {
+                std::memcpy(out, result.row(static_cast<int>(i - 1)), rowBytes);
+                continue;
+            }
+            previous = y;
+            // The source row as the bytes each pixel writes (a read outside writes black).
+            const Colour* colours = y >= 0 ? rows.at(y) : nullptr;
+            for (int x = 0; x <= source.width(); ++x) putRgb24(packed.data() + 3 * x, colours ? colours[x] : CLR_INVALID);
+            const std::uint8_t* from = packed.data();
+            for (std::int64_t j = 0; j < shownColumns; ++j, out += 3) {
+                const std::uint8_t* p = from + sourceOffset[static_cast<std::size_t>(j)];
+                out[0] = p[0];
+                out[1] = p[1];
+                out[2] = p[2];
+            }
         }
-        previous = y;
-        // The source row as the bytes each pixel writes (a read outside writes black).
-        const Colour* colours = y >= 0 ? rows.at(y) : nullptr;
-        for (int x = 0; x <= source.width(); ++x) putRgb24(packed.data() + 3 * x, colours ? colours[x] : CLR_INVALID);
-        const std::uint8_t* from = packed.data();
-        for (std::int64_t j = 0; j < shownColumns; ++j, out += 3) {
-            const std::uint8_t* p = from + sourceOffset[static_cast<std::size_t>(j)];
-            out[0] = p[0];
-            out[1] = p[1];
-            out[2] = p[2];
-        }
-    }
+    });
     return true;
 }
 
@@ -386,61 +393,64 @@ void blendInDoubles(const std::vector<Colour>& colours, std::size_t paddedWidth,
         columnWeights[2 * i] = static_cast<double>(columnAxes[i].weight);
         columnWeights[2 * i + 1] = static_cast<double>(columnAxes[i].weight1);
     }
-    for (std::int64_t i0 = 0; i0 < columns; i0 += kBlendBlock) {
-        const std::int64_t i1 = std::min(i0 + kBlendBlock, columns);
-        const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
-        HorizontalSums<double> sums(bytes);
-        const auto form = [&](std::int64_t y, double* out) {
-            const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
-            for (std::int64_t i = i0; i < i1; ++i) {
-                const BlendAxis& cx = columnAxes[static_cast<std::size_t>(i)];
-                const Colour a = line[cx.first], b = line[cx.second];
-                const double wx = columnWeights[2 * static_cast<std::size_t>(i)];
-                const double wx1 = columnWeights[2 * static_cast<std::size_t>(i) + 1];
-                for (std::size_t place = 0; place < 3; ++place)
-                    out[3 * static_cast<std::size_t>(i - i0) + place] =
-                        static_cast<double>(channelAt(a, place)) * wx + static_cast<double>(channelAt(b, place)) * wx1;
-            }
-        };
-        for (std::size_t j = 0; j < rowAxes.size(); ++j) {
-            const BlendAxis& ry = rowAxes[j];
-            const double* top = sums.of(ry.first, form);
-            const double* bottom = sums.of(ry.second, form);
-            const auto wy = static_cast<double>(ry.weight), wy1 = static_cast<double>(ry.weight1);
-            std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
-            const Colour* upper = colours.data() + static_cast<std::size_t>(ry.first) * paddedWidth;
-            const Colour* lower = colours.data() + static_cast<std::size_t>(ry.second) * paddedWidth;
-            const auto extended = [&](std::size_t k) {
-                const BlendAxis& cx = columnAxes[static_cast<std::size_t>(i0) + k / 3];
-                const std::size_t place = k % 3;
-                const long double t = static_cast<long double>(channelAt(upper[cx.first], place)) * cx.weight +
-                                      static_cast<long double>(channelAt(upper[cx.second], place)) * cx.weight1;
-                const long double b = static_cast<long double>(channelAt(lower[cx.first], place)) * cx.weight +
-                                      static_cast<long double>(channelAt(lower[cx.second], place)) * cx.weight1;
-                out[k] = static_cast<std::uint8_t>(wrapChannel(t * ry.weight + b * ry.weight1));
-            };
-            const __m128d wyV = _mm_set1_pd(wy), wy1V = _mm_set1_pd(wy1), boundV = _mm_set1_pd(bound);
-            const __m128i lowByte = _mm_set1_epi32(0xFF);
-            std::size_t k = 0;
-            for (; k + 8 <= bytes; k += 8) {
-                __m128i truncated[4];
-                int pass = 0;
-                for (int q = 0; q < 4; ++q) {
-                    const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(top + k + 2 * q), wyV),
-                                                     _mm_mul_pd(_mm_loadu_pd(bottom + k + 2 * q), wy1V));
-                    pass |= truncatesPair(value, boundV, truncated[q]) << (2 * q);
+    // The threads take runs of result rows, each with horizontal sums of its own.
+    forEachChunk(static_cast<std::int64_t>(rowAxes.size()), kZoomRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        for (std::int64_t i0 = 0; i0 < columns; i0 += kBlendBlock) {
+            const std::int64_t i1 = std::min(i0 + kBlendBlock, columns);
+            const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
+            HorizontalSums<double> sums(bytes);
+            const auto form = [&](std::int64_t y, double* out) {
+                const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
+                for (std::int64_t i = i0; i < i1; ++i) {
+                    const BlendAxis& cx = columnAxes[static_cast<std::size_t>(i)];
+                    const Colour a = line[cx.first], b = line[cx.second];
+                    const double wx = columnWeights[2 * static_cast<std::size_t>(i)];
+                    const double wx1 = columnWeights[2 * static_cast<std::size_t>(i) + 1];
+                    for (std::size_t place = 0; place < 3; ++place)
+                        out[3 * static_cast<std::size_t>(i - i0) + place] =
+                            static_cast<double>(channelAt(a, place)) * wx + static_cast<double>(channelAt(b, place)) * wx1;
                 }
-                const __m128i four = _mm_and_si128(_mm_unpacklo_epi64(truncated[0], truncated[1]), lowByte);
-                const __m128i four1 = _mm_and_si128(_mm_unpacklo_epi64(truncated[2], truncated[3]), lowByte);
-                const __m128i words = _mm_packs_epi32(four, four1);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
-                if (pass != 0xFF)
-                    for (int l = 0; l < 8; ++l)
-                        if (!(pass >> l & 1)) extended(k + static_cast<std::size_t>(l));
+            };
+            for (auto j = static_cast<std::size_t>(first); j < static_cast<std::size_t>(end); ++j) {
+                const BlendAxis& ry = rowAxes[j];
+                const double* top = sums.of(ry.first, form);
+                const double* bottom = sums.of(ry.second, form);
+                const auto wy = static_cast<double>(ry.weight), wy1 = static_cast<double>(ry.weight1);
+                std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
+                const Colour* upper = colours.data() + static_cast<std::size_t>(ry.first) * paddedWidth;
+                const Colour* lower = colours.data() + static_cast<std::size_t>(ry.second) * paddedWidth;
+                const auto extended = [&](std::size_t k) {
+                    const BlendAxis& cx = columnAxes[static_cast<std::size_t>(i0) + k / 3];
+                    const std::size_t place = k % 3;
+                    const long double t = static_cast<long double>(channelAt(upper[cx.first], place)) * cx.weight +
+                                          static_cast<long double>(channelAt(upper[cx.second], place)) * cx.weight1;
+                    const long double b = static_cast<long double>(channelAt(lower[cx.first], place)) * cx.weight +
+                                          static_cast<long double>(channelAt(lower[cx.second], place)) * cx.weight1;
+                    out[k] = static_cast<std::uint8_t>(wrapChannel(t * ry.weight + b * ry.weight1));
+                };
+                const __m128d wyV = _mm_set1_pd(wy), wy1V = _mm_set1_pd(wy1), boundV = _mm_set1_pd(bound);
+                const __m128i lowByte = _mm_set1_epi32(0xFF);
+                std::size_t k = 0;
+                for (; k + 8 <= bytes; k += 8) {
+                    __m128i truncated[4];
+                    int pass = 0;
+                    for (int q = 0; q < 4; ++q) {
+                        const __m128d value = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(top + k + 2 * q), wyV),
+                                                         _mm_mul_pd(_mm_loadu_pd(bottom + k + 2 * q), wy1V));
+                        pass |= truncatesPair(value, boundV, truncated[q]) << (2 * q);
+                    }
+                    const __m128i four = _mm_and_si128(_mm_unpacklo_epi64(truncated[0], truncated[1]), lowByte);
+                    const __m128i four1 = _mm_and_si128(_mm_unpacklo_epi64(truncated[2], truncated[3]), lowByte);
+                    const __m128i words = _mm_packs_epi32(four, four1);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
+                    if (pass != 0xFF)
+                        for (int l = 0; l < 8; ++l)
+                            if (!(pass >> l & 1)) extended(k + static_cast<std::size_t>(l));
+                }
+                for (; k < bytes; ++k) extended(k);
             }
-            for (; k < bytes; ++k) extended(k);
         }
-    }
+    });
 }
 
 bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
@@ -465,7 +475,9 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
     // The source as Colours once, with the column and row beyond its edges.
     const std::size_t paddedWidth = static_cast<std::size_t>(source.width()) + 1;
     std::vector<Colour> colours(paddedWidth * (static_cast<std::size_t>(source.height()) + 1), CLR_INVALID);
-    for (int y = 0; y < source.height(); ++y) source.readRow(y, colours.data() + static_cast<std::size_t>(y) * paddedWidth);
+    forEachChunk(source.height(), kZoomRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        for (auto y = static_cast<int>(first); y < end; ++y) source.readRow(y, colours.data() + static_cast<std::size_t>(y) * paddedWidth);
+    });
 
     // When every weight is a multiple of 2^-27 within 0 .. 1 (so at factor
     // 10), the extended format computes the blend exactly: each product of a
@@ -490,32 +502,35 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
         return true;
     }
 
-    for (std::int64_t i0 = 0; i0 < shownColumns; i0 += kBlendBlock) {
-        const std::int64_t i1 = std::min(i0 + kBlendBlock, shownColumns);
-        const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
-        // Separable: the blend along a source row depends on that row and the
-        // column only, so it is formed once per source row (at factor 10 each
-        // serves ten result rows), as whole numbers at scale 2^27, in the
-        // result's byte order.
-        HorizontalSums<std::uint64_t> sums(bytes);
-        const auto form = [&](std::int64_t y, std::uint64_t* out) {
-            const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
-            for (std::int64_t i = i0; i < i1; ++i) {
-                const WholeAxis& cx = column[static_cast<std::size_t>(i)];
-                const Colour a = line[cx.first], b = line[cx.second];
-                for (std::size_t place = 0; place < 3; ++place)
-                    out[3 * static_cast<std::size_t>(i - i0) + place] =
-                        channelAt(a, place) * cx.weight + channelAt(b, place) * cx.weight1;
+    // The threads take runs of result rows, each with horizontal sums of its own.
+    forEachChunk(shownRows, kZoomRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        for (std::int64_t i0 = 0; i0 < shownColumns; i0 += kBlendBlock) {
+            const std::int64_t i1 = std::min(i0 + kBlendBlock, shownColumns);
+            const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
+            // Separable: the blend along a source row depends on that row and the
+            // column only, so it is formed once per source row (at factor 10 each
+            // serves ten result rows), as whole numbers at scale 2^27, in the
+            // result's byte order.
+            HorizontalSums<std::uint64_t> sums(bytes);
+            const auto form = [&](std::int64_t y, std::uint64_t* out) {
+                const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
+                for (std::int64_t i = i0; i < i1; ++i) {
+                    const WholeAxis& cx = column[static_cast<std::size_t>(i)];
+                    const Colour a = line[cx.first], b = line[cx.second];
+                    for (std::size_t place = 0; place < 3; ++place)
+                        out[3 * static_cast<std::size_t>(i - i0) + place] =
+                            channelAt(a, place) * cx.weight + channelAt(b, place) * cx.weight1;
+                }
+            };
+            for (std::int64_t j = first; j < end; ++j) {
+                const WholeAxis& ry = row[static_cast<std::size_t>(j)];
+                const std::uint64_t* top = sums.of(ry.first, form);
+                const std::uint64_t* bottom = sums.of(ry.second, form);
+                std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
+                blendRow(top, bottom, ry.weight, ry.weight1, out, bytes);
             }
-        };
-        for (std::int64_t j = 0; j < shownRows; ++j) {
-            const WholeAxis& ry = row[static_cast<std::size_t>(j)];
-            const std::uint64_t* top = sums.of(ry.first, form);
-            const std::uint64_t* bottom = sums.of(ry.second, form);
-            std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
-            blendRow(top, bottom, ry.weight, ry.weight1, out, bytes);
         }
-    }
+    });
     return true;
 }
 

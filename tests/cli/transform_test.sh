@@ -40,4 +40,20 @@ status 2 zoom rgb24.bmp bad.bmp --position 5 --angle 4
 check "no output after a usage error" test ! -e bad.bmp
 status 1 rotate missing.bmp out.bmp --angle 5
 
+# --threads changes no byte of any result, before or after the command name.
+for threads in 1 3; do
+    status 0 --threads $threads rotate rgb24.bmp t$threads.bmp --angle 33
+    status 0 zoom rgb24.bmp tz$threads.bmp --threads $threads --position 17 --interpolation bilinear
+done
+status 0 rotate rgb24.bmp t-default.bmp --angle 33
+check "a turn on one or three threads is the same file" cmp -s t1.bmp t3.bmp
+check "and the same as on the default count" cmp -s t1.bmp t-default.bmp
+check "a bilinear zoom on one or three threads is the same file" cmp -s tz1.bmp tz3.bmp
+for threads in 0 1025 "" x; do
+    status 2 --threads "$threads" rotate rgb24.bmp bad.bmp --angle 33
+done
+check "the refusal says what --threads takes" grep -q -- "--threads takes 1 to 1024, not 'x'" err.txt
+status 2 rotate rgb24.bmp bad.bmp --angle 33 --threads
+check "no output after a bad thread count" test ! -e bad.bmp
+
 finish

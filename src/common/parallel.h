@@ -1,0 +1,54 @@
+// Splitting a pixel loop across the processors. A command still runs to its
+// end before anything else happens: the calling thread waits for (and takes
+// part in) every run, so a window processes no events meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace quorvel {
+
+inline constexpr int kMaxThreads = 1024;
+
+// The thread count a text names: a whole number 1 .. kMaxThreads.
+std::optional<int> threadCountFromText(std::string_view text);
+
+// The threads the pixel loops use: set by setThreadCount, else QUORVEL_THREADS
+// from the environment, else the processors this process may run on. One
+// thread runs every loop on the calling thread, as a program without threads.
+int threadCount();
+void setThreadCount(int threads);
+
+// A reference to a callable body(first, end), for the one place that runs them.
+class RangeBody {
+public:
+    template <class Body, class = std::enable_if_t<!std::is_same_v<std::decay_t<Body>, RangeBody>>>
+    RangeBody(Body& body) : object_(&body), call_([](void* o, std::int64_t first, std::int64_t end) {
+          (*static_cast<Body*>(o))(first, end);
+      }) {}
+    void operator()(std::int64_t first, std::int64_t end) const { call_(object_, first, end); }
+
+private:
+    void* object_;
+    void (*call_)(void*, std::int64_t, std::int64_t);
+};
+
+// Splits 0 .. count - 1 into chunks of `chunk` items (the last may be
+// shorter) and calls body(first, end) for runs of whole chunks (first a
+// multiple of `chunk`) until every item is covered once, on up to
+// threadCount() threads at once; returns when all are done. Each run must
+// write only what belongs to its own items, so the result is the same
+// however the runs fall. An exception thrown by a body is thrown here once
+// the others have stopped.
+void forEachChunkRun(std::int64_t count, std::int64_t chunk, RangeBody body);
+
+template <class Body>
+void forEachChunk(std::int64_t count, std::int64_t chunk, Body&& body) {
+    auto run = [&](std::int64_t first, std::int64_t end) { body(first, end); };
+    forEachChunkRun(count, chunk, RangeBody(run));
+}
+
+} // namespace quorvel

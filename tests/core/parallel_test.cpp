@@ -1,0 +1,178 @@
+#include "common/parallel.h"
+
+#include "export/table.h"
+#include "files/bmp.h"
+#include "files/raw.h"
+#include "imaging/filters.h"
+#include "imaging/gray.h"
+#include "imaging/histogram.h"
+#include "support/random_picture.h"
+#include "transform/rotate.h"
+#include "transform/zoom.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+using test::randomPicture;
+
+TEST(ThreadCountText, TakesWholeNumbersFromOneToTheLimitOnly) {
+    struct Case {
+        const char* text;
+        std::optional<int> threads;
+    };
+    for (const Case& c : {Case{"1", 1}, Case{"7", 7}, Case{"1024", 1024}, Case{"0", std::nullopt}, Case{"-2", std::nullopt},
+                          Case{"1025", std::nullopt}, Case{"3x", std::nullopt}, Case{"", std::nullopt},
+                          Case{" 2", std::nullopt}, Case{"99999999999", std::nullopt}})
+        EXPECT_EQ(threadCountFromText(c.text), c.threads) << '"' << c.text << '"';
+}
+
+// Runs each test at one thread count, and puts the count back afterwards.
+class AtThreads : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { setThreadCount(GetParam()); }
+    void TearDown() override { setThreadCount(before_); }
+
+private:
+    int before_ = threadCount();
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, AtThreads, ::testing::Values(1, 2, 3, 7),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Threads"; });
+
+TEST_P(AtThreads, ChunkRunsCoverEveryItemOnceFromChunkBoundaries) {
+    for (std::int64_t count : {0, 1, 15, 16, 17, 1000})
+        for (std::int64_t chunk : {1, 16, 64}) {
+            std::vector<std::atomic<int>> visits(static_cast<std::size_t>(count));
+            std::atomic<bool> aligned{true};
+            forEachChunk(count, chunk, [&](std::int64_t first, std::int64_t end) {
+                if (first % chunk != 0 || (end != count && end % chunk != 0) || first >= end) aligned = false;
+                for (std::int64_t i = first; i < end; ++i) ++visits[static_cast<std::size_t>(i)];
+            });
+            EXPECT_TRUE(aligned) << count << " by " << chunk;
+            for (std::int64_t i = 0; i < count; ++i) ASSERT_EQ(visits[static_cast<std::size_t>(i)], 1) << i << " of " << count;
+        }
+}
+
+TEST_P(AtThreads, AFailingRunIsThrownToTheCaller) {
+    EXPECT_THROW(forEachChunk(100, 4, [](std::int64_t first, std::int64_t end) {
+                     if (first <= 48 && 48 < end) throw std::runtime_error("the run of item 48");
+                 }),
+                 std::runtime_error);
+}
+
+TEST_P(AtThreads, FiltersAgreeWithTheReferenceOnEveryPixel) {
+    // 16-row runs: 203 rows end on a short one.
+    const Bitmap source = randomPicture(331, 203, PixelFormat::Rgb24, 41);
+    for (FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass, FilterKind::VerticalEdge, FilterKind::HorizontalEdge,
+                            FilterKind::DiagonalEdge})
+        ASSERT_EQ(applyFilter(source, kind), applyFilterReference(source, kind));
+}
+
+TEST_P(AtThreads, GrayLevelsHistogramAndEqualizationHoldEveryPixel) {
+    // Wider than one run of histogram columns, taller than a few bands of
+    // rows, and larger than the fixed grid, so the grid grows.
+    for (const Bitmap& picture : {randomPicture(613, 389, PixelFormat::Rgb24, 5), randomPicture(1401, 131, PixelFormat::Indexed8, 6)}) {
+        WorkingState working;
+        const Bitmap equalized = equalize(working, picture);
+        std::array<std::int32_t, 256> counts{};
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const std::uint8_t level = GrayOfExtended(picture.pixel(x, y));
+                ASSERT_EQ(working.GrayGrid[grayGridIndex(working, x, y)], level) << x << "," << y;
+                ++counts[level];
+            }
+        ASSERT_EQ(working.Histogram, counts);
+        Bitmap expected = picture;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const auto level = static_cast<std::size_t>(GrayOfExtended(picture.pixel(x, y)));
+                expected.setPixel(x, y,
+                                  grayColour(static_cast<int>(std::int64_t{working.CumulativeHistogram[level]} * 255 /
+                                                              working.HistogramMax)));
+            }
+        ASSERT_EQ(equalized, expected);
+    }
+}
+
+TEST_P(AtThreads, TablesAreTheOneThreadText) {
+    const Bitmap picture = randomPicture(389, 211, PixelFormat::Rgb24, 8);
+    WorkingState working;
+    const std::string hex = hexTable(working, picture), bin = binTable(working, picture);
+    setThreadCount(1);
+    EXPECT_EQ(hex, hexTable(working, picture));
+    EXPECT_EQ(bin, binTable(working, picture));
+}
+
+TEST_P(AtThreads, TurnsAgreeWithTheirReferencesOnEveryPixel) {
+    // Squares of 199 and 501: several bands of result rows, the last short.
+    // The angles turn the rows of the source up and down the square.
+    for (const Bitmap& source : {randomPicture(150, 131, PixelFormat::Rgb24, 9), randomPicture(401, 300, PixelFormat::Rgb24, 4),
+                                 randomPicture(131, 70, PixelFormat::Indexed8, 10)})
+        for (int angle : {1, 45, 89, 90, 135, 179, 180, 181, 270, 300, 359}) {
+            const std::int64_t side = rotationSide(source.width(), source.height());
+            const float r = rotationRadians(angle), c = rotationCentre(side);
+            Bitmap fast(static_cast<int>(side), static_cast<int>(side));
+            Bitmap reference = fast;
+            RotateForward(source, fast, r, c);
+            RotateForwardReference(source, reference, r, c);
+            ASSERT_EQ(fast, reference) << "forward at " << angle;
+            RotateInverse(source, fast, r, c);
+            RotateInverseReference(source, reference, r, c);
+            ASSERT_EQ(fast, reference) << "inverse at " << angle;
+        }
+}
+
+TEST_P(AtThreads, ZoomsAgreeWithTheirReferencesOnEveryPixel) {
+    const Bitmap source = randomPicture(157, 93, PixelFormat::Rgb24, 12);
+    for (int position : {3, 10, 12, 17, 20}) {
+        const float z = zoomFactorAt(position);
+        const ZoomSize size = zoomedSize(source.width(), source.height(), z);
+        for (bool bilinear : {false, true}) {
+            Bitmap fast(static_cast<int>(size.width), static_cast<int>(size.height));
+            Bitmap reference = fast;
+            if (bilinear) {
+                ZoomBilinear(source, fast, z);
+                ZoomBilinearReference(source, reference, z);
+            } else {
+                ZoomNearest(source, fast, z);
+                ZoomNearestReference(source, reference, z);
+            }
+            ASSERT_EQ(fast, reference) << (bilinear ? "bilinear" : "nearest") << " at position " << position;
+        }
+    }
+}
+
+TEST_P(AtThreads, BmpAndRawRowsAreTheOneThreadBytes) {
+    for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb565, PixelFormat::Indexed8}) {
+        const Bitmap picture = randomPicture(301, 257, format, 13);
+        const std::vector<std::uint8_t> bmp = encodeBmp(picture);
+        EXPECT_EQ(decodeBmp(bmp), picture);
+        const std::vector<std::uint8_t> raw = encodeRaw(picture, 2);
+        setThreadCount(1);
+        EXPECT_EQ(encodeBmp(picture), bmp);
+        EXPECT_EQ(encodeRaw(picture, 2), raw);
+        setThreadCount(GetParam());
+    }
+    WorkingState working;
+    working.settings.Width = 1300;
+    working.settings.Height = 1000;
+    working.settings.RawInBytesPerPixel = 3;
+    for (std::size_t i = 0; i < working.RawBuffer.size(); ++i) working.RawBuffer[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
+    DecodeRawToGrid(working);
+    const Bitmap grid = colorGridBitmap(working);
+    for (int y = 0; y < 1000; y += 37)
+        for (int x = 0; x < 1300; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * 1300 + static_cast<std::size_t>(x)) * 3;
+            ASSERT_EQ(grid.pixel(x, y), decodeRawPixel(&working.RawBuffer[at], 3)) << x << "," << y;
+        }
+}
+
+} // namespace
+} // namespace quorvel
