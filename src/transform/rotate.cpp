@@ -2,6 +2,7 @@
 
 #include "common/parallel.h"
 #include "common/processor.h"
+#include "transform/lanes.h"
 #include "transform/truncation.h"
 
 #include <algorithm>
@@ -161,82 +162,27 @@ double largest(const std::vector<long double>& values) {
     return static_cast<double>(m);
 }
 
-// What the inverse turn's eight-at-a-time path reads for one result row.
-struct InverseRowSteps {
+// What the inverse turn's vector kernel reads: the steps in doubles, and
+// the source (sourcePixels only for a 24-bit one).
+struct InverseSteps {
     const double* uOverTan; // u / tan r of each column, in doubles
     const double* u;
-    double v, overDivisor, cosR, overSin, boundB, boundE, largestB;
+    double overDivisor, cosR, overSin, boundB, boundE, largestB;
     std::int32_t halfWidth, halfHeight, sourceWidth, sourceHeight, sourceStride;
     std::int32_t lastWholeRead; // the last byte offset a 4-byte read may start at
     const std::uint8_t* sourcePixels;
 };
 
-// The inverse turn of a 24-bit source for result columns j .. jEnd - 1 of one
-// row, eight pixels at a time in AVX2 (the same steps in doubles as the
-// two-at-a-time path, then one 4-byte read per pixel; black where
-// the place falls outside). A pixel near a whole number, or whose read would
-// pass the end of the source, is handed to `fetch`. Returns the column it
-// stopped at.
-template <class Fetch>
-__attribute__((target("avx2"))) int fetchEightAtATime(const InverseRowSteps& s, int j, int jEnd, int d,
-                                                      std::uint8_t* out, Fetch& fetch) {
-    const __m256d v = _mm256_set1_pd(s.v), overDivisor = _mm256_set1_pd(s.overDivisor);
-    const __m256d cosR = _mm256_set1_pd(s.cosR), overSin = _mm256_set1_pd(s.overSin);
-    const __m256d boundB = _mm256_set1_pd(s.boundB), boundE = _mm256_set1_pd(s.boundE);
-    const __m256d largestB = _mm256_set1_pd(s.largestB);
-    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m256i halfWidth = _mm256_set1_epi32(s.halfWidth), halfHeight = _mm256_set1_epi32(s.halfHeight);
-    const __m256i width = _mm256_set1_epi32(s.sourceWidth), height = _mm256_set1_epi32(s.sourceHeight);
-    const __m256i stride = _mm256_set1_epi32(s.sourceStride), three = _mm256_set1_epi32(3);
-    const __m256i pastLastRead = _mm256_set1_epi32(s.lastWholeRead + 1), minusOne = _mm256_set1_epi32(-1);
-    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-    const __m256i zero = _mm256_setzero_si256();
-    for (; j + 8 <= jEnd; j += 8, out += 24) {
-        __m128i b[2], e[2];
-        int pass = 0;
-        for (int half = 0; half < 2; ++half) {
-            const auto k = static_cast<std::size_t>(j + 4 * half);
-            const int bPass = truncatesFour(_mm256_mul_pd(_mm256_add_pd(_mm256_loadu_pd(s.uOverTan + k), v), overDivisor),
-                                            boundB, b[half]);
-            const __m256d bWide = _mm256_cvtepi32_pd(b[half]);
-            const int inReach = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_and_pd(bWide, magnitude), largestB, _CMP_LE_OQ));
-            const int ePass = truncatesFour(
-                _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(cosR, bWide), _mm256_loadu_pd(s.u + k)), overSin), boundE,
-                e[half]);
-            pass |= (bPass & inReach & ePass) << (4 * half);
-        }
-        const __m256i x = _mm256_add_epi32(_mm256_set_m128i(b[1], b[0]), halfWidth);
-        const __m256i y = _mm256_add_epi32(_mm256_set_m128i(e[1], e[0]), halfHeight);
-        const __m256i inside = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpgt_epi32(x, minusOne), _mm256_cmpgt_epi32(width, x)),
-            _mm256_and_si256(_mm256_cmpgt_epi32(y, minusOne), _mm256_cmpgt_epi32(height, y)));
-        const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(y, stride), _mm256_mullo_epi32(x, three));
-        const __m256i wholeRead = _mm256_cmpgt_epi32(pastLastRead, offset);
-        const __m256i passing = _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(pass), laneBits), zero);
-        const __m256i read = _mm256_and_si256(_mm256_and_si256(passing, inside), wholeRead);
-        // One 4-byte read and write a pixel, each write's fourth byte
-        // overwritten by the next pixel's; the last of the group writes it
-        // into a pixel written later, or only three bytes at the row's end.
-        alignas(32) std::int32_t offsets[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
-        const int readBits = _mm256_movemask_ps(_mm256_castsi256_ps(read));
-        static constexpr std::uint8_t kBlackPixel[4] = {0, 0, 0, 0};
-        for (int l = 0; l < 8; ++l) {
-            const std::uint8_t* in = readBits >> l & 1 ? s.sourcePixels + offsets[l] : kBlackPixel;
-            if (l < 7 || j + 9 <= d) {
-                std::memcpy(out + 3 * l, in, 4);
-            } else {
-                std::memcpy(out + 3 * l, in, 3);
-            }
-        }
-        const int insideBits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
-        const int wholeReadBits = _mm256_movemask_ps(_mm256_castsi256_ps(wholeRead));
-        const int alone = (~pass | (insideBits & ~wholeReadBits)) & 0xFF;
-        for (int l = 0; l < 8; ++l)
-            if (alone >> l & 1) fetch(out + 3 * l, static_cast<std::size_t>(j + l));
-    }
-    return j;
-}
+namespace sse2 {
+using Lanes = Sse2Lanes;
+#include "transform/inverse_kernel.inc"
+} // namespace sse2
+QUORVEL_BEGIN_AVX2
+namespace avx2 {
+using Lanes = Avx2Lanes;
+#include "transform/inverse_kernel.inc"
+} // namespace avx2
+QUORVEL_END_AVX2
 
 } // namespace
 
@@ -421,15 +367,13 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
     // block stay close together in the source.
     const bool trueColour = source.format() == PixelFormat::Rgb24;
     const std::int64_t sourceWidth = source.width(), sourceHeight = source.height();
-    const bool eightAtATime = trueColour && !source.empty() && processorHasAvx2();
-    InverseRowSteps rowSteps{};
-    if (eightAtATime) {
-        const std::size_t sourceBytes = source.stride() * static_cast<std::size_t>(source.height());
-        rowSteps = {uOverTanD.data(), uD.data(), 0, overDivisor, cosD, overSin, boundB, boundE, largestB,
-                    static_cast<std::int32_t>(halfW), static_cast<std::int32_t>(halfH), source.width(), source.height(),
-                    static_cast<std::int32_t>(source.stride()), static_cast<std::int32_t>(sourceBytes) - 4,
-                    source.row(0)};
-    }
+    const bool direct = trueColour && !source.empty();
+    const std::size_t sourceBytes = source.stride() * static_cast<std::size_t>(source.height());
+    const InverseSteps steps{uOverTanD.data(), uD.data(), overDivisor, cosD, overSin, boundB, boundE, largestB,
+                             static_cast<std::int32_t>(halfW), static_cast<std::int32_t>(halfH), source.width(),
+                             source.height(), static_cast<std::int32_t>(source.stride()),
+                             static_cast<std::int32_t>(sourceBytes) - 4, direct ? source.row(0) : nullptr};
+    const bool avx2 = processorHasAvx2();
     // Every result pixel is fetched on its own: the threads take blocks of rows.
     forEachChunk(result.height(), kInverseBlockRows, [&](std::int64_t first, std::int64_t end) {
         for (int i0 = static_cast<int>(first); i0 < end; i0 += kInverseBlockRows) {
@@ -461,39 +405,11 @@ void RotateInverse(const Bitmap& source, Bitmap& result, float r, float c) {
                             e = turn.rowOf(k, b);
                         copy(out, b, e);
                     };
-                    // Two pixels at a time, in the same steps as one at a time; a
-                    // pixel either step of which lies near a whole number is
-                    // fetched on its own.
-                    int j = j0;
-                    if (eightAtATime) {
-                        InverseRowSteps steps = rowSteps;
-                        steps.v = vD;
-                        j = fetchEightAtATime(steps, j0, jEnd, d, out, fetch);
-                        out += 3 * static_cast<std::size_t>(j - j0);
-                    }
-                    const __m128d vPair = _mm_set1_pd(vD), overDivisorPair = _mm_set1_pd(overDivisor);
-                    const __m128d cosPair = _mm_set1_pd(cosD), overSinPair = _mm_set1_pd(overSin);
-                    const __m128d boundBPair = _mm_set1_pd(boundB), boundEPair = _mm_set1_pd(boundE);
-                    const __m128d largestBPair = _mm_set1_pd(largestB);
-                    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-                    for (; j + 1 < jEnd; j += 2, out += 6) {
-                        const auto k = static_cast<std::size_t>(j);
-                        __m128i bs, es;
-                        const int bPass = truncatesPair(
-                            _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(&uOverTanD[k]), vPair), overDivisorPair), boundBPair, bs);
-                        const __m128d bD = _mm_cvtepi32_pd(bs);
-                        const int inReach = _mm_movemask_pd(_mm_cmple_pd(_mm_and_pd(bD, magnitude), largestBPair));
-                        const int ePass = truncatesPair(
-                            _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(cosPair, bD), _mm_loadu_pd(&uD[k])), overSinPair), boundEPair, es);
-                        const int pass = bPass & inReach & ePass;
-                        for (int l = 0; l < 2; ++l) {
-                            if (pass >> l & 1)
-                                copy(out + 3 * l, lane(bs, l), lane(es, l));
-                            else
-                                fetch(out + 3 * l, k + static_cast<std::size_t>(l));
-                        }
-                    }
-                    if (j < jEnd) fetch(out, static_cast<std::size_t>(j));
+                    // Groups of pixels in the vector kernel, the rest one at a time.
+                    const int j = avx2 ? avx2::fetchGroups(steps, vD, j0, jEnd, d, out, fetch, copy)
+                                       : sse2::fetchGroups(steps, vD, j0, jEnd, d, out, fetch, copy);
+                    out += 3 * static_cast<std::size_t>(j - j0);
+                    for (int k = j; k < jEnd; ++k, out += 3) fetch(out, static_cast<std::size_t>(k));
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include "common/parallel.h"
 #include "common/processor.h"
+#include "transform/lanes.h"
 #include "transform/truncation.h"
 
 #include <cmath>
@@ -268,70 +269,22 @@ inline std::uint8_t blendValue(std::uint64_t top, std::uint64_t bottom, std::uin
     return static_cast<std::uint8_t>((top * wy + bottom * wy1) >> (2 * kWeightBits));
 }
 
-// Sixteen values at a time in SSE2 (every x86-64 has it), two to a register.
-std::size_t blendSixteensSse2(const std::uint64_t* top, const std::uint64_t* bottom, std::uint64_t wy, std::uint64_t wy1,
-                              std::uint8_t* out, std::size_t bytes) {
-    const __m128i wyV = _mm_set1_epi64x(static_cast<long long>(wy)), wy1V = _mm_set1_epi64x(static_cast<long long>(wy1));
-    const __m128i low27 = _mm_set1_epi64x((1 << kWeightBits) - 1), lowByte = _mm_set1_epi32(0xFF);
-    std::size_t k = 0;
-    for (; k + 16 <= bytes; k += 16) {
-        __m128i value[8];
-        for (int q = 0; q < 8; ++q) {
-            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k + 2 * q));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k + 2 * q));
-            const __m128i l = _mm_add_epi64(_mm_mul_epu32(_mm_and_si128(t, low27), wyV),
-                                            _mm_mul_epu32(_mm_and_si128(b, low27), wy1V));
-            const __m128i h = _mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(t, kWeightBits), wyV),
-                                            _mm_mul_epu32(_mm_srli_epi64(b, kWeightBits), wy1V));
-            value[q] = _mm_srli_epi64(_mm_add_epi64(h, _mm_srli_epi64(l, kWeightBits)), kWeightBits);
-        }
-        // Two registers of two values into one of four in order, low bytes only.
-        __m128i four[4];
-        for (int q = 0; q < 4; ++q)
-            four[q] = _mm_and_si128(
-                _mm_shuffle_epi32(_mm_or_si128(value[2 * q], _mm_slli_epi64(value[2 * q + 1], 32)), _MM_SHUFFLE(3, 1, 2, 0)),
-                lowByte);
-        const __m128i words = _mm_packs_epi32(four[0], four[1]), words1 = _mm_packs_epi32(four[2], four[3]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words1));
-    }
-    return k;
-}
-
-// The same sixteen at a time in AVX2, four to a register.
-__attribute__((target("avx2"))) std::size_t blendSixteensAvx2(const std::uint64_t* top, const std::uint64_t* bottom,
-                                                                 std::uint64_t wy, std::uint64_t wy1, std::uint8_t* out,
-                                                                 std::size_t bytes) {
-    const __m256i wyV = _mm256_set1_epi64x(static_cast<long long>(wy));
-    const __m256i wy1V = _mm256_set1_epi64x(static_cast<long long>(wy1));
-    const __m256i low27 = _mm256_set1_epi64x((1 << kWeightBits) - 1), lowByte = _mm256_set1_epi32(0xFF);
-    // After the packs the bytes stand in the order 0 4 1 5 8 12 9 13 2 6 3 7 10 14 11 15.
-    const __m128i inOrder = _mm_setr_epi8(0, 2, 8, 10, 1, 3, 9, 11, 4, 6, 12, 14, 5, 7, 13, 15);
-    std::size_t k = 0;
-    for (; k + 16 <= bytes; k += 16) {
-        __m256i value[4];
-        for (int q = 0; q < 4; ++q) {
-            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + k + 4 * q));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + k + 4 * q));
-            const __m256i l = _mm256_add_epi64(_mm256_mul_epu32(_mm256_and_si256(t, low27), wyV),
-                                               _mm256_mul_epu32(_mm256_and_si256(b, low27), wy1V));
-            const __m256i h = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(t, kWeightBits), wyV),
-                                               _mm256_mul_epu32(_mm256_srli_epi64(b, kWeightBits), wy1V));
-            value[q] = _mm256_srli_epi64(_mm256_add_epi64(h, _mm256_srli_epi64(l, kWeightBits)), kWeightBits);
-        }
-        const __m256i pairs = _mm256_and_si256(_mm256_or_si256(value[0], _mm256_slli_epi64(value[1], 32)), lowByte);
-        const __m256i pairs1 = _mm256_and_si256(_mm256_or_si256(value[2], _mm256_slli_epi64(value[3], 32)), lowByte);
-        const __m256i words = _mm256_packus_epi32(pairs, pairs1);
-        const __m256i bytes8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                         _mm_shuffle_epi8(_mm256_castsi256_si128(bytes8), inOrder));
-    }
-    return k;
-}
+// Sixteen values at a time in the vector kernel, in SSE2 or AVX2.
+namespace sse2 {
+using Lanes = Sse2Lanes;
+#include "transform/blend_kernel.inc"
+} // namespace sse2
+QUORVEL_BEGIN_AVX2
+namespace avx2 {
+using Lanes = Avx2Lanes;
+#include "transform/blend_kernel.inc"
+} // namespace avx2
+QUORVEL_END_AVX2
 
 void blendRow(const std::uint64_t* top, const std::uint64_t* bottom, std::uint64_t wy, std::uint64_t wy1,
               std::uint8_t* out, std::size_t bytes) {
-    std::size_t k = processorHasAvx2() ? blendSixteensAvx2(top, bottom, wy, wy1, out, bytes)
-                                       : blendSixteensSse2(top, bottom, wy, wy1, out, bytes);
+    std::size_t k = processorHasAvx2() ? avx2::blendSixteens(top, bottom, wy, wy1, out, bytes)
+                                       : sse2::blendSixteens(top, bottom, wy, wy1, out, bytes);
     for (; k < bytes; ++k) out[k] = blendValue(top[k], bottom[k], wy, wy1);
 }
 
