@@ -1,4 +1,6 @@
-// PixelAllocator: memory for picture-sized buffers. A large buffer is taken
+// PixelAllocator: memory for picture-sized buffers and the fixed working
+// buffers. Every buffer starts as zeros the kernel has not yet handed out:
+// a page costs nothing until it is first touched. A large buffer is taken
 // 2 MiB-aligned and marked for huge pages, so filling a 390 MB zoom result
 // costs a few hundred page faults instead of a hundred thousand.
 #pragma once
@@ -10,8 +12,9 @@
 
 namespace quorvel {
 
+// `bytes` of zeros; released with the same size.
 void* allocatePixelMemory(std::size_t bytes);
-void releasePixelMemory(void* p) noexcept;
+void releasePixelMemory(void* p, std::size_t bytes) noexcept;
 
 template <class T>
 struct PixelAllocator {
@@ -23,9 +26,9 @@ struct PixelAllocator {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
         return static_cast<T*>(allocatePixelMemory(n * sizeof(T)));
     }
-    void deallocate(T* p, std::size_t) noexcept { releasePixelMemory(p); }
-    // Growing a buffer leaves the new bytes as they are: whoever asks for them
-    // fills them (a huge buffer is not written twice).
+    void deallocate(T* p, std::size_t n) noexcept { releasePixelMemory(p, n * sizeof(T)); }
+    // Growing a buffer leaves the new bytes as they are, zeros: whoever asks
+    // for other values fills them (a huge buffer is not written twice).
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;

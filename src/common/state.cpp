@@ -3,8 +3,9 @@
 namespace quorvel {
 
 WorkingState::WorkingState()
-    : RawBuffer(kRawBufferBytes, 0),
-      ColorGrid(static_cast<std::size_t>(kGridColumns) * kGridRows, 0),
-      GrayGrid(static_cast<std::size_t>(kGridColumns) * kGridRows, 0) {}
+    // Sized, not filled: the allocator's memory already reads as zeros.
+    : RawBuffer(kRawBufferBytes),
+      ColorGrid(static_cast<std::size_t>(kGridColumns) * kGridRows),
+      GrayGrid(static_cast<std::size_t>(kGridColumns) * kGridRows) {}
 
 } // namespace quorvel

@@ -37,9 +37,10 @@ struct WorkingState {
 
     PictureSettings settings;
 
-    std::vector<std::uint8_t> RawBuffer;  // kRawBufferBytes, never cleared
+    // The buffers start as zeros that cost nothing until a page is written.
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> RawBuffer; // kRawBufferBytes, never cleared
     std::int64_t RawFileSize = 0;         // true length of the raw file last read
-    std::vector<Colour> ColorGrid;        // kGridColumns x kGridRows, column-major
+    std::vector<Colour, PixelAllocator<Colour>> ColorGrid; // kGridColumns x kGridRows, column-major
 
     float AutoRoot = 0.0f;
     std::int32_t AutoWidth = 0;

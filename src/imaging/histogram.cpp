@@ -169,7 +169,7 @@ void fillGrayGrid(WorkingState& working, const Bitmap& picture) {
     const std::int32_t columns = std::max(picture.width(), kGridColumns);
     working.GrayGridRows = std::max(picture.height(), kGridRows);
     const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(working.GrayGridRows);
-    if (working.GrayGrid.size() < cells) working.GrayGrid.resize(cells, 0);
+    if (working.GrayGrid.size() < cells) working.GrayGrid.resize(cells); // the new cells are zeros
     const int width = picture.width();
     // A band of rows fills its own rows of every column.
     forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
