@@ -348,9 +348,56 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
     return out;
 }
 
+namespace {
+
+// A 24-bit or 5-5-5 / 5-6-5 picture, uncompressed, whose rows are stored as
+// the bitmap stores them: read from the file straight into the bitmap, with
+// no second copy of the picture in memory. Anything else (or any doubt):
+// nothing, and the whole file goes through decodeBmp.
+std::optional<Bitmap> readRowsInPlace(const RegularFile& file, std::span<const std::uint8_t> start) {
+    const Reader in(start);
+    Header h;
+    try {
+        h = readHeader(in);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    const bool sameRows = h.compression != kRle8 && h.compression != kRle4 &&
+                          (h.bits == 24 || (h.bits == 16 && formatOf(h) != PixelFormat::Rgb24));
+    if (!sameRows || h.width <= 0 || h.height <= 0 || !pictureSizeAllowed(h.width, h.height) || !in.has(10, 4))
+        return std::nullopt;
+    const std::uint64_t pixelsAt = in.u32(10);
+    if (pixelsAt < h.tableStart || pixelsAt > file.length() || uncompressedBytes(h) > file.length() - pixelsAt)
+        return std::nullopt;
+    Bitmap out = Bitmap::unfilled(static_cast<int>(h.width), static_cast<int>(h.height), formatOf(h));
+    const std::size_t rowBytes = (static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.bits) + 7) / 8;
+    const std::size_t padding = out.stride() - rowBytes;
+    // Each file row into its bitmap row; the padding of the file's rows into
+    // a scratch buffer, so the bitmap's padding stays zero.
+    std::vector<std::uint8_t> scratch(padding);
+    std::vector<RegularFile::Run> runs;
+    runs.reserve(2 * static_cast<std::size_t>(h.height));
+    for (std::int64_t fileRow = 0; fileRow < h.height; ++fileRow) {
+        const int y = static_cast<int>(h.topDown ? fileRow : h.height - 1 - fileRow);
+        runs.push_back({out.row(y), rowBytes});
+        if (fileRow + 1 < h.height && padding > 0) runs.push_back({scratch.data(), padding});
+    }
+    file.readRuns(pixelsAt, runs);
+    return out;
+}
+
+} // namespace
+
 Bitmap loadBmpFile(const std::string& path) {
     const std::uint64_t largest = static_cast<std::uint64_t>(kMaxPicturePixels) * 4 + (1u << 20);
-    const FileBytes bytes = readWholeFile(path, largest, kBitmapNotValid);
+    const RegularFile file(path);
+    if (file.length() > largest) throw Error(kBitmapNotValid);
+    // The headers lie in the first few hundred bytes.
+    FileBytes start(static_cast<std::size_t>(std::min<std::uint64_t>(file.length(), 1u << 16)));
+    file.readStart(start.data(), start.size());
+    if (std::optional<Bitmap> picture = readRowsInPlace(file, start)) return std::move(*picture);
+    FileBytes bytes(static_cast<std::size_t>(file.length()));
+    file.readStart(bytes.data(), bytes.size());
     return decodeBmp(bytes);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
     // cannotOpen(path, "the file could not be read to its end") when the file
     // holds fewer now.
     void readStart(std::uint8_t* into, std::size_t size) const;
+    // Fills each of `runs` in turn from the file's bytes at `offset` on; throws
+    // as readStart does when the file ends first.
+    struct Run {
+        std::uint8_t* bytes;
+        std::size_t length;
+    };
+    void readRuns(std::uint64_t offset, std::span<const Run> runs) const;
 
 private:
     std::string path_;

@@ -106,14 +106,16 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<Colour> co
     for (int y = 1; y < height_; ++y) std::copy(row(0), row(0) + stride_, row(y));
 }
 
-Bitmap Bitmap::unfilled(int width, int height) {
+Bitmap Bitmap::unfilled(int width, int height, PixelFormat format) {
     requirePictureSize("The picture", width, height);
     Bitmap b;
     b.width_ = width;
     b.height_ = height;
-    b.stride_ = (static_cast<std::size_t>(width) * 24 + 31) / 32 * 4;
+    b.format_ = format;
+    const auto bits = static_cast<std::size_t>(bitsPerPixel(format));
+    b.stride_ = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
     b.pixels_.resize(b.stride_ * static_cast<std::size_t>(height));
-    const std::size_t used = 3 * static_cast<std::size_t>(width);
+    const std::size_t used = (static_cast<std::size_t>(width) * bits + 7) / 8;
     if (used != b.stride_)
         for (int y = 0; y < height; ++y) std::fill(b.row(y) + used, b.row(y) + b.stride_, std::uint8_t{0});
     return b;

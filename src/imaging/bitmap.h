@@ -41,9 +41,10 @@ public:
     Bitmap(int width, int height, PixelFormat format = PixelFormat::Rgb24,
            std::vector<Colour> colourTable = {});
 
-    // A 24-bit bitmap whose pixels are not set: for a command that writes
-    // every pixel itself (rows' padding is zero). Same size limit.
-    static Bitmap unfilled(int width, int height);
+    // A bitmap whose pixels are not set: for a command that writes every
+    // pixel itself (rows' padding is zero), in a format without a colour
+    // table. Same size limit.
+    static Bitmap unfilled(int width, int height, PixelFormat format = PixelFormat::Rgb24);
 
     int width() const { return width_; }
     int height() const { return height_; }

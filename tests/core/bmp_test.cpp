@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <random>
+#include <unistd.h>
 
 namespace quorvel {
 namespace {
@@ -293,6 +296,79 @@ TEST(BmpDamage, RandomByteDamageNeverEscapesTheError) {
         } catch (const Error&) {
         }
     }
+}
+
+// loadBmpFile reads the rows of some formats straight from the file into the
+// bitmap: from a file it must give exactly what decodeBmp gives of the bytes,
+// the same bitmap (padding included) or the same error.
+std::string outcomeOfFile(const Bytes& bytes, Bitmap* loaded) {
+    const std::string path = (std::filesystem::temp_directory_path() / ("quorvel-bmp-" + std::to_string(::getpid()) + ".bmp")).string();
+    test::writeFile(path, bytes);
+    std::string outcome = "loaded";
+    try {
+        *loaded = loadBmpFile(path);
+    } catch (const Error& e) {
+        outcome = e.what();
+    }
+    std::filesystem::remove(path);
+    return outcome;
+}
+
+void expectFileAsBytes(const Bytes& bytes, const std::string& what) {
+    Bitmap fromBytes, fromFile;
+    std::string bytesOutcome = "loaded";
+    try {
+        fromBytes = decodeBmp(bytes);
+    } catch (const Error& e) {
+        bytesOutcome = e.what();
+    }
+    ASSERT_EQ(outcomeOfFile(bytes, &fromFile), bytesOutcome) << what;
+    ASSERT_EQ(fromFile, fromBytes) << what;
+}
+
+TEST_P(BmpVariant, FromAFileAsFromItsBytes) { expectFileAsBytes(buildBmp(GetParam().layout), GetParam().desc); }
+
+TEST(BmpFile, RowsReadInPlaceKeepZeroPaddingAndEveryTruncationFailsAsInMemory) {
+    // 301 pixels of 24 bits leave 1 byte of padding a row, of 16 bits 2; a
+    // picture of more than 64 KiB puts its rows past the headers' first read.
+    const auto picture = [](int width, int height, int bits, std::vector<std::uint32_t> masks, bool topDown) {
+        BmpLayout s;
+        s.width = width;
+        s.height = height;
+        s.bits = bits;
+        s.topDown = topDown;
+        if (!masks.empty()) {
+            s.compression = 3;
+            s.masks = std::move(masks);
+        }
+        for (int y = 0; y < height; ++y) {
+            Bytes row(static_cast<std::size_t>(width * bits / 8));
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 31 + static_cast<std::size_t>(y) * 7);
+            s.rows.push_back(row);
+        }
+        return buildBmp(s);
+    };
+    const std::vector<std::pair<const char*, Bytes>> files = {
+        {"24-bit bottom-up", picture(301, 90, 24, {}, false)},
+        {"24-bit top-down", picture(301, 90, 24, {}, true)},
+        {"16-bit 5-5-5", picture(301, 5, 16, {}, false)},
+        {"16-bit 5-6-5 fields", picture(301, 5, 16, {0xF800, 0x07E0, 0x001F}, false)},
+        {"16-bit other fields", picture(7, 3, 16, {0x000F, 0x00F0, 0x0F00}, false)},
+    };
+    for (const auto& [what, bytes] : files) {
+        expectFileAsBytes(bytes, what);
+        // Padding bytes that are not zero in the file stay zero in the bitmap.
+        Bytes dirty = bytes;
+        const std::size_t pixelsAt = dirty[10] | (dirty[11] << 8) | (dirty[12] << 16);
+        const std::size_t rowBytes = (dirty[18] | (dirty[19] << 8)) * std::size_t{dirty[28]} / 8u;
+        const std::size_t stride = (rowBytes + 3) / 4 * 4;
+        for (std::size_t at = pixelsAt; at < dirty.size(); ++at)
+            if ((at - pixelsAt) % stride >= rowBytes) dirty[at] = 0xA5;
+        expectFileAsBytes(dirty, std::string(what) + ", padding set");
+    }
+    const Bytes small = picture(5, 3, 24, {}, false);
+    for (std::size_t length = 0; length < small.size(); ++length)
+        expectFileAsBytes(Bytes(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(length)), "cut at " + std::to_string(length));
 }
 
 } // namespace
