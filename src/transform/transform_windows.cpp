@@ -33,9 +33,15 @@ void zoomPositionReported(PictureSettings& settings, ZoomWindowState& window, in
 
 Bitmap updateZoom(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
                   Interpolation interpolation) {
-    Bitmap result = zoomPicture(shownPixels(shown), settings.ZoomFactor, interpolation);
-    window.factorBoxColour = clWhite;
+    Bitmap result;
+    updateZoomInto(settings, window, shown, interpolation, result);
     return result;
+}
+
+void updateZoomInto(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
+                    Interpolation interpolation, Bitmap& result) {
+    zoomPictureInto(shownPixels(shown), settings.ZoomFactor, interpolation, result);
+    window.factorBoxColour = clWhite;
 }
 
 } // namespace quorvel

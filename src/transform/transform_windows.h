@@ -48,5 +48,8 @@ void zoomPositionReported(PictureSettings& settings, ZoomWindowState& window, in
 // its colour.
 Bitmap updateZoom(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
                   Interpolation interpolation);
+// The same into `result`, reusing its memory for a result of the same size.
+void updateZoomInto(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
+                    Interpolation interpolation, Bitmap& result);
 
 } // namespace quorvel

@@ -330,7 +330,7 @@ private:
 // Where the double lies farther than 16 * 2^-53 times the largest A from
 // every whole number, both truncate alike; elsewhere the value is formed in
 // the extended format exactly as the reference forms it.
-void blendInDoubles(const std::vector<Colour>& colours, std::size_t paddedWidth, const std::vector<BlendAxis>& columnAxes,
+void blendInDoubles(const Bitmap& source, const std::vector<BlendAxis>& columnAxes,
                     const std::vector<BlendAxis>& rowAxes, Bitmap& result) {
     const auto largestSum = [](const std::vector<BlendAxis>& axes) {
         long double largest = 0;
@@ -352,8 +352,11 @@ void blendInDoubles(const std::vector<Colour>& colours, std::size_t paddedWidth,
             const std::int64_t i1 = std::min(i0 + kBlendBlock, columns);
             const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
             HorizontalSums<double> sums(bytes);
+            // The source rows as Colours, the upper and the lower row of a result row each in its own.
+            PaddedRows upperRows(source), lowerRows(source);
+            std::int64_t upperY = -1;
             const auto form = [&](std::int64_t y, double* out) {
-                const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
+                const Colour* line = (y == upperY ? upperRows : lowerRows).at(y);
                 for (std::int64_t i = i0; i < i1; ++i) {
                     const BlendAxis& cx = columnAxes[static_cast<std::size_t>(i)];
                     const Colour a = line[cx.first], b = line[cx.second];
@@ -366,12 +369,13 @@ void blendInDoubles(const std::vector<Colour>& colours, std::size_t paddedWidth,
             };
             for (auto j = static_cast<std::size_t>(first); j < static_cast<std::size_t>(end); ++j) {
                 const BlendAxis& ry = rowAxes[j];
+                upperY = ry.first;
                 const double* top = sums.of(ry.first, form);
                 const double* bottom = sums.of(ry.second, form);
                 const auto wy = static_cast<double>(ry.weight), wy1 = static_cast<double>(ry.weight1);
                 std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
-                const Colour* upper = colours.data() + static_cast<std::size_t>(ry.first) * paddedWidth;
-                const Colour* lower = colours.data() + static_cast<std::size_t>(ry.second) * paddedWidth;
+                const Colour* upper = upperRows.at(ry.first);
+                const Colour* lower = lowerRows.at(ry.second);
                 const auto extended = [&](std::size_t k) {
                     const BlendAxis& cx = columnAxes[static_cast<std::size_t>(i0) + k / 3];
                     const std::size_t place = k % 3;
@@ -425,13 +429,6 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
     };
     if (!fill(columnAxes, source.width()) || !fill(rowAxes, source.height())) return false;
 
-    // The source as Colours once, with the column and row beyond its edges.
-    const std::size_t paddedWidth = static_cast<std::size_t>(source.width()) + 1;
-    std::vector<Colour> colours(paddedWidth * (static_cast<std::size_t>(source.height()) + 1), CLR_INVALID);
-    forEachChunk(source.height(), kZoomRowsAtATime, [&](std::int64_t first, std::int64_t end) {
-        for (auto y = static_cast<int>(first); y < end; ++y) source.readRow(y, colours.data() + static_cast<std::size_t>(y) * paddedWidth);
-    });
-
     // When every weight is a multiple of 2^-27 within 0 .. 1 (so at factor
     // 10), the extended format computes the blend exactly: each product of a
     // channel by a weight is a multiple of 2^-27 below 2^8 (35 bits, as
@@ -451,7 +448,7 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
     };
     std::vector<WholeAxis> column, row;
     if (!whole(columnAxes, column) || !whole(rowAxes, row)) {
-        blendInDoubles(colours, paddedWidth, columnAxes, rowAxes, result);
+        blendInDoubles(source, columnAxes, rowAxes, result);
         return true;
     }
 
@@ -465,8 +462,10 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
             // serves ten result rows), as whole numbers at scale 2^27, in the
             // result's byte order.
             HorizontalSums<std::uint64_t> sums(bytes);
+            PaddedRows upperRows(source), lowerRows(source);
+            std::int64_t upperY = -1;
             const auto form = [&](std::int64_t y, std::uint64_t* out) {
-                const Colour* line = colours.data() + static_cast<std::size_t>(y) * paddedWidth;
+                const Colour* line = (y == upperY ? upperRows : lowerRows).at(y);
                 for (std::int64_t i = i0; i < i1; ++i) {
                     const WholeAxis& cx = column[static_cast<std::size_t>(i)];
                     const Colour a = line[cx.first], b = line[cx.second];
@@ -477,6 +476,7 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
             };
             for (std::int64_t j = first; j < end; ++j) {
                 const WholeAxis& ry = row[static_cast<std::size_t>(j)];
+                upperY = ry.first;
                 const std::uint64_t* top = sums.of(ry.first, form);
                 const std::uint64_t* bottom = sums.of(ry.second, form);
                 std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
@@ -498,18 +498,24 @@ void ZoomBilinear(const Bitmap& source, Bitmap& result, float z) {
 }
 
 Bitmap zoomPicture(const Bitmap& source, float z, Interpolation interpolation) {
+    Bitmap result;
+    zoomPictureInto(source, z, interpolation, result);
+    return result;
+}
+
+void zoomPictureInto(const Bitmap& source, float z, Interpolation interpolation, Bitmap& result) {
     const ZoomSize size = zoomedSize(source.width(), source.height(), z);
     requirePictureSize("The zoomed picture", size.width, size.height);
     const bool bilinear = z > 1.0f && interpolation == Interpolation::Bilinear;
     // The row-wise versions write every pixel: the result need not be made white first.
-    Bitmap result = Bitmap::unfilled(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (bilinear ? zoomBilinearRows(source, result, z) : zoomNearestRows(source, result, z)) return result;
+    if (result.width() != size.width || result.height() != size.height || result.format() != PixelFormat::Rgb24)
+        result = Bitmap::unfilled(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (bilinear ? zoomBilinearRows(source, result, z) : zoomNearestRows(source, result, z)) return;
     result = Bitmap(static_cast<int>(size.width), static_cast<int>(size.height));
     if (bilinear)
         ZoomBilinearReference(source, result, z);
     else
         ZoomNearestReference(source, result, z);
-    return result;
 }
 
 } // namespace quorvel

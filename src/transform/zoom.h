@@ -44,5 +44,8 @@ void ZoomBilinearReference(const Bitmap& source, Bitmap& result, float z);
 // The zoomed picture: bilinear only for enlargements with "bilinear" chosen.
 // Throws quorvel::Error, before taking memory, when it would be too large.
 Bitmap zoomPicture(const Bitmap& source, float z, Interpolation interpolation);
+// The same into `result`, whose memory serves again when it already has the
+// zoomed size in 24 bits; on an error `result` is left as it was.
+void zoomPictureInto(const Bitmap& source, float z, Interpolation interpolation, Bitmap& result);
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "transform/transform_windows.h"
 
 #include "common/error.h"
+#include "support/random_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,33 @@ TEST(ZoomWindow, AFailedUpdateKeepsTheBoxColour) {
     const Picture wide(Bitmap(30000, 30, PixelFormat::Indexed1, {kBlack, kWhite}));
     EXPECT_THROW(updateZoom(settings, window, wide, Interpolation::None), Error);
     EXPECT_EQ(window.factorBoxColour, clYellow);
+}
+
+TEST(ZoomWindow, UpdatesOfOneSizeReuseTheResultsMemoryAndRefusalsKeepTheResult) {
+    PictureSettings settings;
+    ZoomWindowState window;
+    const Picture first(test::randomPicture(61, 37, PixelFormat::Rgb24, 3));
+    const Picture second(test::randomPicture(61, 37, PixelFormat::Rgb24, 4));
+    Bitmap result;
+    for (const auto& [position, interpolation] : {std::pair{20, Interpolation::Bilinear}, std::pair{17, Interpolation::Bilinear},
+                                                  std::pair{17, Interpolation::None}}) {
+        zoomPositionReported(settings, window, position);
+        updateZoomInto(settings, window, first, interpolation, result);
+        const std::uint8_t* memory = result.row(0);
+        updateZoomInto(settings, window, second, interpolation, result);
+        EXPECT_EQ(result.row(0), memory) << position;
+        EXPECT_EQ(result, updateZoom(settings, window, second, interpolation)) << position;
+    }
+    // A result of another size takes memory of its own; a refused one changes nothing.
+    zoomPositionReported(settings, window, 0);
+    updateZoomInto(settings, window, second, Interpolation::None, result);
+    EXPECT_EQ(result, zoomPicture(*second.shownBitmap(), settings.ZoomFactor, Interpolation::None));
+    const Bitmap before = result;
+    zoomPositionReported(settings, window, 20);
+    EXPECT_THROW(updateZoomInto(settings, window, Picture(Bitmap(30000, 30, PixelFormat::Indexed1, {kBlack, kWhite})),
+                                Interpolation::None, result),
+                 Error);
+    EXPECT_EQ(result, before);
 }
 
 } // namespace

@@ -72,6 +72,7 @@ void TForm4::open() {
     show();
     ui::runGuarded(dialogs_, this, [&] {
         const Bitmap* shown = shown_.shownBitmap();
+        zoomed_.reset();
         Image1->setPicture(shown ? std::make_shared<const Bitmap>(*shown) : nullptr);
     });
     zoomWindowOpened(state_);
@@ -87,7 +88,11 @@ void TForm4::Button2Click() {
     const Interpolation interpolation = RadioGroup1->itemIndex() == 0 ? Interpolation::Bilinear : Interpolation::None;
     ui::runGuarded(dialogs_, this, [&] {
         const ui::BusyCursor busy;
-        Image1->setPicture(std::make_shared<const Bitmap>(updateZoom(settings_, state_, shown_, interpolation)));
+        // The last result's memory serves again for one of the same size,
+        // unless something besides this window and its view still holds it.
+        if (!zoomed_ || zoomed_.use_count() > 2) zoomed_ = std::make_shared<Bitmap>();
+        updateZoomInto(settings_, state_, shown_, interpolation, *zoomed_);
+        Image1->setPicture(zoomed_);
     });
     applyState();
 }
@@ -95,6 +100,7 @@ void TForm4::Button2Click() {
 void TForm4::Button1Click() {
     hide();
     Image1->setPicture(nullptr);
+    zoomed_.reset();
 }
 
 } // namespace quorvel

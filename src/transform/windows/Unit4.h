@@ -8,6 +8,8 @@
 #include "ui/PictureView.h"
 #include "ui/RadioGroup.h"
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +52,7 @@ private:
     PictureSettings& settings_;
     const Picture& shown_;
     ZoomWindowState state_;
+    std::shared_ptr<Bitmap> zoomed_; // the last Update's result, shown by Image1
 };
 
 } // namespace quorvel
