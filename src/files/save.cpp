@@ -213,19 +213,30 @@ void ReplacingFile::write(std::span<const std::uint8_t> bytes) {
 
 void ReplacingFile::write(std::span<const std::span<const std::uint8_t>> pieces) {
     // Gathered writes, up to IOV_MAX pieces a call; a short write goes on
-    // where it stopped.
+    // where it stopped. A call writes at most kWriteBackStep bytes and starts
+    // their write-back at once, so the disk works while the rest is written
+    // and commit()'s fsync waits for less.
+    constexpr std::size_t kWriteBackStep = std::size_t{8} << 20;
     std::vector<iovec> pending;
     pending.reserve(pieces.size());
     for (const auto& piece : pieces)
-        if (!piece.empty()) pending.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+        for (std::size_t at = 0; at < piece.size(); at += kWriteBackStep)
+            pending.push_back({const_cast<std::uint8_t*>(piece.data() + at), std::min(kWriteBackStep, piece.size() - at)});
     std::size_t first = 0;
+    off_t written = ::lseek(fd_, 0, SEEK_CUR);
     while (first < pending.size()) {
-        const int count = static_cast<int>(std::min<std::size_t>(pending.size() - first, IOV_MAX));
+        int count = 0;
+        for (std::size_t bytes = 0; first + count < pending.size() && count < IOV_MAX &&
+                                    (count == 0 || bytes + pending[first + count].iov_len <= kWriteBackStep);)
+            bytes += pending[first + count++].iov_len;
         const ssize_t n = ::writev(fd_, pending.data() + first, count);
         if (n < 0) {
             if (errno == EINTR) continue;
             writeFailed("the write failed");
         }
+        // Only a start: where the file system cannot, the fsync does it all.
+        if (written >= 0) ::sync_file_range(fd_, written, n, SYNC_FILE_RANGE_WRITE);
+        if (written >= 0) written += n;
         auto left = static_cast<std::size_t>(n);
         while (first < pending.size() && left >= pending[first].iov_len) left -= pending[first++].iov_len;
         if (left > 0) {

@@ -536,5 +536,22 @@ TEST_F(ReplacingFiles, AWritePastTheFileSizeLimitFailsWithoutEndingTheProgram) {
     EXPECT_EQ(filesInDir(), 1u);
 }
 
+TEST_F(SaveFiles, LargeWritesInStepsKeepEveryByteInOrder) {
+    // Pieces small and large around the 8 MiB steps the write goes in: one
+    // longer than two steps, one ending just past a step, many small ones.
+    Bytes large(17u << 20), edge((8u << 20) + 3), small(4099);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 131 + i / 65537);
+    for (std::size_t i = 0; i < edge.size(); ++i) edge[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    for (std::size_t i = 0; i < small.size(); ++i) small[i] = static_cast<std::uint8_t>(i);
+    std::vector<std::span<const std::uint8_t>> pieces = {large, small, edge};
+    for (int i = 0; i < 2000; ++i) pieces.push_back(small);
+    pieces.push_back(large);
+    Bytes expected;
+    for (const auto& piece : pieces) expected.insert(expected.end(), piece.begin(), piece.end());
+    const std::string p = path("large.raw");
+    writeFileReplacing(p, pieces);
+    EXPECT_TRUE(readBytes(p) == expected);
+}
+
 } // namespace
 } // namespace quorvel
