@@ -160,6 +160,53 @@ void transpose(const std::uint8_t* src, std::size_t srcStride, std::uint8_t* dst
         for (int c = (r < fullRows ? fullColumns : 0); c < columns; ++c) dst[c * dstStride + r] = src[r * srcStride + c];
 }
 
+// GrayOf of a picture's rows, row-major.
+class RowLevels {
+public:
+    explicit RowLevels(const Bitmap& picture)
+        : picture_(picture), colours_(picture.format() == PixelFormat::Rgb24 ? 0 : static_cast<std::size_t>(picture.width())) {}
+    // The levels of rows y0 .. y0 + rows - 1 into out (rows * width bytes).
+    void of(int y0, int rows, std::uint8_t* out) {
+        const int width = picture_.width();
+        for (int r = 0; r < rows; ++r) {
+            std::uint8_t* levels = out + static_cast<std::size_t>(r) * width;
+            if (picture_.format() == PixelFormat::Rgb24) {
+                grayLevels24(picture_.row(y0 + r), width, levels);
+                continue;
+            }
+            picture_.readRow(y0 + r, colours_.data());
+            for (int x = 0; x < width; ++x) levels[x] = GrayOf(colours_[static_cast<std::size_t>(x)]);
+        }
+    }
+
+private:
+    const Bitmap& picture_;
+    std::vector<Colour> colours_;
+};
+
+// Four tallies of every level, summed at the end, so that runs of one level
+// do not wait on each other's increments.
+using Tallies = std::array<std::array<std::int32_t, 256>, 4>;
+
+void tally(const std::uint8_t* levels, std::size_t count, Tallies& counts) {
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        ++counts[0][levels[i]];
+        ++counts[1][levels[i + 1]];
+        ++counts[2][levels[i + 2]];
+        ++counts[3][levels[i + 3]];
+    }
+    for (; i < count; ++i) ++counts[0][levels[i]];
+}
+
+// The totals of the tallies of every run; whole numbers add up to the same
+// totals in any order.
+void sumTallies(const std::vector<Tallies>& tallies, std::array<std::int32_t, 256>& histogram) {
+    histogram = {};
+    for (const Tallies& counts : tallies)
+        for (std::size_t v = 0; v < 256; ++v) histogram[v] += counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+}
+
 // Columns the histogram's threads take at a time.
 constexpr std::int64_t kHistogramColumns = 256;
 
@@ -173,19 +220,11 @@ void fillGrayGrid(WorkingState& working, const Bitmap& picture) {
     const int width = picture.width();
     // A band of rows fills its own rows of every column.
     forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
-        std::vector<Colour> colours(static_cast<std::size_t>(width));
+        RowLevels levels(picture);
         std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
         for (int y0 = static_cast<int>(first); y0 < end; y0 += kGridBandRows) {
             const int rows = std::min(kGridBandRows, picture.height() - y0);
-            for (int r = 0; r < rows; ++r) {
-                std::uint8_t* levels = band.data() + static_cast<std::size_t>(r) * width;
-                if (picture.format() == PixelFormat::Rgb24) {
-                    grayLevels24(picture.row(y0 + r), width, levels);
-                    continue;
-                }
-                picture.readRow(y0 + r, colours.data());
-                for (int x = 0; x < width; ++x) levels[x] = GrayOf(colours[static_cast<std::size_t>(x)]);
-            }
+            levels.of(y0, rows, band.data());
             if (width > 0)
                 transpose(band.data(), static_cast<std::size_t>(width), &working.GrayGrid[grayGridIndex(working, 0, y0)],
                           static_cast<std::size_t>(working.GrayGridRows), rows, width);
@@ -200,33 +239,16 @@ void readGridBand(const WorkingState& working, std::int32_t y0, int rows, std::i
 }
 
 void countHistogram(WorkingState& working, std::int32_t width, std::int32_t height) {
-
-    // Column by column: each column's cells lie together.
-    // Four counts of every level, summed at the end, so that runs of one
-    // level do not wait on each other's increments.
-    // Each run of columns counts into tallies of its own; whole numbers add up
-    // to the same totals in any order.
-    using Tallies = std::array<std::array<std::int32_t, 256>, 4>;
+    // Column by column: each column's cells lie together. Each run of
+    // columns counts into tallies of its own.
     const std::int64_t chunks = width > 0 ? (width - 1) / kHistogramColumns + 1 : 0;
     std::vector<Tallies> tallies(static_cast<std::size_t>(chunks));
     forEachChunk(width, kHistogramColumns, [&](std::int64_t first, std::int64_t end) {
         Tallies& counts = tallies[static_cast<std::size_t>(first / kHistogramColumns)];
-        counts = {};
-        for (auto x = static_cast<std::int32_t>(first); x < end; ++x) {
-            const std::uint8_t* column = &working.GrayGrid[grayGridIndex(working, x, 0)];
-            std::int32_t y = 0;
-            for (; y + 4 <= height; y += 4) {
-                ++counts[0][column[y]];
-                ++counts[1][column[y + 1]];
-                ++counts[2][column[y + 2]];
-                ++counts[3][column[y + 3]];
-            }
-            for (; y < height; ++y) ++counts[0][column[y]];
-        }
+        for (auto x = static_cast<std::int32_t>(first); x < end; ++x)
+            tally(&working.GrayGrid[grayGridIndex(working, x, 0)], static_cast<std::size_t>(std::max(height, 0)), counts);
     });
-    working.Histogram = {};
-    for (const Tallies& counts : tallies)
-        for (std::size_t v = 0; v < 256; ++v) working.Histogram[v] += counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+    sumTallies(tallies, working.Histogram);
 }
 
 std::int32_t largestCount(const std::array<std::int32_t, 256>& histogram) {
@@ -261,8 +283,22 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
     Bitmap result = picture.format() == PixelFormat::Rgb24 && !picture.empty()
                         ? Bitmap::unfilled(picture.width(), picture.height())
                         : picture;
-    fillGrayGrid(working, picture);
-    countHistogram(working, picture.width(), picture.height());
+    // The levels by bands of rows, counted, then formed again for the
+    // mapping: no command reads GrayGrid without filling it first, so the
+    // grid's layout is of no use here and the levels need no transposes.
+    const std::int64_t bands = picture.height() > 0 ? (picture.height() - 1) / kGridBandRows + 1 : 0;
+    std::vector<Tallies> tallies(static_cast<std::size_t>(bands));
+    forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
+        RowLevels levels(picture);
+        std::vector<std::uint8_t> band(static_cast<std::size_t>(picture.width()) * kGridBandRows);
+        Tallies& counts = tallies[static_cast<std::size_t>(first / kGridBandRows)];
+        for (int y0 = static_cast<int>(first); y0 < end; y0 += kGridBandRows) {
+            const int rows = std::min(kGridBandRows, picture.height() - y0);
+            levels.of(y0, rows, band.data());
+            tally(band.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(picture.width()), counts);
+        }
+    });
+    sumTallies(tallies, working.Histogram);
     std::int32_t running = 0;
     for (std::size_t v = 0; v < 256; ++v) working.CumulativeHistogram[v] = running += working.Histogram[v];
     working.HistogramMax = largestCount(working.CumulativeHistogram);
@@ -281,10 +317,11 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
     const std::int32_t width = picture.width();
     // A band of rows writes its own rows of the result.
     forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
+        RowLevels rowLevels(picture);
         std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
         for (int y0 = static_cast<int>(first); y0 < end; y0 += kGridBandRows) {
             const int rows = std::min(kGridBandRows, picture.height() - y0);
-            readGridBand(working, y0, rows, width, band.data());
+            rowLevels.of(y0, rows, band.data());
             for (int r = 0; r < rows; ++r) {
                 const std::uint8_t* levels = band.data() + static_cast<std::size_t>(r) * width;
                 const int y = y0 + r;

@@ -45,7 +45,8 @@ Bitmap histogramOf(WorkingState& working, const Bitmap& picture);
 
 // Equalization: every pixel becomes the gray (CumulativeHistogram[v] * 255) /
 // HistogramMax of its level v, written into a copy of `picture` in its own
-// pixel format. Fills GrayGrid, Histogram, CumulativeHistogram, HistogramMax.
+// pixel format. Fills Histogram, CumulativeHistogram, HistogramMax; GrayGrid
+// is left as it was (every command that reads it fills it first).
 Bitmap equalize(WorkingState& working, const Bitmap& picture);
 
 } // namespace quorvel

@@ -81,6 +81,9 @@ TEST_P(AtThreads, GrayLevelsHistogramAndEqualizationHoldEveryPixel) {
     for (const Bitmap& picture : {randomPicture(613, 389, PixelFormat::Rgb24, 5), randomPicture(1401, 131, PixelFormat::Indexed8, 6)}) {
         WorkingState working;
         const Bitmap equalized = equalize(working, picture);
+        const std::array<std::int32_t, 256> equalizedCounts = working.Histogram;
+        fillGrayGrid(working, picture);
+        countHistogram(working, picture.width(), picture.height());
         std::array<std::int32_t, 256> counts{};
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) {
@@ -89,6 +92,7 @@ TEST_P(AtThreads, GrayLevelsHistogramAndEqualizationHoldEveryPixel) {
                 ++counts[level];
             }
         ASSERT_EQ(working.Histogram, counts);
+        ASSERT_EQ(equalizedCounts, counts);
         Bitmap expected = picture;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) {
