@@ -474,12 +474,28 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
                             channelAt(a, place) * cx.weight + channelAt(b, place) * cx.weight1;
                 }
             };
+            // A row whose weights are 1 and 0 (or 0 and 1) holds T >> 27 of the
+            // one source row it takes in full (N = T * 2^27), so a later row
+            // taking the same source row in full is the same bytes, copied
+            // (at factor 10 the last row of each ten and the first of the next).
+            constexpr std::uint64_t kWhole = std::uint64_t{1} << kWeightBits;
+            std::int64_t plainSource = -1, plainRow = -1;
             for (std::int64_t j = first; j < end; ++j) {
                 const WholeAxis& ry = row[static_cast<std::size_t>(j)];
+                std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
+                const bool takesFirst = ry.weight == kWhole && ry.weight1 == 0;
+                if (takesFirst || (ry.weight == 0 && ry.weight1 == kWhole)) {
+                    const std::int64_t taken = takesFirst ? ry.first : ry.second;
+                    if (taken == plainSource) {
+                        std::memcpy(out, result.row(static_cast<int>(plainRow)) + 3 * i0, bytes);
+                        continue;
+                    }
+                    plainSource = taken;
+                    plainRow = j;
+                }
                 upperY = ry.first;
                 const std::uint64_t* top = sums.of(ry.first, form);
                 const std::uint64_t* bottom = sums.of(ry.second, form);
-                std::uint8_t* out = result.row(static_cast<int>(j)) + 3 * i0;
                 blendRow(top, bottom, ry.weight, ry.weight1, out, bytes);
             }
         }
