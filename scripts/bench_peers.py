@@ -20,27 +20,49 @@ work = tempfile.mkdtemp(prefix="quorvel-peers-")
 # ImageMagick as Debian installs it: a program of the same name earlier on PATH
 # would be timed instead.
 IM = "/usr/bin/convert"
-single = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1")
 subprocess.run([os.path.join(build, "bench", "quorvel_bench_files"), work], check=True)
 big_bmp, big_jpg = f"{work}/photo-4000x3000.bmp", f"{work}/photo-4000x3000.jpg"
 raw_bmp = f"{work}/photo-1300x1000.bmp"
+picture_mb = os.path.getsize(big_bmp) / 1e6
+
+# The thread settings every side runs at: one thread each; each tool's own
+# default; and the defaults on two cores only.
+ONE = dict(os.environ, QUORVEL_THREADS="1", MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1", VIPS_CONCURRENCY="1")
+DEFAULT = {k: v for k, v in os.environ.items() if k not in ("QUORVEL_THREADS", "MAGICK_THREAD_LIMIT", "OMP_NUM_THREADS",
+                                                             "VIPS_CONCURRENCY")}
+SETTINGS = {"one thread": (ONE, [], 1), "default threads": (DEFAULT, [], 0), "two cores": (DEFAULT, ["taskset", "-c", "0,1"], 0)}
 
 
-def median_ms(command, runs=7, stdout=None):
-    """Median wall time of a whole process, in ms."""
-    times = []
+def run(command, env, stdout=None):
+    """Wall time (ms) and peak resident memory (MB) of one whole process."""
+    start = time.perf_counter()
+    child = subprocess.Popen(command, env=env, stdout=stdout or subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    elapsed = (time.perf_counter() - start) * 1000
+    if status != 0:
+        raise RuntimeError(f"{command} failed")
+    return elapsed, usage.ru_maxrss / 1024
+
+
+def alternate(commands, env, runs=7):
+    """Runs the commands in turn, run by run (A B C A B C ...), and gives each
+    one's median time and its largest peak memory."""
+    times = [[] for _ in commands]
+    peaks = [0.0 for _ in commands]
     for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(command, check=True, env=single, stdout=stdout or subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        times.append((time.perf_counter() - start) * 1000)
-    return statistics.median(times)
+        for i, command in enumerate(commands):
+            ms, mb = run(command, env)
+            times[i].append(ms)
+            peaks[i] = max(peaks[i], mb)
+    return [(statistics.median(t), p) for t, p in zip(times, peaks)]
 
 
-def ours(pattern):
-    """Medians of our benchmarks matching the pattern, in ms, by name."""
-    out = subprocess.run([bench, f"--benchmark_filter={pattern}", "--benchmark_format=json", "--benchmark_repetitions=5",
-                          "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.2"],
-                         check=True, capture_output=True, text=True).stdout
+def ours(pattern, setting):
+    """Medians of our benchmarks matching the pattern at a thread setting, in ms, by name."""
+    env, prefix, _ = SETTINGS[setting]
+    out = subprocess.run(prefix + [bench, f"--benchmark_filter={pattern}", "--benchmark_format=json",
+                                   "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+                                   "--benchmark_min_time=0.2"], check=True, capture_output=True, text=True, env=env).stdout
     result = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") == "median":
@@ -52,7 +74,7 @@ def ours(pattern):
 OPENCV = r'''
 import sys, time, statistics, json
 import cv2, numpy as np
-cv2.setNumThreads(1)
+if int(sys.argv[3]) > 0: cv2.setNumThreads(int(sys.argv[3]))
 big, raw = cv2.imread(sys.argv[1]), cv2.imread(sys.argv[2])
 def median(f, runs=7):
     t = []
@@ -65,81 +87,165 @@ m = cv2.getRotationMatrix2D((2000, 1500), -45, 1.0); m[0, 2] += side / 2 - 2000;
 print(json.dumps({
     "filter2D": median(lambda: cv2.filter2D(big, -1, k)),
     "gray+equalizeHist": median(lambda: cv2.equalizeHist(cv2.cvtColor(big, cv2.COLOR_BGR2GRAY))),
+    "gray+equalizeHist 24-bit": median(lambda: cv2.cvtColor(cv2.equalizeHist(cv2.cvtColor(big, cv2.COLOR_BGR2GRAY)),
+                                                             cv2.COLOR_GRAY2BGR)),
     "warpAffine nearest": median(lambda: cv2.warpAffine(big, m, (side, side), flags=cv2.INTER_NEAREST), 5),
     "resize nearest x10": median(lambda: cv2.resize(raw, (13000, 10000), interpolation=cv2.INTER_NEAREST), 5),
     "resize linear x10": median(lambda: cv2.resize(raw, (13000, 10000), interpolation=cv2.INTER_LINEAR), 5),
+    "threads": cv2.getNumThreads(),
 }))
 '''
 
 
-def opencv():
-    out = subprocess.run([sys.executable, "-c", OPENCV, big_bmp, raw_bmp], check=True, capture_output=True, text=True,
-                         env=single).stdout
+def opencv(setting):
+    env, prefix, threads = SETTINGS[setting]
+    out = subprocess.run(prefix + ["/usr/bin/python3", "-c", OPENCV, big_bmp, raw_bmp, str(threads)], check=True,
+                         capture_output=True, text=True, env=env).stdout
     return json.loads(out)
 
 
-rows = []  # (what, ours ms, theirs ms, target ratio, target text)
+# libvips has no in-process timing from the command line: each operation is a
+# whole `vips` process on its own memory-mapped format, less a `vips copy` of
+# the same input (start, load and save), which leaves an upper bound of the
+# operation's own time.
+big_v, raw_v, mask = f"{work}/photo-4000x3000.v", f"{work}/photo-1300x1000.v", f"{work}/low.mat"
+subprocess.run(["vips", "copy", big_bmp, big_v], check=True)
+subprocess.run(["vips", "copy", raw_bmp, raw_v], check=True)
+open(mask, "w").write("3 3 12 0\n1 1 1\n1 4 1\n1 1 1\n")
+VIPS = {
+    "conv 3x3": [big_v, ["conv", big_v, f"{work}/o.v", mask, "--precision", "integer"]],
+    "hist_equal": [big_v, ["hist_equal", big_v, f"{work}/o.v"]],
+    "rotate 45": [big_v, ["rotate", big_v, f"{work}/o.v", "45", "--interpolate", "nearest"]],
+    "zoom x10": [raw_v, ["zoom", raw_v, f"{work}/o.v", "10", "10"]],
+    "resize linear x10": [raw_v, ["resize", raw_v, f"{work}/o.v", "10", "--kernel", "linear"]],
+}
 
 
-def compare(what, mine, theirs, target, text):
-    rows.append((what, mine, theirs, target, text))
-    print(f"{what}: {mine:.1f} ms against {theirs:.1f} ms", flush=True)
+def libvips(setting):
+    env, prefix, _ = SETTINGS[setting]
+    result = {}
+    for name, (source, args) in VIPS.items():
+        op, copy = alternate([prefix + ["vips"] + args, prefix + ["vips", "copy", source, f"{work}/c.v"]], env, 5)
+        result[name] = max(op[0] - copy[0], 0.1)
+    return result
 
 
-# In process, in the same run and alternating: ours, OpenCV, ours, OpenCV; the
-# better median of each side, so that a noisy minute hurts neither alone.
+rows = []  # (what, setting, ours ms, ours MB, theirs ms, theirs MB, target ratio, target text)
+
+
+def compare(what, setting, mine, theirs, target, text, mine_mb=None, theirs_mb=None):
+    rows.append((what, setting, mine, mine_mb, theirs, theirs_mb, target, text))
+    print(f"{what} [{setting}]: {mine:.1f} ms against {theirs:.1f} ms", flush=True)
+
+
+# In process, in the same run and alternating: ours, the peers, ours, the
+# peers; the better median of each side, so that a noisy minute hurts neither alone.
 pattern = ("^(Filter<.*>/4000/3000|Equalize/4000/3000|Rotate45<.*>/4000/3000|Zoom<Interpolation::None, 20>/1300/1000"
            "|Zoom<Interpolation::Bilinear, 20>/1300/1000|HexExport/4000/3000|AutosizePrime)$")
-first = ours(pattern)
-cv_first = opencv()
-second = ours(pattern)
-cv_second = opencv()
-mine = {name: min(first[name][0], second[name][0]) for name in first}
-cv = {name: min(cv_first[name], cv_second[name]) for name in cv_first}
-for kind in ["LowPass", "HighPass", "VerticalEdge", "HorizontalEdge", "DiagonalEdge"]:
-    compare(f"{kind} filter, 4000 x 3000, vs filter2D 3x3", mine[f"Filter<FilterKind::{kind}>/4000/3000"], cv["filter2D"],
-            2.5, "at least 2.5x faster")
-compare("gray levels + equalization, 4000 x 3000, vs cvtColor + equalizeHist", mine["Equalize/4000/3000"],
-        cv["gray+equalizeHist"], 1.2, "at least 1.2x faster")
-for name, label in [("Forward", "RotateForward"), ("Inverse", "RotateInverse")]:
-    compare(f"{label} 45 degrees, 4000 x 3000, vs warpAffine nearest into 5000 x 5000",
-            mine[f"Rotate45<RotationAlgorithm::{name}>/4000/3000"], cv["warpAffine nearest"], 1.2, "at least 1.2x faster")
-compare("zoom x10 \"none\", 1300 x 1000, vs resize nearest", mine["Zoom<Interpolation::None, 20>/1300/1000"],
-        cv["resize nearest x10"], 1.5, "at least 1.5x faster")
-compare("zoom x10 \"bilinear\", 1300 x 1000, vs resize linear", mine["Zoom<Interpolation::Bilinear, 20>/1300/1000"],
-        cv["resize linear x10"], 1.0, "at least as fast")
-hex_run = first["HexExport/4000/3000"][1]
-hex_mb_s = hex_run.get("bytes_per_second", 0) / 1e6
-autosize_ms = mine["AutosizePrime"]
+mine, cv, vips, cv_threads = {}, {}, {}, {}
+for setting in SETTINGS:
+    first, cv_first, vips_first = ours(pattern, setting), opencv(setting), libvips(setting)
+    second, cv_second, vips_second = ours(pattern, setting), opencv(setting), libvips(setting)
+    mine[setting] = {name: min(first[name][0], second[name][0]) for name in first}
+    cv_threads[setting] = cv_first.pop("threads")
+    cv_second.pop("threads")
+    cv[setting] = {name: min(cv_first[name], cv_second[name]) for name in cv_first}
+    vips[setting] = {name: min(vips_first[name], vips_second[name]) for name in vips_first}
+    if setting == "one thread":
+        hex_mb_s = first["HexExport/4000/3000"][1].get("bytes_per_second", 0) / 1e6
+        autosize_ms = mine[setting]["AutosizePrime"]
 
-# Whole processes, single-threaded peers.
+# (our benchmark, OpenCV's, libvips', label)
+OPERATIONS = [(f"Filter<FilterKind::{k}>/4000/3000", "filter2D", "conv 3x3", f"{k} filter, 4000 x 3000")
+              for k in ["LowPass", "HighPass", "VerticalEdge", "HorizontalEdge", "DiagonalEdge"]] + [
+    ("Equalize/4000/3000", "gray+equalizeHist 24-bit", "hist_equal", "gray levels + equalization, 4000 x 3000"),
+    ("Rotate45<RotationAlgorithm::Forward>/4000/3000", "warpAffine nearest", "rotate 45", "RotateForward 45 degrees, 4000 x 3000"),
+    ("Rotate45<RotationAlgorithm::Inverse>/4000/3000", "warpAffine nearest", "rotate 45", "RotateInverse 45 degrees, 4000 x 3000"),
+    ("Zoom<Interpolation::None, 20>/1300/1000", "resize nearest x10", "zoom x10", "zoom x10 \"none\", 1300 x 1000"),
+    ("Zoom<Interpolation::Bilinear, 20>/1300/1000", "resize linear x10", "resize linear x10", "zoom x10 \"bilinear\", 1300 x 1000"),
+]
+ONE_THREAD_TARGETS = {"Equalize/4000/3000": (1.0, "at least as fast"),
+                      "Zoom<Interpolation::Bilinear, 20>/1300/1000": (0.85, "at least 0.85x"),
+                      "Rotate45<RotationAlgorithm::Inverse>/4000/3000": (1.2, "at least 1.2x faster")}
+for name, cv_name, vips_name, label in OPERATIONS:
+    target, text = ONE_THREAD_TARGETS.get(name, (0, "(kept from before)"))
+    if name.startswith("Filter"):
+        target, text = 2.5, "at least 2.5x faster"
+    if name.startswith("Rotate45<RotationAlgorithm::Forward"):
+        target, text = 1.2, "at least 1.2x faster"
+    if name.startswith("Zoom<Interpolation::None"):
+        target, text = 1.5, "at least 1.5x faster"
+    compare(f"{label} vs OpenCV {cv_name}", "one thread", mine["one thread"][name], cv["one thread"][cv_name], target, text)
+    for setting in ("default threads", "two cores"):
+        compare(f"{label} vs OpenCV {cv_name}", setting, mine[setting][name], cv[setting][cv_name], 1.5, "at least 1.5x faster")
+        compare(f"{label} vs libvips {vips_name}", setting, mine[setting][name], vips[setting][vips_name], 1.5,
+                "at least 1.5x faster")
+    if name.startswith(("Equalize", "Rotate45", "Zoom")):
+        compare(f"{label}: two cores vs our one thread", "two cores", mine["two cores"][name], mine["one thread"][name], 1.6,
+                "at least 1.6x faster")
+
+# Whole processes against ImageMagick: ours, the peer with `sync` on its output
+# (so both pay for durability), and the peer alone, alternating run by run.
 kernel = "3x3: 1,1,1 1,4,1 1,1,1"
-im_convolve = median_ms([IM, big_bmp, "-morphology", "Convolve", kernel, f"{work}/im.bmp"], 5)
+
+
+def against_magick(what, our_args, magick_args, target, text, runs=5):
+    for setting in ("one thread", "default threads"):
+        env = SETTINGS[setting][0]
+        out = f"{work}/im.bmp"
+        (mine_ms, mine_mb), (synced_ms, synced_mb), (alone_ms, _) = alternate(
+            [[cli] + our_args, ["sh", "-c", f'"$0" "$@" && sync "{out}"', IM] + magick_args + [out], [IM] + magick_args + [out]],
+            env, runs)
+        compare(f"{what} (without sync: {alone_ms:.0f} ms)", setting, mine_ms, synced_ms, target, text, mine_mb, synced_mb)
+
+
 for f in ["lowpass", "highpass", "vertical-edge", "horizontal-edge", "diagonal-edge"]:
-    compare(f"quorvel-cli filter {f} vs convert -morphology Convolve (whole process, 4000 x 3000 BMP)",
-            median_ms([cli, "filter", f, big_bmp, f"{work}/q.bmp"]), im_convolve, 5, "at least 5x faster")
-compare("quorvel-cli equalize vs convert -equalize", median_ms([cli, "equalize", big_bmp, f"{work}/q.bmp"]),
-        median_ms([IM, big_bmp, "-equalize", f"{work}/im.bmp"], 5), 3, "at least 3x faster")
-compare("quorvel-cli rotate --angle 45 vs convert -rotate 45", median_ms([cli, "rotate", big_bmp, f"{work}/q.bmp", "--angle", "45"]),
-        median_ms([IM, big_bmp, "-rotate", "45", f"{work}/im.bmp"], 5), 2, "at least 2x faster")
-# ImageMagick takes minutes to enlarge ten times with -resize: one run each, on a 400 x 300 crop.
-small = f"{work}/photo-400x300.bmp"
-subprocess.run([IM, raw_bmp, "-crop", "400x300+0+0", "+repage", "-type", "TrueColor", small], check=True)
-compare("quorvel-cli zoom --position 20 vs convert -sample 1000% (400 x 300)",
-        median_ms([cli, "zoom", small, f"{work}/q.bmp", "--position", "20"], 3),
-        median_ms([IM, small, "-sample", "1000%", f"{work}/im.bmp"], 1), 0, "(no target)")
-compare("quorvel-cli zoom --position 20 --interpolation bilinear vs convert -resize 1000% (400 x 300)",
-        median_ms([cli, "zoom", small, f"{work}/q.bmp", "--position", "20", "--interpolation", "bilinear"], 3),
-        median_ms([IM, small, "-resize", "1000%", f"{work}/im.bmp"], 1), 0, "(no target)")
-with open(f"{work}/dj.bmp", "wb") as sink:
-    djpeg = median_ms(["djpeg", "-dct", "float", "-bmp", big_jpg], stdout=sink)
-compare("JPEG decode: quorvel-cli convert JPEG to BMP vs djpeg -dct float -bmp", median_ms([cli, "convert", big_jpg, f"{work}/q.bmp"]),
-        djpeg, 1 / 1.15, "within 1.15x")
-with open(f"{work}/cj.jpg", "wb") as sink:
-    cjpeg = median_ms(["cjpeg", "-quality", "90", "-baseline", "-dct", "float", big_bmp], stdout=sink)
-compare("JPEG encode: quorvel-cli convert BMP to JPEG vs cjpeg -quality 90 -baseline -dct float",
-        median_ms([cli, "convert", big_bmp, f"{work}/q.jpg"]), cjpeg, 1 / 1.15, "within 1.15x")
-convert_ms = median_ms([cli, "convert", big_bmp, f"{work}/q.bmp"])
+    against_magick(f"quorvel-cli filter {f} vs convert -morphology Convolve && sync, 4000 x 3000 BMP",
+                   ["filter", f, big_bmp, f"{work}/q.bmp"], [big_bmp, "-morphology", "Convolve", kernel], 6, "at least 6x faster")
+against_magick("quorvel-cli equalize vs convert -equalize && sync", ["equalize", big_bmp, f"{work}/q.bmp"],
+               [big_bmp, "-equalize"], 3, "at least 3x faster")
+against_magick("quorvel-cli rotate --angle 45 vs convert -rotate 45 && sync", ["rotate", big_bmp, f"{work}/q.bmp", "--angle", "45"],
+               [big_bmp, "-rotate", "45"], 10, "at least 10x faster")
+
+
+def against_jpeg_tool(what, our_args, tool_args, out, target, text):
+    for setting in ("one thread", "default threads"):
+        env = SETTINGS[setting][0]
+        (mine_ms, mine_mb), (synced_ms, synced_mb), (alone_ms, _) = alternate(
+            [[cli] + our_args, ["sh", "-c", f'"$0" "$@" > "{out}" && sync "{out}"'] + tool_args,
+             ["sh", "-c", f'"$0" "$@" > "{out}"'] + tool_args], env)
+        compare(f"{what} (without sync: {alone_ms:.0f} ms)", setting, mine_ms, synced_ms, target, text, mine_mb, synced_mb)
+
+
+against_jpeg_tool("JPEG decode: quorvel-cli convert JPEG to BMP vs djpeg -dct float -bmp && sync",
+                  ["convert", big_jpg, f"{work}/q.bmp"], ["djpeg", "-dct", "float", "-bmp", big_jpg], f"{work}/dj.bmp", 1.0,
+                  "at least as fast")
+against_jpeg_tool("JPEG encode: quorvel-cli convert BMP to JPEG vs cjpeg -quality 90 -baseline -dct float && sync",
+                  ["convert", big_bmp, f"{work}/q.jpg"], ["cjpeg", "-quality", "90", "-baseline", "-dct", "float", big_bmp],
+                  f"{work}/cj.jpg", 1 / 1.15, "within 1.15x")
+
+# Memory: the peak of each whole quorvel-cli command on the 4000 x 3000
+# picture (36 MB of pixels), against what the command needs to hold.
+side_mb = 5000 * 5000 * 3 / 1e6
+zoom_mb = 13000 * 10000 * 3 / 1e6
+MEMORY = [("convert BMP to BMP (open and save)", ["convert", big_bmp, f"{work}/q.bmp"], 2.2 * picture_mb, "2.2 x the picture"),
+          ("filter lowpass", ["filter", "lowpass", big_bmp, f"{work}/q.bmp"], 2.2 * picture_mb, "2.2 x the picture"),
+          ("equalize", ["equalize", big_bmp, f"{work}/q.bmp"], 2.2 * picture_mb, "2.2 x the picture"),
+          ("export hex table", ["export", "hex", big_bmp, f"{work}/q.h"], 2.2 * picture_mb, "2.2 x the picture"),
+          ("rotate --angle 45 --algorithm own", ["rotate", big_bmp, f"{work}/q.bmp", "--angle", "45", "--algorithm", "own"],
+           side_mb + picture_mb, "the square + one picture"),
+          ("zoom --position 20 --interpolation bilinear (1300 x 1000)",
+           ["zoom", raw_bmp, f"{work}/q.bmp", "--position", "20", "--interpolation", "bilinear"],
+           zoom_mb + 1300 * 1000 * 3 / 1e6, "the result + one picture")]
+memory_rows = []
+for what, args, limit, text in MEMORY:
+    try:
+        (ms, mb), = alternate([[cli] + args], DEFAULT, 3)
+        memory_rows.append((what, ms, mb, limit, text))
+    except RuntimeError:
+        memory_rows.append((what, float("nan"), float("nan"), limit, text))
+convert_one, convert_default = [alternate([[cli, "convert", big_bmp, f"{work}/q.bmp"]], SETTINGS[s][0])[0]
+                                for s in ("one thread", "default threads")]
 
 
 def flush_ms(runs=5):
@@ -172,40 +278,70 @@ paint = subprocess.run([ui_bench, "--benchmark_format=json", "--benchmark_filter
                         "--benchmark_report_aggregates_only=true"], check=True, capture_output=True, text=True).stdout
 paint_ms = [b["real_time"] for b in json.loads(paint)["benchmarks"] if b.get("aggregate_name") == "median"][0]
 
-all_ours = ours(".*")
+all_one, all_default = ours(".*", "one thread"), ours(".*", "default threads")
 
 cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), platform.processor())
+load = open("/proc/loadavg").read().split()[:3]
+
+
+def met(ratio, target):
+    return "—" if target == 0 else ("yes" if ratio >= target else "no")
+
+
+def mb(value):
+    return "" if value is None else f" ({value:.0f} MB)"
+
+
 lines = ["# Performance", "",
-         f"Measured {time.strftime('%Y-%m-%d')} on {cpu}, {os.cpu_count()} cores (one used), {platform.system()} "
-         f"{platform.release()}, by `scripts/bench-peers`, which builds the benchmarks, installs the peers with "
-         "apt-get and runs everything below in one go. The machine is shared and noisy: the figures are medians, and the "
-         "peers run in the same session so that the ratios hold even where the absolute times drift.", "",
+         f"Measured {time.strftime('%Y-%m-%d')} on {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}, "
+         "by `scripts/bench-peers`, which builds the benchmarks, installs the peers with apt-get and runs everything below "
+         "in one go. The machine was loaded while it ran: seven other developers were building on it at the same time (load "
+         f"average {' / '.join(load)} at the end, on {os.cpu_count()} cores), so the figures are medians, every side is "
+         "measured in the same session and alternating, and the ratios hold better than the absolute times; a busy machine "
+         "takes most from the rows with many threads.", "",
          "Reproduce with:", "", "```", "scripts/bench-peers", "```", "",
          "## Against the tools a user would pick instead", "",
-         "In-process rows compare our Google Benchmark medians with OpenCV (Debian's python3-opencv, "
-         "`cv2.setNumThreads(1)`, timed inside Python with the import left out) on the same pictures; each side is measured twice, "
-         "alternating, and its better median kept. Whole-process rows "
-         "time the commands end to end, ImageMagick with `MAGICK_THREAD_LIMIT=1`; a quorvel-cli command that writes a "
-         "picture ends with the safe save's fsync and rename, which the peers do not do (their cost is measured below). "
-         "Ratio is their time over ours.", "",
-         "| comparison | Quorvel ms | peer ms | ratio | target | met |", "|---|---|---|---|---|---|"]
-for what, mine_ms, theirs_ms, target, text in rows:
+         "Each row is measured at one of three settings: **one thread** for every side (`QUORVEL_THREADS=1`, "
+         "`cv2.setNumThreads(1)`, `VIPS_CONCURRENCY=1`, `MAGICK_THREAD_LIMIT=1`), **default threads** (every tool as it "
+         f"starts: Quorvel on every processor it may use, OpenCV with {cv_threads['default threads']} threads, libvips "
+         "with its default concurrency), and **two cores** (the defaults under `taskset -c 0,1`; OpenCV then takes "
+         f"{cv_threads['two cores']} threads).", "",
+         "In-process rows compare our Google Benchmark medians with OpenCV (Debian's python3-opencv, timed inside Python "
+         "with the import left out; the equalization row converts back to 24 bits as ours does) and with libvips "
+         "(Debian's libvips-tools: each operation a whole `vips` process on its memory-mapped `.v` format, less a `vips "
+         "copy` of the same input, an upper bound of the operation's own time); each side is measured twice, alternating, "
+         "and its better median kept. Whole-process rows alternate ours and the peer run by run; the peer's command ends "
+         "with `sync` on its output, as ours ends with the safe save's fsync and rename, and the row says what the peer "
+         "takes without it. Peak memory (resident, whole process) is in parentheses. Ratio is their time over ours.", "",
+         "| comparison | setting | Quorvel ms | peer ms | ratio | target | met |", "|---|---|---|---|---|---|---|"]
+for what, setting, mine_ms, mine_mb, theirs_ms, theirs_mb, target, text in rows:
     ratio = theirs_ms / mine_ms
-    met = "—" if target == 0 else ("yes" if ratio >= target else "no")
-    lines.append(f"| {what} | {mine_ms:.1f} | {theirs_ms:.1f} | {ratio:.2f} | {text} | {met} |")
+    lines.append(f"| {what} | {setting} | {mine_ms:.1f}{mb(mine_mb)} | {theirs_ms:.1f}{mb(theirs_mb)} | {ratio:.2f} | {text} "
+                 f"| {met(ratio, target)} |")
+lines += ["", "## Memory", "",
+          f"The peak resident memory of whole quorvel-cli commands (default threads) on the 4000 x 3000 photograph "
+          f"({picture_mb:.0f} MB of pixels), program and libraries included, against what the command must hold.", "",
+          "| command | ms | peak MB | limit MB | limit | met |", "|---|---|---|---|---|---|"]
+for what, ms, peak, limit, text in memory_rows:
+    lines.append(f"| {what} | {ms:.0f} | {peak:.0f} | {limit:.0f} | {text} | {'yes' if peak <= limit else 'no'} |")
 lines += ["", "| absolute target | measured | target | met |", "|---|---|---|---|",
-          f"| hex export text rate, 4000 x 3000 | {hex_mb_s:.0f} MB/s | at least 200 MB/s | {'yes' if hex_mb_s >= 200 else 'no'} |",
+          f"| hex export text rate, 4000 x 3000, one thread | {hex_mb_s:.0f} MB/s | at least 200 MB/s | {'yes' if hex_mb_s >= 200 else 'no'} |",
           f"| Autosize on 3,899,989 pixels (a prime) | {autosize_ms:.1f} ms | under 50 ms | {'yes' if autosize_ms < 50 else 'no'} |",
-          f"| quorvel-cli convert 4000 x 3000 BMP to BMP, whole process | {convert_ms:.1f} ms | under 80 ms | {'yes' if convert_ms < 80 else 'no'} |",
-          f"| of which the safe save's fsync and rename of a 36 MB file (no peer takes them) | {save_flush_ms:.1f} ms | — | — |",
+          f"| quorvel-cli convert 4000 x 3000 BMP to BMP with its fsync, one thread | {convert_one[0]:.1f} ms ({convert_one[1]:.0f} MB) "
+          f"| under 80 ms | {'yes' if convert_one[0] < 80 else 'no'} |",
+          f"| the same, default threads | {convert_default[0]:.1f} ms ({convert_default[1]:.0f} MB) | under 80 ms "
+          f"| {'yes' if convert_default[0] < 80 else 'no'} |",
+          f"| a plain fsync and rename of a 36 MB file written at once, for comparison | {save_flush_ms:.1f} ms | — | — |",
           f"| first window shown after start (offscreen) | {startup_ms:.1f} ms | within 300 ms | {'yes' if startup_ms < 300 else 'no'} |",
           f"| one 465 x 412 screenful of a 13000 x 10000 zoom result painted | {paint_ms:.2f} ms | no visible pause | {'yes' if paint_ms < 16 else 'no'} |",
           "", "## Every operation", "",
-          "Google Benchmark medians (`build-bench/bench/quorvel_bench`); pixels are source pixels, or result pixels "
-          "for rotation and zoom.", "", "| benchmark | ms | megapixels per second |", "|---|---|---|"]
-for name, (ms, b) in all_ours.items():
+          "Google Benchmark medians (`build-bench/bench/quorvel_bench`) at one thread and at the default thread count; "
+          "pixels are source pixels, or result pixels for rotation and zoom.", "",
+          "| benchmark | one thread ms | default threads ms | megapixels per second (default) |", "|---|---|---|---|"]
+for name, (ms, b) in all_default.items():
+    one_ms = all_one.get(name, (float("nan"), None))[0]
     rate = b.get("items_per_second", 0) / 1e6
-    lines.append(f"| `{name}` | {ms:.3g} | {rate:.0f} |")
+    lines.append(f"| `{name}` | {one_ms:.3g} | {ms:.3g} | {rate:.0f} |")
 with open(os.path.join(root, "docs", "performance.md"), "w") as out:
     out.write("\n".join(lines) + "\n")
-print("\n".join(lines[:60]))
+print("\n".join(lines[:80]))

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <unistd.h>
 
@@ -239,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"claims_most_rows_allowed", [](Bytes& b) { test::putU32(b, 22, 65536); }},
         DamageCase{"pixels_offset_past_the_end", [](Bytes& b) { test::putU32(b, 10, 0xFFFFFFFFu); }},
         DamageCase{"pixels_offset_inside_header", [](Bytes& b) { test::putU32(b, 10, 20); }},
-        DamageCase{"rows_missing", [](Bytes& b) { b.resize(b.size() - 5); }},
+        DamageCase{"rows_missing", [](Bytes& b) { b.erase(b.end() - 5, b.end()); }},
         DamageCase{"more_rows_claimed", [](Bytes& b) { test::putU32(b, 22, 100); }},
         DamageCase{"table_cut_by_the_end", [](Bytes& b) { b.resize(54 + 100); test::putU32(b, 10, static_cast<std::uint32_t>(b.size())); }}),
     [](const auto& info) { return std::string(info.param.desc); });
