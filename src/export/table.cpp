@@ -1,5 +1,6 @@
 #include "export/table.h"
 
+#include "common/parallel.h"
 #include "imaging/histogram.h"
 
 #include <algorithm>
@@ -11,15 +12,38 @@ namespace quorvel {
 
 namespace {
 
-// Calls row(levels) for each row of the picture's GrayGrid levels, top-down.
-template <class Row>
-void forEachGridRow(const WorkingState& working, const Bitmap& picture, Row row) {
-    const std::int32_t width = picture.width();
-    std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
-    for (int y0 = 0; y0 < picture.height(); y0 += kGridBandRows) {
-        const int rows = std::min(kGridBandRows, picture.height() - y0);
-        readGridBand(working, y0, rows, width, band.data());
-        for (int r = 0; r < rows; ++r) row(band.data() + static_cast<std::size_t>(r) * width);
+// Writes a table through `sink` in runs of rows of at most kTableChunkBytes
+// of text (at most `bytesPerPixel` a pixel; at least one row a run): the
+// threads format a batch of runs at a time, each run into a text of its own
+// by format(y, rows, levels, text), given the GrayGrid levels of rows y .. y +
+// rows - 1 row-major, and the sink takes the texts in order.
+template <class Format>
+void writeInRuns(const WorkingState& working, const Bitmap& picture, std::size_t bytesPerPixel, const TableSink& sink,
+                 Format format) {
+    const std::int32_t width = picture.width(), height = picture.height();
+    if (width == 0 || height == 0) return;
+    const auto runRows = static_cast<std::int32_t>(
+        std::clamp<std::size_t>(kTableChunkBytes / (bytesPerPixel * static_cast<std::size_t>(width)), 1, static_cast<std::size_t>(height)));
+    const std::int32_t runs = (height - 1) / runRows + 1;
+    std::vector<std::string> texts(static_cast<std::size_t>(std::min(threadCount(), runs)));
+    const auto batch = static_cast<std::int32_t>(texts.size());
+    for (std::int32_t first = 0; first < runs; first += batch) {
+        const std::int32_t count = std::min(batch, runs - first);
+        forEachChunk(count, 1, [&](std::int64_t from, std::int64_t to) {
+            std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
+            for (std::int64_t k = from; k < to; ++k) {
+                std::string& text = texts[static_cast<std::size_t>(k)];
+                text.clear();
+                const auto y0 = static_cast<std::int32_t>((first + k) * runRows);
+                const std::int32_t y1 = std::min(height, y0 + runRows);
+                for (std::int32_t y = y0; y < y1; y += kGridBandRows) {
+                    const int rows = std::min(kGridBandRows, y1 - y);
+                    readGridBand(working, y, rows, width, band.data());
+                    format(y, rows, band.data(), text);
+                }
+            }
+        });
+        for (std::int32_t k = 0; k < count; ++k) sink(texts[static_cast<std::size_t>(k)]);
     }
 }
 
@@ -51,42 +75,34 @@ void writeHexTable(WorkingState& working, const Bitmap& picture, const TableSink
     fillGrayGrid(working, picture);
     static constexpr std::array<HexEntry, 256> kEntries = hexEntries();
     const std::int32_t width = picture.width();
-    // Room for a whole chunk, one more row and the 6 bytes every entry copies.
-    std::string chunk(kTableChunkBytes + static_cast<std::size_t>(width) * 6 + 6, '\0');
-    char* const start = chunk.data();
-    char* out = start;
-    forEachGridRow(working, picture, [&](const std::uint8_t* levels) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            const HexEntry& e = kEntries[levels[x]];
+    writeInRuns(working, picture, 6, sink, [&](std::int32_t, int rows, const std::uint8_t* levels, std::string& text) {
+        const std::size_t entries = static_cast<std::size_t>(rows) * static_cast<std::size_t>(width), at = text.size();
+        // Room for the 6 bytes every entry copies.
+        text.resize(at + entries * 6 + 6);
+        char* out = text.data() + at;
+        for (std::size_t i = 0; i < entries; ++i) {
+            const HexEntry& e = kEntries[levels[i]];
             std::memcpy(out, e.text, sizeof e.text); // always 6: the bytes past a shorter entry are overwritten next
             out += e.length;
         }
-        if (static_cast<std::size_t>(out - start) >= kTableChunkBytes) {
-            sink(std::string_view(start, static_cast<std::size_t>(out - start)));
-            out = start;
-        }
+        text.resize(static_cast<std::size_t>(out - text.data()));
     });
-    if (out != start) sink(std::string_view(start, static_cast<std::size_t>(out - start)));
 }
 
 void writeBinTable(WorkingState& working, const Bitmap& picture, const TableSink& sink) {
     fillGrayGrid(working, picture);
-    std::string chunk;
-    chunk.reserve(kTableChunkBytes + static_cast<std::size_t>(picture.width()) * 3 / 2 + 12);
-    int bit = 7;
-    forEachGridRow(working, picture, [&](const std::uint8_t* levels) {
-        for (std::int32_t x = 0; x < picture.width(); ++x) {
-            if (bit == 7) chunk += "0b";
-            chunk += levels[x] >= 128 ? '1' : '0';
-            if (bit == 0) chunk += ", ";
-            bit = bit > 0 ? bit - 1 : 7;
-        }
-        if (chunk.size() >= kTableChunkBytes) {
-            sink(chunk);
-            chunk.clear();
+    const auto width = static_cast<std::size_t>(picture.width());
+    // Pixel n of the reading order opens an entry with "0b" when n % 8 is 0
+    // and closes it with ", " when n % 8 is 7, so a run starts anywhere.
+    writeInRuns(working, picture, 2, sink, [&](std::int32_t y, int rows, const std::uint8_t* levels, std::string& text) {
+        const std::size_t first = static_cast<std::size_t>(y) * width, count = static_cast<std::size_t>(rows) * width;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t n = first + i;
+            if (n % 8 == 0) text += "0b";
+            text += levels[i] >= 128 ? '1' : '0';
+            if (n % 8 == 7) text += ", ";
         }
     });
-    if (!chunk.empty()) sink(chunk);
 }
 
 std::string hexTable(WorkingState& working, const Bitmap& picture) {

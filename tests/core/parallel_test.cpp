@@ -106,7 +106,8 @@ TEST_P(AtThreads, GrayLevelsHistogramAndEqualizationHoldEveryPixel) {
 }
 
 TEST_P(AtThreads, TablesAreTheOneThreadText) {
-    const Bitmap picture = randomPicture(389, 211, PixelFormat::Rgb24, 8);
+    // Several runs of rows of about a megabyte of text each, the last short.
+    const Bitmap picture = randomPicture(2001, 701, PixelFormat::Rgb24, 8);
     WorkingState working;
     const std::string hex = hexTable(working, picture), bin = binTable(working, picture);
     setThreadCount(1);
