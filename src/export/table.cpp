@@ -107,12 +107,14 @@ void writeBinTable(WorkingState& working, const Bitmap& picture, const TableSink
 
 std::string hexTable(WorkingState& working, const Bitmap& picture) {
     std::string text;
+    text.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()) * 6);
     writeHexTable(working, picture, [&](std::string_view chunk) { text += chunk; });
     return text;
 }
 
 std::string binTable(WorkingState& working, const Bitmap& picture) {
     std::string text;
+    text.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()) * 3 / 2 + 12);
     writeBinTable(working, picture, [&](std::string_view chunk) { text += chunk; });
     return text;
 }

@@ -283,20 +283,21 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
     Bitmap result = picture.format() == PixelFormat::Rgb24 && !picture.empty()
                         ? Bitmap::unfilled(picture.width(), picture.height())
                         : picture;
-    // The levels by bands of rows, counted, then formed again for the
-    // mapping: no command reads GrayGrid without filling it first, so the
-    // grid's layout is of no use here and the levels need no transposes.
+    // The levels go into GrayGrid's memory by rows, not by columns: no
+    // command reads the grid without filling it first, so its layout is of
+    // no use here, and the levels need no transposes.
+    const auto width = static_cast<std::size_t>(picture.width());
+    const std::size_t cells = width * static_cast<std::size_t>(picture.height());
+    if (working.GrayGrid.size() < cells) working.GrayGrid.resize(cells);
+    std::uint8_t* const levelRows = working.GrayGrid.data();
     const std::int64_t bands = picture.height() > 0 ? (picture.height() - 1) / kGridBandRows + 1 : 0;
     std::vector<Tallies> tallies(static_cast<std::size_t>(bands));
     forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
         RowLevels levels(picture);
-        std::vector<std::uint8_t> band(static_cast<std::size_t>(picture.width()) * kGridBandRows);
         Tallies& counts = tallies[static_cast<std::size_t>(first / kGridBandRows)];
-        for (int y0 = static_cast<int>(first); y0 < end; y0 += kGridBandRows) {
-            const int rows = std::min(kGridBandRows, picture.height() - y0);
-            levels.of(y0, rows, band.data());
-            tally(band.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(picture.width()), counts);
-        }
+        const std::size_t rows = static_cast<std::size_t>(end - first);
+        levels.of(static_cast<int>(first), static_cast<int>(rows), levelRows + static_cast<std::size_t>(first) * width);
+        tally(levelRows + static_cast<std::size_t>(first) * width, rows * width, counts);
     });
     sumTallies(tallies, working.Histogram);
     std::int32_t running = 0;
@@ -314,17 +315,13 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
         indexOfLevel[v] = result.closestIndex(grayOfLevel[v]);
         grayBytesOfLevel[v] = static_cast<std::uint32_t>(level) * 0x010101u;
     }
-    const std::int32_t width = picture.width();
     // A band of rows writes its own rows of the result.
-    forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
-        RowLevels rowLevels(picture);
-        std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * kGridBandRows);
+    forEachChunk(picture.height(), kGridBandRows, [&, width = picture.width()](std::int64_t first, std::int64_t end) {
         for (int y0 = static_cast<int>(first); y0 < end; y0 += kGridBandRows) {
             const int rows = std::min(kGridBandRows, picture.height() - y0);
-            rowLevels.of(y0, rows, band.data());
             for (int r = 0; r < rows; ++r) {
-                const std::uint8_t* levels = band.data() + static_cast<std::size_t>(r) * width;
                 const int y = y0 + r;
+                const std::uint8_t* levels = levelRows + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
                 std::uint8_t* out = result.row(y);
                 switch (result.format()) {
                 case PixelFormat::Rgb24:

@@ -45,8 +45,9 @@ Bitmap histogramOf(WorkingState& working, const Bitmap& picture);
 
 // Equalization: every pixel becomes the gray (CumulativeHistogram[v] * 255) /
 // HistogramMax of its level v, written into a copy of `picture` in its own
-// pixel format. Fills Histogram, CumulativeHistogram, HistogramMax; GrayGrid
-// is left as it was (every command that reads it fills it first).
+// pixel format. Fills Histogram, CumulativeHistogram, HistogramMax; GrayGrid's
+// memory holds the levels by rows afterwards, not as a grid (every command
+// that reads the grid fills it first).
 Bitmap equalize(WorkingState& working, const Bitmap& picture);
 
 } // namespace quorvel
