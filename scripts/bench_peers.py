@@ -332,8 +332,9 @@ lines += ["", "Missed in this run: " + ("; ".join(misses) if misses else "nothin
           "- Whole-process rows spend most of their time reading and writing 36 MB files and in the fsync, on a disk the "
           "other builds share: the same command varies by 2-3x from run to run here, and the one-thread and "
           "default-thread rows of one command can swap. The in-process rows above hold the operations themselves.",
-          "- Memory: equalization holds the picture, its result and one gray level a pixel (the levels need no transposes "
-          "in that form), 2.33 x the picture; the turn's square plus the picture is its floor."]
+          "- Memory (the table below): equalization holds the picture, its result and one gray level a pixel, 2.33 x the "
+          "picture's bytes, which the limit takes only with the program's own memory counted; the turn's square plus the "
+          "picture is its floor."]
 lines += ["", "## Memory", "",
           f"The peak resident memory of whole quorvel-cli commands (default threads) on the 4000 x 3000 photograph "
           f"({picture_mb:.0f} MB of pixels), program and libraries included, against what the command must hold plus "
