@@ -465,6 +465,21 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
             PaddedRows upperRows(source), lowerRows(source);
             std::int64_t upperY = -1;
             const auto form = [&](std::int64_t y, std::uint64_t* out) {
+                if (source.format() == PixelFormat::Rgb24) {
+                    // A 24-bit row's bytes stand in the order channelAt numbers the
+                    // channels; beyond the right or bottom edge every channel reads 255.
+                    const std::uint8_t* line = y < source.height() ? source.row(static_cast<int>(y)) : nullptr;
+                    const auto channel = [&](std::int64_t x, std::size_t place) -> std::uint64_t {
+                        return line != nullptr && x < source.width() ? line[3 * x + static_cast<std::int64_t>(place)] : 255u;
+                    };
+                    for (std::int64_t i = i0; i < i1; ++i) {
+                        const WholeAxis& cx = column[static_cast<std::size_t>(i)];
+                        for (std::size_t place = 0; place < 3; ++place)
+                            out[3 * static_cast<std::size_t>(i - i0) + place] =
+                                channel(cx.first, place) * cx.weight + channel(cx.second, place) * cx.weight1;
+                    }
+                    return;
+                }
                 const Colour* line = (y == upperY ? upperRows : lowerRows).at(y);
                 for (std::int64_t i = i0; i < i1; ++i) {
                     const WholeAxis& cx = column[static_cast<std::size_t>(i)];
