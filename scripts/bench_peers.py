@@ -360,6 +360,19 @@ for name, (ms, b) in all_default.items():
     one_ms = all_one.get(name, (float("nan"), None))[0]
     rate = b.get("items_per_second", 0) / 1e6
     lines.append(f"| `{name}` | {one_ms:.3g} | {ms:.3g} | {rate:.0f} |")
-with open(os.path.join(root, "docs", "performance.md"), "w") as out:
-    out.write("\n".join(lines) + "\n")
+# Sections of the page that other benchmarks write (the display export, the
+# raw layout finder) are kept as they are, after this run's.
+page = os.path.join(root, "docs", "performance.md")
+OWN = ("## Against the tools a user would pick instead", "## Memory", "## Every operation")
+kept, keeping = [], False
+if os.path.exists(page):
+    for line in open(page).read().split("\n"):
+        if line.startswith("## "):
+            keeping = line.strip() not in OWN
+        if keeping:
+            kept.append(line)
+while kept and not kept[-1].strip():
+    kept.pop()
+with open(page, "w") as out:
+    out.write("\n".join(lines + ([""] + kept if kept else [])) + "\n")
 print("\n".join(lines[:80]))
