@@ -344,7 +344,7 @@ for what, ms, peak, limit, text in memory_rows:
     lines.append(f"| {what} | {ms:.0f} | {peak:.0f} | {limit:.0f} | {text} | {'yes' if peak <= limit else 'no'} |")
 lines += ["", "| absolute target | measured | target | met |", "|---|---|---|---|",
           f"| hex export text rate, 4000 x 3000, one thread | {hex_mb_s:.0f} MB/s | at least 200 MB/s | {'yes' if hex_mb_s >= 200 else 'no'} |",
-          f"| Autosize on 3,899,989 pixels (a prime) | {autosize_ms:.1f} ms | under 50 ms | {'yes' if autosize_ms < 50 else 'no'} |",
+          f"| Autosize on 3,899,989 pixels (a prime) | {autosize_ms:.2g} ms | under 50 ms | {'yes' if autosize_ms < 50 else 'no'} |",
           f"| quorvel-cli convert 4000 x 3000 BMP to BMP with its fsync, one thread | {convert_one[0]:.1f} ms ({convert_one[1]:.0f} MB) "
           f"| under 80 ms | {'yes' if convert_one[0] < 80 else 'no'} |",
           f"| the same, default threads | {convert_default[0]:.1f} ms ({convert_default[1]:.0f} MB) | under 80 ms "
