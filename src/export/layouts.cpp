@@ -1,5 +1,7 @@
 #include "export/layouts.h"
 
+#include "common/parallel.h"
+
 #include "imaging/histogram.h"
 
 #include <algorithm>
@@ -29,12 +31,14 @@ DisplaySource displaySourceOf(WorkingState& working, const Bitmap& picture) {
         readGridBand(working, y0, rows, source.width, source.gray.data() + static_cast<std::size_t>(y0) * source.width);
     }
     source.rgb565.resize(count);
-    std::vector<Colour> row(static_cast<std::size_t>(source.width));
-    for (int y = 0; y < source.height; ++y) {
-        picture.readRow(y, row.data());
-        std::uint16_t* out = source.rgb565.data() + static_cast<std::size_t>(y) * source.width;
-        for (int x = 0; x < source.width; ++x) out[x] = rgb565Of(row[static_cast<std::size_t>(x)]);
-    }
+    forEachChunk(source.height, 1, [&](std::int64_t first, std::int64_t end) {
+        std::vector<Colour> row(static_cast<std::size_t>(source.width));
+        for (auto y = static_cast<int>(first); y < end; ++y) {
+            picture.readRow(y, row.data());
+            std::uint16_t* out = source.rgb565.data() + static_cast<std::size_t>(y) * source.width;
+            for (int x = 0; x < source.width; ++x) out[x] = rgb565Of(row[static_cast<std::size_t>(x)]);
+        }
+    });
     return source;
 }
 
@@ -48,18 +52,20 @@ PackedLayout packRows(const LitPicture& picture, bool leftmostHigh) {
     const std::size_t stride = rowBytes(picture.width);
     PackedLayout packed{std::vector<std::uint8_t>(stride * static_cast<std::size_t>(picture.height), 0),
                         layoutInfo(leftmostHigh ? DisplayLayout::MonoMsb : DisplayLayout::MonoLsb).description};
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* in = picture.lit.data() + static_cast<std::size_t>(y) * picture.width;
-        std::uint8_t* out = packed.bytes.data() + static_cast<std::size_t>(y) * stride;
-        // Eight pixels a byte; the last byte of a row takes what remains.
-        for (std::size_t k = 0; k < stride; ++k) {
-            const std::uint8_t* eight = in + 8 * k;
-            const int count = std::min(8, picture.width - static_cast<int>(8 * k));
-            unsigned byte = 0;
-            for (int i = 0; i < count; ++i) byte |= static_cast<unsigned>(eight[i]) << (leftmostHigh ? 7 - i : i);
-            out[k] = static_cast<std::uint8_t>(byte);
+    forEachChunk(picture.height, 1, [&](std::int64_t first, std::int64_t end) {
+        for (auto y = static_cast<int>(first); y < end; ++y) {
+            const std::uint8_t* in = picture.lit.data() + static_cast<std::size_t>(y) * picture.width;
+            std::uint8_t* out = packed.bytes.data() + static_cast<std::size_t>(y) * stride;
+            // Eight pixels a byte; the last byte of a row takes what remains.
+            for (std::size_t k = 0; k < stride; ++k) {
+                const std::uint8_t* eight = in + 8 * k;
+                const int count = std::min(8, picture.width - static_cast<int>(8 * k));
+                unsigned byte = 0;
+                for (int i = 0; i < count; ++i) byte |= static_cast<unsigned>(eight[i]) << (leftmostHigh ? 7 - i : i);
+                out[k] = static_cast<std::uint8_t>(byte);
+            }
         }
-    }
+    });
     return packed;
 }
 
@@ -88,12 +94,16 @@ PackedLayout packMonoPages(const LitPicture& picture) {
     const std::size_t width = static_cast<std::size_t>(picture.width);
     PackedLayout packed{std::vector<std::uint8_t>(width * pages(picture.height), 0),
                         layoutInfo(DisplayLayout::MonoPages).description};
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* in = picture.lit.data() + static_cast<std::size_t>(y) * width;
-        std::uint8_t* out = packed.bytes.data() + static_cast<std::size_t>(y / 8) * width;
-        const int bit = y & 7;
-        for (std::size_t x = 0; x < width; ++x) out[x] = static_cast<std::uint8_t>(out[x] | (in[x] << bit));
-    }
+    // Each run owns whole pages, so the eight rows of a page meet in one run.
+    forEachChunk(static_cast<std::int64_t>(pages(picture.height)), 1, [&](std::int64_t first, std::int64_t end) {
+        const int lastRow = static_cast<int>(std::min<std::int64_t>(8 * end, picture.height));
+        for (auto y = static_cast<int>(8 * first); y < lastRow; ++y) {
+            const std::uint8_t* in = picture.lit.data() + static_cast<std::size_t>(y) * width;
+            std::uint8_t* out = packed.bytes.data() + static_cast<std::size_t>(y / 8) * width;
+            const int bit = y & 7;
+            for (std::size_t x = 0; x < width; ++x) out[x] = static_cast<std::uint8_t>(out[x] | (in[x] << bit));
+        }
+    });
     return packed;
 }
 
@@ -102,16 +112,14 @@ PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> co
     PackedLayout packed{std::vector<std::uint8_t>(2 * count), layoutInfo(DisplayLayout::Rgb565).description};
     if (swapBytes) packed.description += ", bytes swapped";
     std::uint8_t* out = packed.bytes.data();
-    if (swapBytes)
-        for (std::size_t i = 0; i < count; ++i) {
-            out[2 * i] = static_cast<std::uint8_t>(colours[i] >> 8);
-            out[2 * i + 1] = static_cast<std::uint8_t>(colours[i] & 0xFF);
+    const int high = swapBytes ? 0 : 1;
+    forEachChunk(height, 1, [&](std::int64_t first, std::int64_t end) {
+        const std::size_t to = static_cast<std::size_t>(end) * static_cast<std::size_t>(width);
+        for (std::size_t i = static_cast<std::size_t>(first) * static_cast<std::size_t>(width); i < to; ++i) {
+            out[2 * i + high] = static_cast<std::uint8_t>(colours[i] >> 8);
+            out[2 * i + 1 - high] = static_cast<std::uint8_t>(colours[i] & 0xFF);
         }
-    else
-        for (std::size_t i = 0; i < count; ++i) {
-            out[2 * i] = static_cast<std::uint8_t>(colours[i] & 0xFF);
-            out[2 * i + 1] = static_cast<std::uint8_t>(colours[i] >> 8);
-        }
+    });
     return packed;
 }
 

@@ -1,5 +1,7 @@
 #include "export/threshold.h"
 
+#include "common/parallel.h"
+
 #include <algorithm>
 
 namespace quorvel {
@@ -71,8 +73,11 @@ std::optional<Dither> ditherNamed(std::string_view name) {
 namespace {
 
 void thresholdPlain(int width, int height, const std::uint8_t* gray, int threshold, std::uint8_t* lit) {
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    for (std::size_t i = 0; i < count; ++i) lit[i] = gray[i] >= threshold ? 1 : 0;
+    const auto rowLength = static_cast<std::size_t>(width);
+    forEachChunk(height, 1, [&](std::int64_t first, std::int64_t end) {
+        const std::size_t to = static_cast<std::size_t>(end) * rowLength;
+        for (std::size_t i = static_cast<std::size_t>(first) * rowLength; i < to; ++i) lit[i] = gray[i] >= threshold ? 1 : 0;
+    });
 }
 
 // Floyd-Steinberg as the rule reads: each share added to the error rows.
@@ -161,14 +166,16 @@ void atkinson(int width, int height, const std::uint8_t* gray, int threshold, st
 
 void bayer4(int width, int height, const std::uint8_t* gray, int threshold, std::uint8_t* lit) {
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = gray + static_cast<std::size_t>(y) * width;
-        std::uint8_t* out = lit + static_cast<std::size_t>(y) * width;
-        // Per column of the 4 x 4 cell, the least level that is lit.
-        int least[4];
-        for (int i = 0; i < 4; ++i) least[i] = 16 * kBayer[y & 3][i] + 8 - 128 + threshold;
-        for (int x = 0; x < width; ++x) out[x] = in[x] >= least[x & 3] ? 1 : 0;
-    }
+    forEachChunk(height, 1, [&](std::int64_t first, std::int64_t end) {
+        for (auto y = static_cast<int>(first); y < end; ++y) {
+            const std::uint8_t* in = gray + static_cast<std::size_t>(y) * width;
+            std::uint8_t* out = lit + static_cast<std::size_t>(y) * width;
+            // Per column of the 4 x 4 cell, the least level that is lit.
+            int least[4];
+            for (int i = 0; i < 4; ++i) least[i] = 16 * kBayer[y & 3][i] + 8 - 128 + threshold;
+            for (int x = 0; x < width; ++x) out[x] = in[x] >= least[x & 3] ? 1 : 0;
+        }
+    });
 }
 
 } // namespace

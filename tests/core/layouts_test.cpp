@@ -1,5 +1,6 @@
 #include "export/layouts.h"
 
+#include "common/parallel.h"
 #include "imaging/gray.h"
 #include "support/random_picture.h"
 
@@ -231,6 +232,39 @@ TEST(DisplayLayouts, NamesRoundTrip) {
         EXPECT_EQ(&layoutInfo(info.layout), &info);
     }
     EXPECT_FALSE(displayLayoutNamed("mono"));
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The packers and the row-wise dithers split their rows across threads; every
+// count gives the bytes of one thread, pages and partial rows included.
+TEST(DisplayLayouts, EveryThreadCountGivesTheBytesOfOne) {
+    const Bitmap picture = test::randomPicture(203, 61, PixelFormat::Rgb24, 17);
+    const int before = threadCount();
+    for (const DisplayLayout layout : {DisplayLayout::Gray8, DisplayLayout::MonoMsb, DisplayLayout::MonoLsb,
+                                       DisplayLayout::MonoPages, DisplayLayout::Rgb565})
+        for (const Dither dither : {Dither::None, Dither::Bayer4})
+            for (const bool swapBytes : {false, true}) {
+                DisplayExportOptions options;
+                options.layout = layout;
+                options.dither = dither;
+                options.swapBytes = swapBytes;
+                setThreadCount(1);
+                const DisplaySource sourceOfOne = sourceOf(picture);
+                const DisplayExport one = exportForDisplay(sourceOfOne, options);
+                for (const int threads : {2, 3, 7}) {
+                    setThreadCount(threads);
+                    const DisplaySource source = sourceOf(picture);
+                    const DisplayExport many = exportForDisplay(source, options);
+                    EXPECT_EQ(many.packed.bytes, one.packed.bytes)
+                        << layoutInfo(layout).name << " dither " << static_cast<int>(dither) << " at " << threads;
+                }
+            }
+    setThreadCount(before);
 }
 
 } // namespace
