@@ -8,6 +8,7 @@
 #include "support/scene_picture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <numeric>
 #include <random>
@@ -186,7 +187,9 @@ protected:
     }
     void TearDown() override { std::remove(path.c_str()); }
 
-    const std::string path = ::testing::TempDir() + "rawfinder_view_test.raw";
+    // CTest runs each test in a process of its own, side by side: one file each.
+    const std::string path = ::testing::TempDir() + "rawfinder_view_" + std::to_string(::getpid()) + "_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
     Dump dump;
     RawFinderView view;
 };
@@ -260,7 +263,7 @@ TEST_F(RawFinderViewTest, UseShowsTheChosenPictureOrChangesNothing) {
 
 TEST(RawFinderViewOpen, AnUnreadableFileThrowsAndAnEmptyOneHasNoCandidates) {
     EXPECT_THROW(openRawFinderView(::testing::TempDir() + "no-such-dump.raw"), Error);
-    const std::string empty = ::testing::TempDir() + "rawfinder_empty.raw";
+    const std::string empty = ::testing::TempDir() + "rawfinder_empty_" + std::to_string(::getpid()) + ".raw";
     test::writeFile(empty, {});
     const RawFinderView view = openRawFinderView(empty);
     EXPECT_TRUE(view.candidates.empty());
