@@ -145,8 +145,9 @@ std::string percent(int n, int of) {
 } // namespace
 
 // A dump as the corpus makes it, for looking at one case by hand:
-//   quorvel_raw_corpus write PICTURE FORMAT WIDTH HEIGHT HEADER PAD OUT
-int writeOne(char** argv) {
+//   quorvel_raw_corpus write PICTURE FORMAT WIDTH HEIGHT HEADER PAD OUT [SEED]
+// (SEED: the header's, odd for a few fields then zeros, even for all random)
+int writeOne(int argc, char** argv) {
     const std::string file = argv[2];
     const Picture picture = file.size() > 4 && file.substr(file.size() - 4) == ".bmp" ? loadBmpPicture(file) : loadJpegPicture(file);
     const RawFormat format = *rawFormatNamed(argv[3]);
@@ -156,7 +157,7 @@ int writeOne(char** argv) {
     const std::int64_t bpp = rawBytesPerPixel(format);
     const std::int64_t stride = (bitmap.width() * bpp + pad - 1) / pad * pad;
     std::vector<std::uint8_t> bytes = encodeRawLayout(bitmap, format, header, stride);
-    writeHeader(bytes, header, 1);
+    writeHeader(bytes, header, argc == 10 ? static_cast<unsigned>(std::stoul(argv[9])) : 1);
     noisyLowBytes(bytes, RawLayout{format, bitmap.width(), bitmap.height(), header, stride});
     std::FILE* out = std::fopen(argv[8], "wb");
     if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return 1;
@@ -164,7 +165,7 @@ int writeOne(char** argv) {
 }
 
 int main(int argc, char** argv) {
-    if (argc == 9 && std::string(argv[1]) == "write") return writeOne(argv);
+    if ((argc == 9 || argc == 10) && std::string(argv[1]) == "write") return writeOne(argc, argv);
     if (argc < 3) {
         std::cerr << "usage: quorvel_raw_corpus easy|hard|held-out DIR...\n";
         return 2;

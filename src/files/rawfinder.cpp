@@ -309,7 +309,8 @@ struct AdaptiveCodes {
 struct CodeLength {
     double bitsPerByte = 0;
     std::size_t bytes = 0;
-    std::array<double, 4> laneSameAsLeft{}; // for 32-bit pixels: how constant each byte lane is
+    std::array<double, 4> laneSameAsLeft{}; // for 16- and 32-bit pixels: how constant each byte lane is
+    std::array<double, 4> laneBits{};       // bits per pixel of each lane under its best predictor
 };
 
 struct Coder {
@@ -383,8 +384,8 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
                         laneBits[static_cast<std::size_t>(k)][lane] += coder.shared.code(model, std::clamp(signedResidual + 128, 0, 255), lg);
                     }
                 }
-                if (bpp == 4)
-                    for (std::size_t k = 0; k < 4; ++k) sameAsLeft[k] += a[q + k] == a[q + k - bpp];
+                if (bpp == 4 || bpp == 2)
+                    for (std::size_t k = 0; k < bpp; ++k) sameAsLeft[k] += a[q + k] == a[q + k - bpp];
                 bytes += bpp;
                 ++pixels;
             }
@@ -409,6 +410,7 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
         double best = laneBits[0][static_cast<std::size_t>(c)];
         for (int k = 1; k < kPredictors; ++k) best = std::min(best, laneBits[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
         bits += best;
+        if (pixels) result.laneBits[static_cast<std::size_t>(c)] = best / static_cast<double>(pixels);
     }
     result.bitsPerByte = bits / static_cast<double>(bytes);
     for (std::size_t k = 0; k < 4; ++k)
@@ -417,6 +419,9 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
 }
 
 // ---- candidates ------------------------------------------------------------
+
+// What a 16-bit reading with its noisier byte on top pays.
+constexpr double kByteOrderPenalty = 0.05;
 
 struct Trial {
     RawFormat format;
@@ -749,6 +754,12 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
         t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) +
                  innerPenalty - (t.paddingExplained ? 0.03 : 0.0);
+        // 16-bit samples keep their noise in the low byte: a top byte that
+        // costs more than a low byte which varies is the wrong way round.
+        if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
+            const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
+            if (lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1]) t.cost += kByteOrderPenalty;
+        }
         if (bpp == 4) {
             // Alpha sits in the most constant byte lane: first or last.
             const auto& same = c.laneSameAsLeft;

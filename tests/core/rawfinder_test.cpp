@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <string>
@@ -81,6 +82,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"bgra32", RawFormat::Bgra32, 111, 70, 0, 1},
                       FindCase{"argb32_padded_header", RawFormat::Argb32, 150, 100, 54, 16}),
     [](const auto& info) { return std::string(info.param.desc); });
+
+// A dark picture between black borders leaves the top byte of its 16-bit
+// samples no edge to show where rows start and little to code beside their
+// noisy low byte: the true byte order must still rank above the other one.
+TEST(RawFinder, SixteenBitGrayKeepsItsNoiseInTheLowByte) {
+    struct Case {
+        RawFormat format, swapped;
+        int width, height;
+        unsigned seed;
+    };
+    for (const Case& c : {Case{RawFormat::Gray16le, RawFormat::Gray16be, 256, 192, 1},
+                          Case{RawFormat::Gray16be, RawFormat::Gray16le, 256, 192, 2},
+                          Case{RawFormat::Gray16le, RawFormat::Gray16be, 321, 203, 3},
+                          Case{RawFormat::Gray16be, RawFormat::Gray16le, 480, 320, 4}}) {
+        const Bitmap scene = test::scenePicture(c.width, c.height, c.seed);
+        Bitmap dark = Bitmap::unfilled(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const Colour v = scene.pixel(x, y);
+                const bool border = x < c.width / 9 || x >= c.width - c.width / 9;
+                dark.setPixel(x, y, border ? rgb(0, 0, 0) : rgb(red(v) / 8, green(v) / 8, blue(v) / 8));
+            }
+        const RawLayout truth{c.format, c.width, c.height, 0, 2 * c.width};
+        Bytes bytes = encodeRawLayout(dark, c.format, 0, truth.stride);
+        std::mt19937 random(c.seed);
+        for (std::size_t i = c.format == RawFormat::Gray16le ? 0 : 1; i < bytes.size(); i += 2)
+            bytes[i] = static_cast<std::uint8_t>(random());
+        RawLayout swapped = truth;
+        swapped.format = c.swapped;
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 40);
+        std::vector<std::string> ranked;
+        for (const RawCandidate& f : found) ranked.push_back(rawLayoutText(f.layout));
+        const auto right = std::find(ranked.begin(), ranked.end(), rawLayoutText(truth));
+        ASSERT_NE(right, ranked.end()) << rawLayoutText(truth);
+        EXPECT_LT(right - ranked.begin(), std::find(ranked.begin(), ranked.end(), rawLayoutText(swapped)) - ranked.begin())
+            << rawLayoutText(truth);
+    }
+}
 
 TEST(RawFinder, ScoresFallFromTheFirstAndStayWithinOne) {
     const Dump d = makeDump(RawFormat::Rgb565le, 200, 150, 0, 1);
