@@ -423,6 +423,10 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
 // What a 16-bit reading with its noisier byte on top pays.
 constexpr double kByteOrderPenalty = 0.05;
 
+// What a reading pays that finds pixels where another phase of its width
+// finds zero padding.
+constexpr double kPaddingElsewherePenalty = 0.1;
+
 struct Trial {
     RawFormat format;
     std::size_t width, stride, phase;
@@ -433,6 +437,7 @@ struct Trial {
     std::int64_t hintedOffset = -1;
     bool paddingExplained = false; // rows end in zero bytes exactly where this width puts the padding
     bool paddingInside = false;    // a narrower width reads the zero bytes at the rows' end as padding
+    bool paddingElsewhere = false; // another phase of this width finds zero padding, this one does not
 };
 
 std::vector<RawFormat> formatsOfPixelSize(std::size_t bpp) {
@@ -696,12 +701,17 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                         phases.insert(static_cast<std::size_t>(hintedOffset) % stride);
                     }
                 }
+                std::set<std::size_t> zeroPaddedPhases;
+                if (width * bpp < stride)
+                    for (std::size_t phase : phases)
+                        if (paddingIsZero(a, length, width * bpp, stride, phase)) zeroPaddedPhases.insert(phase);
                 for (std::size_t phase : phases)
                     for (RawFormat f : formatsOfPixelSize(bpp)) {
                         Trial t{f, width, stride, phase};
                         t.paddingExplained = width == padded && width * bpp < stride &&
                                              paddingIsZero(a, length, width * bpp, stride, phase);
                         t.paddingInside = padded != 0 && width > padded;
+                        t.paddingElsewhere = !zeroPaddedPhases.empty() && zeroPaddedPhases.count(phase) == 0;
                         t.hintedOffset = hintedOffset >= 0 && static_cast<std::size_t>(hintedOffset) % stride == phase ? hintedOffset : -1;
                         t.cost = codeLength(a, quickSample, f, width, stride, phase, coder).bitsPerByte;
                         trials.push_back(t);
@@ -753,7 +763,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         // as clear as the reading's own counts.
         const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
         t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) +
-                 innerPenalty - (t.paddingExplained ? 0.03 : 0.0);
+                 innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0);
         // 16-bit samples keep their noise in the low byte: a top byte that
         // costs more than a low byte which varies is the wrong way round.
         if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
