@@ -538,10 +538,25 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
             sum += colourDistance(decodeRawLayoutPixel(p + x * bpp, format), decodeRawLayoutPixel(p + x * bpp - stride, format));
         return sum / static_cast<double>(n);
     };
-    std::vector<double> tail;
-    for (std::size_t y = rows - std::min<std::size_t>(16, rows / 2); y < rows; ++y) tail.push_back(rowDifference(y));
+    // Random header bytes differ from their left neighbours as much as from
+    // the row above; a picture's rows do not.
+    const auto rowNoise = [&](std::size_t y) {
+        const std::uint8_t* p = a + phase + y * stride;
+        double sum = 0;
+        std::size_t n = 0;
+        for (std::size_t x = 1; x < width; x += step, ++n)
+            sum += colourDistance(decodeRawLayoutPixel(p + x * bpp, format), decodeRawLayoutPixel(p + (x - 1) * bpp, format));
+        return sum / static_cast<double>(n);
+    };
+    std::vector<double> tail, tailNoise;
+    for (std::size_t y = rows - std::min<std::size_t>(16, rows / 2); y < rows; ++y) {
+        tail.push_back(rowDifference(y));
+        tailNoise.push_back(rowNoise(y));
+    }
     std::nth_element(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tail.size() / 2), tail.end());
+    std::nth_element(tailNoise.begin(), tailNoise.begin() + static_cast<std::ptrdiff_t>(tailNoise.size() / 2), tailNoise.end());
     const double threshold = 4 * tail[tail.size() / 2] + 24;
+    const double noiseThreshold = 2 * tailNoise[tailNoise.size() / 2] + 40;
     const std::size_t lastRow = std::min(rows / 2, 8192 / stride + 2);
     std::size_t header = 0;
     const auto nonZero = [](std::uint8_t v) { return v != 0; };
@@ -551,14 +566,17 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     // Fields before the zeros: zero rows at the file's very start may as well
     // be a black border.
     bool fieldsBefore = std::any_of(a, first + row, nonZero);
+    if (rowNoise(0) > noiseThreshold) header = 1;
     for (std::size_t y = 1; y <= lastRow; ++y) {
         const std::uint8_t* p = a + phase + y * stride;
         const auto zeros = static_cast<std::size_t>(std::count(p, p + row, std::uint8_t{0}));
         // A header padded with zeros ends where the zeros do, however dark
         // or busy the picture's first row.
         const bool unlike = rowDifference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros));
+        const bool noisy = rowNoise(y) > noiseThreshold;
         if (unlike) header = y;
-        if (!unlike && !mostlyZero(zeros)) break;
+        if (noisy) header = y + 1;
+        if (!unlike && !noisy && !mostlyZero(zeros)) break;
         previousMostlyZero = mostlyZero(zeros);
         fieldsBefore = fieldsBefore || zeros < row;
     }

@@ -124,6 +124,37 @@ TEST(RawFinder, SixteenBitGrayKeepsItsNoiseInTheLowByte) {
     }
 }
 
+// A header of random bytes longer than a row: its rows are as busy across as
+// down, which a picture's rows are not, so they all go to the header.
+TEST(RawFinder, AHeaderOfRandomBytesEndsWhereThePictureBegins) {
+    struct Case {
+        RawFormat format;
+        int width, height;
+        std::int64_t header;
+    };
+    for (const Case& c : {Case{RawFormat::Argb32, 97, 61, 512}, Case{RawFormat::Rgb565le, 64, 64, 4096},
+                          Case{RawFormat::Gray8, 120, 90, 1000}, Case{RawFormat::Bgr24, 160, 100, 4096}}) {
+        // The scene under a fine texture in its lower half, as a picture may
+        // end in grass: its last rows are busier than its first.
+        const Bitmap scene = test::scenePicture(c.width, c.height, 5);
+        Bitmap busy = Bitmap::unfilled(c.width, c.height);
+        std::mt19937 random(7);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int grain = y >= c.height / 2 ? static_cast<int>(random() % 81) - 40 : 0;
+                const auto textured = [grain](int v) { return std::clamp(v + grain, 0, 255); };
+                const Colour v = scene.pixel(x, y);
+                busy.setPixel(x, y, rgb(textured(red(v)), textured(green(v)), textured(blue(v))));
+            }
+        const RawLayout truth{c.format, c.width, c.height, c.header, c.width * rawBytesPerPixel(c.format)};
+        Bytes bytes = encodeRawLayout(busy, c.format, c.header, truth.stride);
+        for (std::int64_t i = 0; i < c.header; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
 TEST(RawFinder, ScoresFallFromTheFirstAndStayWithinOne) {
     const Dump d = makeDump(RawFormat::Rgb565le, 200, 150, 0, 1);
     const std::vector<RawCandidate> found = findRawLayouts(d.bytes.data(), d.bytes.size(), "dump.raw", 9);
