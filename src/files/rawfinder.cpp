@@ -756,7 +756,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
     std::vector<Trial> finalists;
     for (std::size_t i = 0; i < trials.size(); ++i) {
         const auto [size, format] = hinted(trials[i]);
-        if (i < 64 || size || format) finalists.push_back(trials[i]);
+        if (i < 128 || size || format) finalists.push_back(trials[i]);
     }
     for (Trial& t : finalists) {
         const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
