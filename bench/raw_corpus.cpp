@@ -33,14 +33,14 @@ struct Size {
     int width, height;
 };
 
-struct Spec {
+struct CorpusSet {
     std::vector<Size> sizes;
     std::vector<std::int64_t> headers;
     std::vector<int> paddings; // bytes a row is rounded up to (1: none)
     std::vector<RawFormat> formats;
 };
 
-Spec specNamed(const std::string& name) {
+CorpusSet corpusSetNamed(const std::string& name) {
     const std::vector<RawFormat> all(kAllRawFormats.begin(), kAllRawFormats.end());
     if (name == "easy") return {{{256, 192}, {321, 203}, {480, 320}}, {0, 54, 512, 4096}, {1, 4}, all};
     return {{{97, 61}, {64, 64}, {1920, 1080}, {1023, 767}, {800, 600}, {333, 500}, {4000, 60}},
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string set = argv[1];
-    const Spec spec = specNamed(set);
+    const CorpusSet corpus = corpusSetNamed(set);
     std::vector<fs::path> files;
     for (int i = 2; i < argc; ++i)
         for (const auto& e : fs::directory_iterator(argv[i]))
@@ -185,13 +185,13 @@ int main(int argc, char** argv) {
     for (const fs::path& file : files) {
         const Picture picture = file.extension() == ".bmp" ? loadBmpPicture(file.string()) : loadJpegPicture(file.string());
         const Bitmap& source = *picture.shownBitmap();
-        for (std::size_t si = 0; si < spec.sizes.size(); ++si) {
-            const Bitmap bitmap = resampled(source, spec.sizes[si].width, spec.sizes[si].height);
-            for (RawFormat format : spec.formats) {
+        for (std::size_t si = 0; si < corpus.sizes.size(); ++si) {
+            const Bitmap bitmap = resampled(source, corpus.sizes[si].width, corpus.sizes[si].height);
+            for (RawFormat format : corpus.formats) {
                 ++seed;
                 // Each dump takes one header and one padding in turn, so every pairing is met.
-                const std::int64_t header = spec.headers[(seed + si) % spec.headers.size()];
-                const int pad = spec.paddings[(seed / spec.headers.size()) % spec.paddings.size()];
+                const std::int64_t header = corpus.headers[(seed + si) % corpus.headers.size()];
+                const int pad = corpus.paddings[(seed / corpus.headers.size()) % corpus.paddings.size()];
                 const std::int64_t bpp = rawBytesPerPixel(format);
                 const std::int64_t stride = (bitmap.width() * bpp + pad - 1) / pad * pad;
                 std::vector<std::uint8_t> bytes = encodeRawLayout(bitmap, format, header, stride);
