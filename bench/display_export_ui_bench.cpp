@@ -2,7 +2,7 @@
 // threshold to the window painted (bytes, self-check, both previews).
 #include "bench/pictures.h"
 
-#include "export/windows/DisplayExportWindow.h"
+#include "ui/DisplayExportWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/about.h"
-#include "export/windows/DisplayExportWindow.h"
+#include "ui/DisplayExportWindow.h"
 #include "export/table.h"
 #include "imaging/windows/Unit2.h"
 #include "transform/windows/Unit3.h"
@@ -14,7 +14,7 @@
 #include "app/save_as.h"
 #include "files/save.h"
 #include "app/raw_finder.h"
-#include "files/windows/RawFinderWindow.h"
+#include "ui/RawFinderWindow.h"
 #include "ui/BusyCursor.h"
 #include "ui/ErrorDisplay.h"
 

@@ -2,7 +2,7 @@
 // driven through its controls as a user drives them.
 #include "WindowFixture.h"
 
-#include "export/windows/DisplayExportWindow.h"
+#include "ui/DisplayExportWindow.h"
 #include "support/bmp_builder.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 // DisplayExportWindow: export for a display, with preview and self-check.
-#include "export/windows/DisplayExportWindow.h"
+#include "ui/DisplayExportWindow.h"
 
 #include "ui/BusyCursor.h"
 #include "ui/ErrorDisplay.h"

@@ -1,5 +1,5 @@
 // TRawFinderForm: the raw layout finder's window.
-#include "files/windows/RawFinderWindow.h"
+#include "ui/RawFinderWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
