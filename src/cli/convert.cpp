@@ -8,6 +8,8 @@
 #include "files/rawsize.h"
 
 #include <iostream>
+#include <map>
+#include <tuple>
 
 namespace quorvel::cli {
 
@@ -32,9 +34,16 @@ int runAutosize(const std::vector<std::string>& args) {
     WorkingState working;
     working.settings.RawInBytesPerPixel = *o.inBits / 8;
     LoadRawFile(working, path);
+    // A click's proposal depends only on the one before it, so the clicks run
+    // round a cycle of a few states: each state's successor is worked out once.
+    using State = std::tuple<int, std::int32_t, std::int32_t, float>;
+    const auto stateOf = [](const AutosizeProposal& a) { return State{static_cast<int>(a.kind), a.width, a.height, a.root}; };
+    std::map<State, AutosizeProposal> successors;
     AutosizeProposal p;
     for (long click = 0; click < o.clicks.value_or(1); ++click) {
-        p = proposeSize(working.RawFileSize, working.settings.RawInBytesPerPixel, p);
+        const auto [next, isNew] = successors.try_emplace(stateOf(p));
+        if (isNew) next->second = proposeSize(working.RawFileSize, working.settings.RawInBytesPerPixel, p);
+        p = next->second;
         const char* kind = p.kind == AutosizeProposal::Kind::InRange      ? "in-range"
                            : p.kind == AutosizeProposal::Kind::OutOfRange ? "out-of-range"
                                                                           : "no-divisor";

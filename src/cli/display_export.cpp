@@ -83,17 +83,18 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
 
     WorkingState working;
     const Picture picture = readPicture(working, in, o);
-    const DisplaySource source = displaySourceOf(working, shownPixels(picture));
-    const DisplayExport made = exportForDisplay(source, options);
+    const DisplaySource source =
+        reportingOutOfMemory(in, "taking its display colours", [&] { return displaySourceOf(working, shownPixels(picture)); });
+    const DisplayExport made = reportingOutOfMemory(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
     if (d.check) {
-        const DisplayCheck check = checkDisplayExport(made);
+        const DisplayCheck check = reportingOutOfMemory(in, "checking its bytes", [&] { return checkDisplayExport(made); });
         std::cout << checkText(check) << '\n';
         if (!check.identical) return kFailure;
     }
     const DisplayFileOptions fileOptions{d.name ? cIdentifier(*d.name) : identifierOfPath(out), std::string(fileNameOf(in)), d.progmem,
                                          d.lvgl};
     try {
-        writeDisplayFile(out, made, fileOptions);
+        reportingOutOfMemory(out, "writing it", [&] { writeDisplayFile(out, made, fileOptions); });
     } catch (const Error& e) {
         throw namingFile(out, e);
     }

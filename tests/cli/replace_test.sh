@@ -155,6 +155,16 @@ if [[ -z ${ASAN_OPTIONS:-} ]]; then
     check "it names the file and the step: $(cat err.txt)" \
         grep -qxF "quorvel-cli: photo-1600x1200.jpg: Out of memory. (while zooming it)" err.txt
     check "no zoom written" test ! -e out/huge.bmp
+    truncate -s 300M dump-300M.raw
+    (
+        ulimit -v 250000
+        QUORVEL_THREADS=1 "$cli" guess dump-300M.raw >/dev/null 2>err.txt
+        echo $? >status.txt
+    )
+    check "guess out of memory exits 1: $(cat status.txt)" test "$(cat status.txt)" == 1
+    check "guess names the file and the step: $(cat err.txt)" \
+        grep -qxF "quorvel-cli: dump-300M.raw: Out of memory. (while reading it)" err.txt
+    rm -f dump-300M.raw
 else
     echo "skipped: running out of memory (sanitizers)"
 fi
