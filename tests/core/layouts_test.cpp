@@ -234,12 +234,6 @@ TEST(DisplayLayouts, NamesRoundTrip) {
     EXPECT_FALSE(displayLayoutNamed("mono"));
 }
 
-} // namespace
-} // namespace quorvel
-
-namespace quorvel {
-namespace {
-
 // The packers and the row-wise dithers split their rows across threads; every
 // count gives the bytes of one thread, pages and partial rows included.
 TEST(DisplayLayouts, EveryThreadCountGivesTheBytesOfOne) {
