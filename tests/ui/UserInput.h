@@ -28,9 +28,15 @@ inline QWidget* focusWidget() {
     return focus;
 }
 
+// Each key goes where the keyboard delivers it at that moment: a key that
+// hides the control sends the next one to whatever has the focus then.
 inline void typeInto(QWidget* control, const QString& keys) {
     clickInto(control);
-    QTest::keyClicks(focusWidget(), keys);
+    for (const QChar key : keys) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!target) qFatal("no window takes the keys");
+        QTest::keyClicks(target, QString(key));
+    }
 }
 
 inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

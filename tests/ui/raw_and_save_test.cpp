@@ -98,6 +98,31 @@ private slots:
         QVERIFY(dialogs->messages.empty());
     }
 
+    // Typing 2 then 4 reads the file once, at 24 bits: the 4 goes on to the
+    // control that has the focus once the list is hidden.
+    void typedDepthsReadTheFileAtThem_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("listText");
+        QTest::addColumn<int>("bytesPerPixel");
+        QTest::newRow("2 completes to 24") << "2" << "24" << 3;
+        QTest::newRow("2 then 4") << "24" << "24" << 3;
+        QTest::newRow("8") << "8" << "8" << 1;
+    }
+    void typedDepthsReadTheFileAtThem() {
+        QFETCH(QString, keys);
+        QFETCH(QString, listText);
+        QFETCH(int, bytesPerPixel);
+        open(rawFile("d.raw", 360'000));
+        typeDepth(keys);
+        QCOMPARE(form().ComboBox1->currentText(), listText);
+        QCOMPARE(working->settings.RawInBytesPerPixel, bytesPerPixel);
+        QCOMPARE(working->RawFileSize, 360'000);
+        QVERIFY(!form().ComboBox1->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+        QCOMPARE(shownSize(), QString("400x300"));
+        QVERIFY(dialogs->messages.empty());
+    }
+
     void rawFileThatCannotBeReadIsReportedAndFileWorksAgain() {
         open(file("missing.raw"));
         typeDepth("8");
@@ -278,6 +303,41 @@ private slots:
         const QByteArray raw = contents(file("out.raw"));
         QCOMPARE(raw.size(), 120'000);
         QCOMPARE(raw, contents(file("h.raw")));
+    }
+
+    // The 2 x 2 picture (255, 128, 0) (0, 4, 248) over (18, 52, 86) (255, 255, 255),
+    // saved as raw with the depth typed into the empty save list.
+    void typedSaveDepthsWriteThePictureAtThem_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("listText");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray at24 = QByteArray::fromHex("ff8000" "0004f8" "123456" "ffffff");
+        QTest::newRow("1 completes to 16: 5-6-5 words, high byte first")
+            << "1" << "16" << QByteArray::fromHex("041f" "f820" "51a2" "ffff");
+        QTest::newRow("2 completes to 24") << "2" << "24" << at24;
+        QTest::newRow("2 then 4") << "24" << "24" << at24;
+        QTest::newRow("8: the mean of the channels") << "8" << "8" << QByteArray::fromHex("7f" "54" "34" "ff");
+    }
+    void typedSaveDepthsWriteThePictureAtThem() {
+        QFETCH(QString, keys);
+        QFETCH(QString, listText);
+        QFETCH(QByteArray, written);
+        test::BmpLayout picture;
+        picture.width = 2;
+        picture.height = 2;
+        picture.rows = {{0x00, 0x80, 0xFF, 0xF8, 0x04, 0x00}, {0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF}}; // blue, green, red
+        test::writeFile(file("p.bmp").toStdString(), test::buildBmp(picture));
+        open(file("p.bmp"));
+        dialogs->fileAnswers.push_back(file("out.raw"));
+        form().Saveas1->trigger();
+        QVERIFY(form().ComboBox2->isVisible());
+        test::typeInto(form().ComboBox2, keys);
+        QCOMPARE(form().ComboBox2->currentText(), listText);
+        QVERIFY(dialogs->messages.empty());
+        QCOMPARE(contents(file("out.raw")), written);
+        QVERIFY(!form().ComboBox2->isVisible());
+        QVERIFY(form().Image1->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
     }
 
     void saveAsOtherJpegNamesWritesJpegAndAnUnknownNameIsReported() {
