@@ -1,5 +1,6 @@
-// The raw layout finder on 4 MB dumps of the photograph-like bench picture,
-// single-threaded: ranking a dump's layouts should take well under 300 ms.
+// The raw layout finder on 4 MB dumps of the photograph-like bench picture, at
+// the thread count QUORVEL_THREADS gives (every processor when unset): ranking
+// a dump's layouts should take under 300 ms on one thread, under 100 ms on all.
 #include "bench/pictures.h"
 
 #include "files/rawfinder.h"

@@ -1,5 +1,7 @@
 #include "files/rawfinder.h"
 
+#include "common/parallel.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -123,44 +125,64 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length) {
     s.vertical.assign(s.maxStride + 1, 0.0);
     for (auto& g : s.gradient) g.assign(s.maxStride + 1, 0.0);
     if (counted == 0) return s;
-    for (std::size_t r = 1; r <= s.maxStride; ++r) {
-        std::uint64_t sum = 0;
-        for (const Block& b : blocks) sum += sumAbsDiff(a + b.begin, a + b.begin - r, b.end - b.begin);
-        s.vertical[r] = static_cast<double>(sum) / static_cast<double>(counted);
-    }
-    std::vector<std::int16_t> left;
+    // Every stride's sums are its own: the runs split the strides, and each
+    // adds its blocks in their order, so any split gives the same figures.
+    constexpr std::int64_t kStridesARun = 64;
+    forEachChunk(static_cast<std::int64_t>(s.maxStride), kStridesARun, [&](std::int64_t first, std::int64_t end) {
+        for (auto r = static_cast<std::size_t>(first) + 1; r <= static_cast<std::size_t>(end); ++r) {
+            std::uint64_t sum = 0;
+            for (const Block& b : blocks) sum += sumAbsDiff(a + b.begin, a + b.begin - r, b.end - b.begin);
+            s.vertical[r] = static_cast<double>(sum) / static_cast<double>(counted);
+        }
+    });
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         const std::size_t lowest = kFinderMinWidth * bpp;
         const std::size_t highest = std::min(s.maxStride, static_cast<std::size_t>(kFinderMaxWidth) * bpp);
         if (lowest > highest) continue;
-        std::vector<std::uint64_t> sums(highest + 1, 0);
-        for (const Block& b : blocks) {
-            // Horizontal differences from `highest` bytes before the block to its end.
+        // Horizontal differences from `highest` bytes before each block to its end.
+        std::vector<std::vector<std::int16_t>> lefts(blocks.size());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const Block& b = blocks[i];
             const std::size_t from = b.begin - highest;
-            left.resize(b.end - from);
-            for (std::size_t i = from; i < b.end; ++i)
-                left[i - from] = static_cast<std::int16_t>(int{a[i]} - int{a[i - bpp]});
-            const std::int16_t* here = left.data() + highest;
-            for (std::size_t r = lowest; r <= highest; r += bpp) sums[r] += sumAbsDiff16(here, here - r, b.end - b.begin);
+            lefts[i].resize(b.end - from);
+            for (std::size_t j = from; j < b.end; ++j)
+                lefts[i][j - from] = static_cast<std::int16_t>(int{a[j]} - int{a[j - bpp]});
         }
-        for (std::size_t r = lowest; r <= highest; r += bpp)
-            s.gradient[bpp][r] = static_cast<double>(sums[r]) / static_cast<double>(counted);
+        // Stride i is lowest + i * bpp; a run goes through its strides block by
+        // block, so that one block's differences stay in the cache.
+        const std::size_t strideCount = (highest - lowest) / bpp + 1;
+        std::vector<std::uint64_t> sums(strideCount, 0);
+        forEachChunk(static_cast<std::int64_t>(strideCount), kStridesARun, [&](std::int64_t first, std::int64_t end) {
+            const auto firstStride = static_cast<std::size_t>(first), endStride = static_cast<std::size_t>(end);
+            for (std::size_t k = 0; k < blocks.size(); ++k) {
+                const std::int16_t* here = lefts[k].data() + highest;
+                for (std::size_t i = firstStride; i < endStride; ++i)
+                    sums[i] += sumAbsDiff16(here, here - (lowest + i * bpp), blocks[k].end - blocks[k].begin);
+            }
+            for (std::size_t i = firstStride; i < endStride; ++i)
+                s.gradient[bpp][lowest + i * bpp] = static_cast<double>(sums[i]) / static_cast<double>(counted);
+        });
         if (bpp != 2 && bpp != 4) continue;
         // Each byte lane on its own: lane k holds the bytes at k, k + bpp, ...
         s.laneVertical[bpp].assign(s.maxStride + 1, 0.0);
-        std::vector<std::uint8_t> lane;
-        std::vector<std::vector<std::uint64_t>> laneSums(bpp, std::vector<std::uint64_t>(highest / bpp + 1, 0));
+        const std::size_t laneReach = highest / bpp;
+        std::vector<std::vector<std::uint8_t>> lanes; // [block * bpp + lane]
         for (const Block& b : blocks)
             for (std::size_t k = 0; k < bpp; ++k) {
-                const std::size_t from = (b.begin - highest) / bpp * bpp + k;
-                lane.clear();
-                for (std::size_t i = from; i < b.end; i += bpp) lane.push_back(a[i]);
-                const std::size_t reach = highest / bpp;
-                if (lane.size() <= reach) continue;
-                const std::uint8_t* here = lane.data() + reach;
-                for (std::size_t m = lowest / bpp; m <= reach; ++m)
-                    laneSums[k][m] += sumAbsDiff(here, here - m, lane.size() - reach);
+                std::vector<std::uint8_t>& lane = lanes.emplace_back();
+                for (std::size_t i = (b.begin - highest) / bpp * bpp + k; i < b.end; i += bpp) lane.push_back(a[i]);
             }
+        std::vector<std::vector<std::uint64_t>> laneSums(bpp, std::vector<std::uint64_t>(laneReach + 1, 0));
+        const std::size_t lowestRows = lowest / bpp;
+        forEachChunk(static_cast<std::int64_t>(laneReach - lowestRows + 1), kStridesARun, [&](std::int64_t first, std::int64_t end) {
+            for (std::size_t n = 0; n < lanes.size(); ++n) {
+                const std::vector<std::uint8_t>& lane = lanes[n];
+                if (lane.size() <= laneReach) continue;
+                const std::uint8_t* here = lane.data() + laneReach;
+                for (auto m = lowestRows + static_cast<std::size_t>(first); m < lowestRows + static_cast<std::size_t>(end); ++m)
+                    laneSums[n % bpp][m] += sumAbsDiff(here, here - m, lane.size() - laneReach);
+            }
+        });
         for (std::size_t k = 0; k < bpp; ++k) {
             const double mean =
                 static_cast<double>(std::accumulate(laneSums[k].begin(), laneSums[k].end(), std::uint64_t{0})) /
@@ -686,7 +708,6 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
 
     const std::vector<Block> sample = activeBlocks(a, length / 2, length, 4, 4096);
     const std::vector<Block> quickSample = activeBlocks(a, length / 2, length, 2, 1024);
-    Coder coder;
     std::vector<Trial> trials;
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         for (std::size_t stride : strides[bpp]) {
@@ -731,13 +752,21 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                         t.paddingInside = padded != 0 && width > padded;
                         t.paddingElsewhere = !zeroPaddedPhases.empty() && zeroPaddedPhases.count(phase) == 0;
                         t.hintedOffset = hintedOffset >= 0 && static_cast<std::size_t>(hintedOffset) % stride == phase ? hintedOffset : -1;
-                        t.cost = codeLength(a, quickSample, f, width, stride, phase, coder).bitsPerByte;
                         trials.push_back(t);
                     }
             }
         }
     }
     if (trials.empty()) return {};
+    // Each trial's code length is its own; a run codes with a coder of its own.
+    constexpr std::int64_t kTrialsARun = 4;
+    forEachChunk(static_cast<std::int64_t>(trials.size()), kTrialsARun, [&](std::int64_t first, std::int64_t end) {
+        Coder coder;
+        for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(end); ++i) {
+            Trial& t = trials[i];
+            t.cost = codeLength(a, quickSample, t.format, t.width, t.stride, t.phase, coder).bitsPerByte;
+        }
+    });
 
     // The hinted trials always go on to the full sample.
     const auto hinted = [&](const Trial& t) {
@@ -758,60 +787,80 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         const auto [size, format] = hinted(trials[i]);
         if (i < 128 || size || format) finalists.push_back(trials[i]);
     }
-    for (Trial& t : finalists) {
-        const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
-        const CodeLength c = codeLength(a, sample, t.format, t.width, t.stride, t.phase, coder);
-        t.bitsPerByte = c.bitsPerByte;
-        // Rows that begin at the picture's edge, where the readings one pixel
-        // narrower or wider (sheared ones) begin inside it.
-        // A reading that takes zero padding for pixels sees an edge in it.
-        const double edge = t.paddingInside ? 1.0 : edgeEvidence(a, length, t.format, t.width, t.stride, t.phase);
-        double sheared = 1;
-        for (const std::size_t other : {t.stride - bpp, t.stride + bpp})
-            if (other / bpp >= 2 && other <= length / 2) {
-                const double e = edgeEvidence(a, length, t.format, t.width + other / bpp - t.stride / bpp, other, length % other);
-                // A neighbour that cannot tell leaves nothing to compare with.
-                sheared = std::max(sheared, e == 0 ? edge : e);
+    // The full pass: each finalist's cost and evidence are its own.
+    forEachChunk(static_cast<std::int64_t>(finalists.size()), kTrialsARun, [&](std::int64_t first, std::int64_t end) {
+        Coder coder;
+        for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(end); ++i) {
+            Trial& t = finalists[i];
+            const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
+            const CodeLength c = codeLength(a, sample, t.format, t.width, t.stride, t.phase, coder);
+            t.bitsPerByte = c.bitsPerByte;
+            // Rows that begin at the picture's edge, where the readings one pixel
+            // narrower or wider (sheared ones) begin inside it.
+            // A reading that takes zero padding for pixels sees an edge in it.
+            const double edge = t.paddingInside ? 1.0 : edgeEvidence(a, length, t.format, t.width, t.stride, t.phase);
+            double sheared = 1;
+            for (const std::size_t other : {t.stride - bpp, t.stride + bpp})
+                if (other / bpp >= 2 && other <= length / 2) {
+                    const double e = edgeEvidence(a, length, t.format, t.width + other / bpp - t.stride / bpp, other, length % other);
+                    // A neighbour that cannot tell leaves nothing to compare with.
+                    sheared = std::max(sheared, e == 0 ? edge : e);
+                }
+            // Two or three rows side by side show a row start inside the reading.
+            double inner = 1;
+            for (const std::size_t parts : {2u, 3u})
+                if (t.stride % (parts * bpp) == 0) inner = std::max(inner, edgeEvidence(a, length, t.format, t.width, t.stride, t.phase, parts));
+            // One column can cross an edge of the picture: only a row start about
+            // as clear as the reading's own counts.
+            const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
+            t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) +
+                     innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0);
+            // 16-bit samples keep their noise in the low byte: a top byte that
+            // costs more than a low byte which varies is the wrong way round.
+            if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
+                const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
+                if (lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1]) t.cost += kByteOrderPenalty;
             }
-        // Two or three rows side by side show a row start inside the reading.
-        double inner = 1;
-        for (const std::size_t parts : {2u, 3u})
-            if (t.stride % (parts * bpp) == 0) inner = std::max(inner, edgeEvidence(a, length, t.format, t.width, t.stride, t.phase, parts));
-        // One column can cross an edge of the picture: only a row start about
-        // as clear as the reading's own counts.
-        const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
-        t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) +
-                 innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0);
-        // 16-bit samples keep their noise in the low byte: a top byte that
-        // costs more than a low byte which varies is the wrong way round.
-        if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
-            const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
-            if (lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1]) t.cost += kByteOrderPenalty;
+            if (bpp == 4) {
+                // Alpha sits in the most constant byte lane: first or last.
+                const auto& same = c.laneSameAsLeft;
+                if (same[0] > same[3]) t.format = RawFormat::Argb32;
+                t.alphaConstant = std::max(same[0], same[3]) > 0.9;
+            }
+            const auto [size, format] = hinted(t);
+            t.nameHint = size || format;
+            if (size) t.cost -= 2.0;
+            if (format) t.cost -= 2.0;
         }
-        if (bpp == 4) {
-            // Alpha sits in the most constant byte lane: first or last.
-            const auto& same = c.laneSameAsLeft;
-            if (same[0] > same[3]) t.format = RawFormat::Argb32;
-            t.alphaConstant = std::max(same[0], same[3]) > 0.9;
-        }
-        const auto [size, format] = hinted(t);
-        t.nameHint = size || format;
-        if (size) t.cost -= 2.0;
-        if (format) t.cost -= 2.0;
-    }
+    });
 
     // Red and blue trade places without changing any cost: the reading that
     // leans their way (or the one the name gives) goes first, ahead of the other.
+    // [finalist][swap]: how much warmer the swapped reading is than the finalist's own.
+    std::vector<std::array<double, kRedBlueSwaps.size()>> warmerBySwap(finalists.size());
+    forEachChunk(static_cast<std::int64_t>(finalists.size()), kTrialsARun, [&](std::int64_t first, std::int64_t end) {
+        for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(end); ++i) {
+            const Trial& t = finalists[i];
+            for (std::size_t k = 0; k < kRedBlueSwaps.size(); ++k) {
+                const Swap& s = kRedBlueSwaps[k];
+                if (s.from != t.format) continue;
+                warmerBySwap[i][k] = redBlueLean(a, length, s.to, t.width, t.stride, t.phase) -
+                                     redBlueLean(a, length, s.from, t.width, t.stride, t.phase);
+            }
+        }
+    });
     std::vector<Trial> all;
-    for (const Trial& t : finalists) {
+    for (std::size_t i = 0; i < finalists.size(); ++i) {
+        const Trial& t = finalists[i];
         all.push_back(t);
-        for (const Swap& s : kRedBlueSwaps) {
+        for (std::size_t k = 0; k < kRedBlueSwaps.size(); ++k) {
+            const Swap& s = kRedBlueSwaps[k];
             if (s.from != t.format) continue;
             Trial other = t;
             other.format = s.to;
             const bool named = std::find(hints.formats.begin(), hints.formats.end(), s.to) != hints.formats.end();
             const bool namedFrom = std::find(hints.formats.begin(), hints.formats.end(), s.from) != hints.formats.end();
-            const double warmer = redBlueLean(a, length, s.to, t.width, t.stride, t.phase) - redBlueLean(a, length, s.from, t.width, t.stride, t.phase);
+            const double warmer = warmerBySwap[i][k];
             const bool swapFirst = named != namedFrom ? named : warmer > 0;
             // The clearer the lean, the surer the order.
             (swapFirst ? all.back() : other).cost += named != namedFrom ? 0.1 : std::min(0.002 + std::abs(warmer) / 2000, 0.06);
@@ -825,12 +874,33 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
     const double best = all.front().cost;
     double weightSum = 0;
     std::vector<double> weights;
-    for (const Trial& t : all) {
+    double meanVertical = 0;
+    for (std::size_t r = kFinderMinWidth; r <= scan.maxStride; ++r) meanVertical += scan.vertical[r];
+    meanVertical /= static_cast<double>(scan.maxStride - kFinderMinWidth + 1);
+    // The offsets of the readings the list may still take, a batch as long as
+    // the places left at a time, each found by a run of its own.
+    std::vector<std::int64_t> offsets(all.size(), -1);
+    std::size_t offsetsKnown = 0;
+    const auto offsetOf = [&](std::size_t i) {
+        if (i >= offsetsKnown) {
+            const std::size_t batchEnd = std::min(all.size(), i + static_cast<std::size_t>(top) - result.size());
+            forEachChunk(static_cast<std::int64_t>(batchEnd - i), 1, [&](std::int64_t first, std::int64_t end) {
+                for (std::size_t k = i + static_cast<std::size_t>(first); k < i + static_cast<std::size_t>(end); ++k) {
+                    const Trial& t = all[k];
+                    offsets[k] = t.hintedOffset >= 0 ? t.hintedOffset
+                                                     : static_cast<std::int64_t>(t.phase + headerRows(a, length, t.format, t.width, t.stride, t.phase) * t.stride);
+                }
+            });
+            offsetsKnown = batchEnd;
+        }
+        return offsets[i];
+    };
+    for (std::size_t i = 0; i < all.size(); ++i) {
         if (static_cast<int>(result.size()) == top) break;
+        const Trial& t = all[i];
         const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
         const std::size_t row = t.width * bpp;
-        std::int64_t offset = t.hintedOffset;
-        if (offset < 0) offset = static_cast<std::int64_t>(t.phase + headerRows(a, length, t.format, t.width, t.stride, t.phase) * t.stride);
+        const std::int64_t offset = offsetOf(i);
         RawCandidate c;
         c.layout.format = t.format;
         c.layout.width = static_cast<std::int64_t>(t.width);
@@ -845,9 +915,6 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         std::vector<std::string> reasons;
         if (t.nameHint) reasons.push_back("name hint");
         const double vertical = scan.vertical[std::min(t.stride, scan.maxStride)];
-        double meanVertical = 0;
-        for (std::size_t r = kFinderMinWidth; r <= scan.maxStride; ++r) meanVertical += scan.vertical[r];
-        meanVertical /= static_cast<double>(scan.maxStride - kFinderMinWidth + 1);
         if (vertical < 0.75 * meanVertical) reasons.push_back("rows continue");
         if (offset > 0) reasons.push_back("header of " + std::to_string(offset) + " bytes");
         if (t.stride > row) reasons.push_back("rows padded by " + std::to_string(t.stride - row) + " bytes");

@@ -2,6 +2,7 @@
 
 #include "app/raw_finder.h"
 #include "common/error.h"
+#include "common/parallel.h"
 #include "files/rawfinder_view.h"
 #include "support/bmp_builder.h"
 
@@ -206,6 +207,46 @@ TEST(RawFinder, InputsWithoutTwoRowsGiveNothingAndNoiseGivesReadableLayouts) {
         for (const RawCandidate& c : findRawLayouts(noise.data(), noise.size(), "", 9))
             EXPECT_EQ(rawLayoutProblem(c.layout, noise.size()), "") << length << ": " << rawLayoutText(c.layout);
     }
+}
+
+// The scans, the code lengths and the evidence are split across threads: every
+// count must rank the very same candidates, scores and reasons as one thread.
+TEST(RawFinderThreads, EveryThreadCountGivesTheCandidatesOfOne) {
+    struct Case {
+        FindCase dump;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {{"gray8_odd_padded_header", RawFormat::Gray8, 97, 61, 54, 4}, "dump.raw"},
+        {{"gray16le_header_of_rows", RawFormat::Gray16le, 160, 100, 512, 1}, "dump.raw"},
+        {{"rgb565le_padded_by_a_pixel", RawFormat::Rgb565le, 333, 120, 0, 4}, "dump.raw"},
+        {{"rgb24", RawFormat::Rgb24, 203, 141, 0, 1}, "dump.raw"},
+        {{"bgr24_padded_named", RawFormat::Bgr24, 99, 77, 54, 4}, "cam_w99_h77_bgr24.bin"},
+        {{"argb32_padded_header", RawFormat::Argb32, 150, 100, 54, 16}, "dump.raw"},
+        {{"rgba32_wide", RawFormat::Rgba32, 1100, 40, 4096, 1}, "dump.raw"},
+    };
+    const int before = threadCount();
+    for (const Case& c : cases) {
+        const Dump d = makeDump(c.dump.format, c.dump.width, c.dump.height, c.dump.header, c.dump.pad);
+        setThreadCount(1);
+        const std::vector<RawCandidate> one = findRawLayouts(d.bytes.data(), d.bytes.size(), c.fileName, 40);
+        ASSERT_FALSE(one.empty()) << c.dump.desc;
+        EXPECT_EQ(rawLayoutText(one[0].layout), rawLayoutText(d.layout)) << c.dump.desc;
+        for (const int threads : {before, 2, 3, 7}) {
+            setThreadCount(threads);
+            const std::vector<RawCandidate> many = findRawLayouts(d.bytes.data(), d.bytes.size(), c.fileName, 40);
+            ASSERT_EQ(many.size(), one.size()) << c.dump.desc << " at " << threads;
+            for (std::size_t i = 0; i < one.size(); ++i) {
+                const std::string at = std::string(c.dump.desc) + " at " + std::to_string(threads) + ", candidate " + std::to_string(i);
+                EXPECT_EQ(rawLayoutText(many[i].layout), rawLayoutText(one[i].layout)) << at;
+                EXPECT_EQ(many[i].score, one[i].score) << at;
+                EXPECT_EQ(many[i].bitsPerByte, one[i].bitsPerByte) << at;
+                EXPECT_EQ(many[i].nameHint, one[i].nameHint) << at;
+                EXPECT_EQ(many[i].reason, one[i].reason) << at;
+            }
+        }
+    }
+    setThreadCount(before);
 }
 
 struct HintCase {
