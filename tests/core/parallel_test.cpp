@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -21,6 +23,39 @@ namespace quorvel {
 namespace {
 
 using test::randomPicture;
+
+// With QUORVEL_SPLIT_LOOPS_FAIL set, every test that splits a loop across
+// threads fails the run: core.threads_listed runs the tests outside the
+// threaded list so, and a test that splits loops without being on it (and so
+// unseen by ThreadSanitizer and the runs at each thread count) is named.
+class SplitLoopWatch : public ::testing::EmptyTestEventListener {
+public:
+    static void watch() {
+        if (!std::getenv("QUORVEL_SPLIT_LOOPS_FAIL")) return;
+        auto* watch = new SplitLoopWatch;
+        ::testing::UnitTest::GetInstance()->listeners().Append(watch);
+        ::testing::AddGlobalTestEnvironment(new Report(*watch));
+    }
+
+private:
+    struct Report : ::testing::Environment {
+        explicit Report(const SplitLoopWatch& w) : watch(w) {}
+        void TearDown() override {
+            EXPECT_TRUE(watch.splitting_.empty()) << "these tests split loops across threads but are not among the "
+                                                     "threaded tests of tests/CMakeLists.txt:"
+                                                  << watch.splitting_;
+        }
+        const SplitLoopWatch& watch;
+    };
+    void OnTestStart(const ::testing::TestInfo&) override { before_ = splitLoopCount(); }
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        if (splitLoopCount() != before_) splitting_ += std::string(" ") + test.test_suite_name() + "." + test.name();
+    }
+    std::uint64_t before_ = 0;
+    std::string splitting_;
+};
+
+[[maybe_unused]] const bool splitLoopsWatched = (SplitLoopWatch::watch(), true);
 
 TEST(ThreadCountText, TakesWholeNumbersFromOneToTheLimitOnly) {
     struct Case {
