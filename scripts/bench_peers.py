@@ -5,6 +5,7 @@ which builds what it needs and installs the peers."""
 import json
 import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
@@ -23,7 +24,9 @@ IM = "/usr/bin/convert"
 subprocess.run([os.path.join(build, "bench", "quorvel_bench_files"), work], check=True)
 big_bmp, big_jpg = f"{work}/photo-4000x3000.bmp", f"{work}/photo-4000x3000.jpg"
 raw_bmp = f"{work}/photo-1300x1000.bmp"
-picture_mb = os.path.getsize(big_bmp) / 1e6
+MIB = 2 ** 20  # every memory figure is in MiB: ru_maxrss is in KiB
+picture_mib = os.path.getsize(big_bmp) / MIB
+load_at_start = open("/proc/loadavg").read().split()[:3]
 
 # The thread settings every side runs at: one thread each; each tool's own
 # default; and the defaults on two cores only.
@@ -34,14 +37,14 @@ SETTINGS = {"one thread": (ONE, [], 1), "default threads": (DEFAULT, [], 0), "tw
 
 
 def run(command, env, stdout=None):
-    """Wall time (ms) and peak resident memory (MB) of one whole process."""
+    """Wall time (ms) and peak resident memory (MiB) of one whole process."""
     start = time.perf_counter()
     child = subprocess.Popen(command, env=env, stdout=stdout or subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     elapsed = (time.perf_counter() - start) * 1000
     if status != 0:
         raise RuntimeError(f"{command} failed")
-    return elapsed, usage.ru_maxrss / 1024
+    return elapsed, usage.ru_maxrss * 1024 / MIB
 
 
 def alternate(commands, env, runs=7):
@@ -71,6 +74,14 @@ def ours(pattern, setting):
     return result
 
 
+def our_peak(name, setting):
+    """Peak memory (MiB) of a benchmark process that makes the input and runs
+    the operation alone, at least once."""
+    env, prefix, _ = SETTINGS[setting]
+    exact = re.sub(r"([.^$*+?()\[\]{}|\\])", r"\\\1", name)
+    return run(prefix + [bench, f"--benchmark_filter=^{exact}$", "--benchmark_min_time=0"], env)[1]
+
+
 OPENCV = r'''
 import sys, time, statistics, json
 import cv2, numpy as np
@@ -95,6 +106,25 @@ print(json.dumps({
     "threads": cv2.getNumThreads(),
 }))
 '''
+
+
+# One OpenCV operation once, in a process of its own, for its peak memory.
+OPENCV_ONCE = OPENCV.split("print(json.dumps")[0] + r'''
+name = sys.argv[4]
+ops = {"filter2D": lambda: cv2.filter2D(big, -1, k),
+       "gray+equalizeHist 24-bit": lambda: cv2.cvtColor(cv2.equalizeHist(cv2.cvtColor(big, cv2.COLOR_BGR2GRAY)), cv2.COLOR_GRAY2BGR),
+       "warpAffine nearest": lambda: cv2.warpAffine(big, m, (side, side), flags=cv2.INTER_NEAREST),
+       "resize nearest x10": lambda: cv2.resize(raw, (13000, 10000), interpolation=cv2.INTER_NEAREST),
+       "resize linear x10": lambda: cv2.resize(raw, (13000, 10000), interpolation=cv2.INTER_LINEAR)}
+if name != "none": ops[name]()
+'''
+
+
+def opencv_peak(name, setting):
+    """Peak memory (MiB) of a Python process that imports OpenCV, reads both
+    inputs and runs the one operation once ("none": no operation)."""
+    env, prefix, threads = SETTINGS[setting]
+    return run(prefix + ["/usr/bin/python3", "-c", OPENCV_ONCE, big_bmp, raw_bmp, str(threads), name], env)[1]
 
 
 def opencv(setting):
@@ -122,15 +152,16 @@ VIPS = {
 
 
 def libvips(setting):
+    """Each operation's time (ms) less the copy's, and the operation's whole-process peak (MiB)."""
     env, prefix, _ = SETTINGS[setting]
     result = {}
     for name, (source, args) in VIPS.items():
         op, copy = alternate([prefix + ["vips"] + args, prefix + ["vips", "copy", source, f"{work}/c.v"]], env, 5)
-        result[name] = max(op[0] - copy[0], 0.1)
+        result[name] = (max(op[0] - copy[0], 0.1), op[1])
     return result
 
 
-rows = []  # (what, setting, ours ms, ours MB, theirs ms, theirs MB, target ratio, target text)
+rows = []  # (what, setting, ours ms, ours MiB, theirs ms, theirs MiB, target ratio, target text)
 
 
 def compare(what, setting, mine, theirs, target, text, mine_mb=None, theirs_mb=None):
@@ -142,7 +173,7 @@ def compare(what, setting, mine, theirs, target, text, mine_mb=None, theirs_mb=N
 # peers; the better median of each side, so that a noisy minute hurts neither alone.
 pattern = ("^(Filter<.*>/4000/3000|Equalize/4000/3000|Rotate45<.*>/4000/3000|Zoom<Interpolation::None, 20>/1300/1000"
            "|Zoom<Interpolation::Bilinear, 20>/1300/1000|HexExport/4000/3000|AutosizePrime)$")
-mine, cv, vips, cv_threads = {}, {}, {}, {}
+mine, cv, vips, vips_peak, cv_threads = {}, {}, {}, {}, {}
 for setting in SETTINGS:
     first, cv_first, vips_first = ours(pattern, setting), opencv(setting), libvips(setting)
     second, cv_second, vips_second = ours(pattern, setting), opencv(setting), libvips(setting)
@@ -151,6 +182,7 @@ for setting in SETTINGS:
     cv_second.pop("threads")
     cv[setting] = {name: min(cv_first[name], cv_second[name]) for name in cv_first}
     vips[setting] = {name: min(vips_first[name], vips_second[name]) for name in vips_first}
+    vips_peak[setting] = {name: max(vips_first[name][1], vips_second[name][1]) for name in vips_first}
     if setting == "one thread":
         hex_mb_s = first["HexExport/4000/3000"][1].get("bytes_per_second", 0) / 1e6
         autosize_ms = mine[setting]["AutosizePrime"]
@@ -167,6 +199,12 @@ OPERATIONS = [(f"Filter<FilterKind::{k}>/4000/3000", "filter2D", "conv 3x3", f"{
 ONE_THREAD_TARGETS = {"Equalize/4000/3000": (1.0, "at least as fast"),
                       "Zoom<Interpolation::Bilinear, 20>/1300/1000": (0.85, "at least 0.85x"),
                       "Rotate45<RotationAlgorithm::Inverse>/4000/3000": (1.2, "at least 1.2x faster")}
+# The peaks of the in-process rows: each side's operation once, in a process
+# of its own, after the timings.
+peak_mine = {s: {name: our_peak(name, s) for name, _, _, _ in OPERATIONS} for s in SETTINGS}
+peak_cv = {s: {cv_name: opencv_peak(cv_name, s) for _, cv_name, _, _ in OPERATIONS} for s in SETTINGS}
+bench_alone_mib = run([bench, "--benchmark_list_tests"], DEFAULT)[1]
+opencv_alone_mib = opencv_peak("none", "one thread")
 for name, cv_name, vips_name, label in OPERATIONS:
     target, text = ONE_THREAD_TARGETS.get(name, (0, "(kept from before)"))
     if name.startswith("Filter"):
@@ -175,14 +213,16 @@ for name, cv_name, vips_name, label in OPERATIONS:
         target, text = 1.2, "at least 1.2x faster"
     if name.startswith("Zoom<Interpolation::None"):
         target, text = 1.5, "at least 1.5x faster"
-    compare(f"{label} vs OpenCV {cv_name}", "one thread", mine["one thread"][name], cv["one thread"][cv_name], target, text)
+    compare(f"{label} vs OpenCV {cv_name}", "one thread", mine["one thread"][name], cv["one thread"][cv_name], target, text,
+            peak_mine["one thread"][name], peak_cv["one thread"][cv_name])
     for setting in ("default threads", "two cores"):
-        compare(f"{label} vs OpenCV {cv_name}", setting, mine[setting][name], cv[setting][cv_name], 1.5, "at least 1.5x faster")
-        compare(f"{label} vs libvips {vips_name}", setting, mine[setting][name], vips[setting][vips_name], 1.5,
-                "at least 1.5x faster")
+        compare(f"{label} vs OpenCV {cv_name}", setting, mine[setting][name], cv[setting][cv_name], 1.5, "at least 1.5x faster",
+                peak_mine[setting][name], peak_cv[setting][cv_name])
+        compare(f"{label} vs libvips {vips_name}", setting, mine[setting][name], vips[setting][vips_name][0], 1.5,
+                "at least 1.5x faster", peak_mine[setting][name], vips_peak[setting][vips_name])
     if name.startswith(("Equalize", "Rotate45", "Zoom")):
         compare(f"{label}: two cores vs our one thread", "two cores", mine["two cores"][name], mine["one thread"][name], 1.6,
-                "at least 1.6x faster")
+                "at least 1.6x faster", peak_mine["two cores"][name], peak_mine["one thread"][name])
 
 # Whole processes against ImageMagick: ours, the peer with `sync` on its output
 # (so both pay for durability), and the peer alone, alternating run by run.
@@ -225,25 +265,25 @@ against_jpeg_tool("JPEG encode: quorvel-cli convert BMP to JPEG vs cjpeg -qualit
                   f"{work}/cj.jpg", 1 / 1.15, "within 1.15x")
 
 # Memory: the peak of each whole quorvel-cli command on the 4000 x 3000
-# picture (36 MB of pixels), against what the command needs to hold.
-side_mb = 5000 * 5000 * 3 / 1e6
-zoom_mb = 13000 * 10000 * 3 / 1e6
-MEMORY = [("convert BMP to BMP (open and save)", ["convert", big_bmp, f"{work}/q.bmp"], 2.2 * picture_mb, "2.2 x the picture"),
-          ("filter lowpass", ["filter", "lowpass", big_bmp, f"{work}/q.bmp"], 2.2 * picture_mb, "2.2 x the picture"),
-          ("equalize", ["equalize", big_bmp, f"{work}/q.bmp"], 2.2 * picture_mb, "2.2 x the picture"),
-          ("export hex table", ["export", "hex", big_bmp, f"{work}/q.h"], 2.2 * picture_mb, "2.2 x the picture"),
+# picture, against what the command needs to hold, all in MiB.
+side_mib = 5000 * 5000 * 3 / MIB
+zoom_mib = 13000 * 10000 * 3 / MIB
+MEMORY = [("convert BMP to BMP (open and save)", ["convert", big_bmp, f"{work}/q.bmp"], 2.2 * picture_mib, "2.2 x the picture"),
+          ("filter lowpass", ["filter", "lowpass", big_bmp, f"{work}/q.bmp"], 2.2 * picture_mib, "2.2 x the picture"),
+          ("equalize", ["equalize", big_bmp, f"{work}/q.bmp"], 2.2 * picture_mib, "2.2 x the picture"),
+          ("export hex table", ["export", "hex", big_bmp, f"{work}/q.h"], 2.2 * picture_mib, "2.2 x the picture"),
           ("rotate --angle 45 --algorithm own", ["rotate", big_bmp, f"{work}/q.bmp", "--angle", "45", "--algorithm", "own"],
-           side_mb + picture_mb, "the square + one picture"),
+           side_mib + picture_mib, "the square + one picture"),
           ("zoom --position 20 --interpolation bilinear (1300 x 1000)",
            ["zoom", raw_bmp, f"{work}/q.bmp", "--position", "20", "--interpolation", "bilinear"],
-           zoom_mb + 1300 * 1000 * 3 / 1e6, "the result + one picture")]
+           zoom_mib + 1300 * 1000 * 3 / MIB, "the result + one picture")]
 # What the program itself takes (code, libraries, the fixed buffers it touches), counted on top of every limit.
-(_, program_mb), = alternate([[cli, "--version"]], DEFAULT, 3)
+(_, program_mib), = alternate([[cli, "--version"]], DEFAULT, 3)
 memory_rows = []
 for what, args, limit, text in MEMORY:
     try:
-        (ms, mb), = alternate([[cli] + args], DEFAULT, 3)
-        memory_rows.append((what, ms, mb, limit + program_mb, text))
+        (ms, peak), = alternate([[cli] + args], DEFAULT, 3)
+        memory_rows.append((what, ms, peak, limit, text))
     except RuntimeError:
         memory_rows.append((what, float("nan"), float("nan"), limit, text))
 convert_one, convert_default = [alternate([[cli, "convert", big_bmp, f"{work}/q.bmp"]], SETTINGS[s][0])[0]
@@ -290,17 +330,17 @@ def met(ratio, target):
     return "—" if target == 0 else ("yes" if ratio >= target else "no")
 
 
-def mb(value):
-    return "" if value is None else f" ({value:.0f} MB)"
+def mib(value):
+    return "" if value is None else f" ({value:.0f} MiB)"
 
 
 lines = ["# Performance", "",
          f"Measured {time.strftime('%Y-%m-%d')} on {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}, "
          "by `scripts/bench-peers`, which builds the benchmarks, installs the peers with apt-get and runs everything below "
-         "in one go. The machine was loaded while it ran: seven other developers were building on it at the same time (load "
-         f"average {' / '.join(load)} at the end, on {os.cpu_count()} cores), so the figures are medians, every side is "
-         "measured in the same session and alternating, and the ratios hold better than the absolute times; a busy machine "
-         "takes most from the rows with many threads.", "",
+         "in one go. The machine is shared with other work and was loaded while it ran (load average "
+         f"{' / '.join(load_at_start)} at the start and {' / '.join(load)} at the end, on {os.cpu_count()} cores), so the "
+         "figures are medians, every side is measured in the same session and alternating, and the ratios hold better than "
+         "the absolute times; a busy machine takes most from the rows with many threads.", "",
          "Reproduce with:", "", "```", "scripts/bench-peers", "```", "",
          "## Against the tools a user would pick instead", "",
          "Each row is measured at one of three settings: **one thread** for every side (`QUORVEL_THREADS=1`, "
@@ -314,42 +354,40 @@ lines = ["# Performance", "",
          "copy` of the same input, an upper bound of the operation's own time); each side is measured twice, alternating, "
          "and its better median kept. Whole-process rows alternate ours and the peer run by run; the peer's command ends "
          "with `sync` on its output, as ours ends with the safe save's fsync and rename, and the row says what the peer "
-         "takes without it. Peak memory (resident, whole process) is in parentheses. Ratio is their time over ours.", "",
+         "takes without it. Peak memory is in parentheses, in MiB (2^20 bytes), the resident peak (ru_maxrss) of a whole "
+         "process: for whole-process rows the command itself; for in-process rows each side's operation run once in a "
+         "process of its own that makes or reads the input first (ours the benchmark program, "
+         f"{bench_alone_mib:.0f} MiB before any picture; OpenCV a Python process that has imported numpy and OpenCV and "
+         f"read both inputs, {opencv_alone_mib:.0f} MiB before the operation; libvips the `vips` command of the row). "
+         "Ratio is their time over ours.", "",
          "| comparison | setting | Quorvel ms | peer ms | ratio | target | met |", "|---|---|---|---|---|---|---|"]
 for what, setting, mine_ms, mine_mb, theirs_ms, theirs_mb, target, text in rows:
     ratio = theirs_ms / mine_ms
-    lines.append(f"| {what} | {setting} | {mine_ms:.1f}{mb(mine_mb)} | {theirs_ms:.1f}{mb(theirs_mb)} | {ratio:.2f} | {text} "
+    lines.append(f"| {what} | {setting} | {mine_ms:.1f}{mib(mine_mb)} | {theirs_ms:.1f}{mib(theirs_mb)} | {ratio:.2f} | {text} "
                  f"| {met(ratio, target)} |")
 misses = [f"{what} ({setting})" for what, setting, mine_ms, _, theirs_ms, _, target, _ in rows
           if target and theirs_ms / mine_ms < target]
-lines += ["", "Missed in this run: " + ("; ".join(misses) if misses else "nothing") + ". Why, as measured:", "",
-          "- Bilinear x10 against OpenCV: our blend is exact to the program's weights, whole multiples of 2^-27 whose "
-          "products and sums need 35 and 63 bits, so it works in 64-bit lanes; OpenCV's linear resize rounds its weights "
-          "to 11 bits and blends in 16-bit lanes, four times the values a register. Threads take the same share from both.",
-          "- Rows at default threads and on two cores suffer most from the load: the other builds take cores from every "
-          "side, and a row's time is its slowest thread's. The forward turn also pays for finding each band's run of every "
-          "source row, and its scattered writes into the 75 MB square are bound by memory traffic that two cores share.",
-          "- Whole-process rows spend most of their time reading and writing 36 MB files and in the fsync, on a disk the "
-          "other builds share: the same command varies by 2-3x from run to run here, and the one-thread and "
-          "default-thread rows of one command can swap. The in-process rows above hold the operations themselves.",
-          "- Memory (the table below): equalization holds the picture, its result and one gray level a pixel, 2.33 x the "
-          "picture's bytes, which the limit takes only with the program's own memory counted; the turn's square plus the "
-          "picture is its floor."]
+lines += ["", "Missed in this run: " + ("; ".join(misses) if misses else "nothing") + ". Why: see Misses and why below."]
+memory_at = len(lines)
 lines += ["", "## Memory", "",
-          f"The peak resident memory of whole quorvel-cli commands (default threads) on the 4000 x 3000 photograph "
-          f"({picture_mb:.0f} MB of pixels), program and libraries included, against what the command must hold plus "
-          f"what the program itself takes ({program_mb:.0f} MB for `quorvel-cli --version`).", "",
-          "| command | ms | peak MB | limit MB | limit | met |", "|---|---|---|---|---|---|"]
+          f"The peak resident memory (ru_maxrss, in MiB) of whole quorvel-cli commands (default threads) on the "
+          f"4000 x 3000 photograph ({picture_mib:.1f} MiB of pixels), program and libraries included. Each limit is what "
+          "the command must hold (in MiB); the \"met\" column allows on top of it what the program itself takes, "
+          f"{program_mib:.0f} MiB (the peak of `quorvel-cli --version`), and the last column says whether the peak meets "
+          "the limit without that allowance.", "",
+          "| command | ms | peak MiB | limit MiB | limit + program MiB | limit | met | met without the program's own |",
+          "|---|---|---|---|---|---|---|---|"]
 for what, ms, peak, limit, text in memory_rows:
-    lines.append(f"| {what} | {ms:.0f} | {peak:.0f} | {limit:.0f} | {text} | {'yes' if peak <= limit else 'no'} |")
+    lines.append(f"| {what} | {ms:.0f} | {peak:.0f} | {limit:.0f} | {limit + program_mib:.0f} | {text} "
+                 f"| {'yes' if peak <= limit + program_mib else 'no'} | {'yes' if peak <= limit else 'no'} |")
 lines += ["", "| absolute target | measured | target | met |", "|---|---|---|---|",
           f"| hex export text rate, 4000 x 3000, one thread | {hex_mb_s:.0f} MB/s | at least 200 MB/s | {'yes' if hex_mb_s >= 200 else 'no'} |",
           f"| Autosize on 3,899,989 pixels (a prime) | {autosize_ms:.2g} ms | under 50 ms | {'yes' if autosize_ms < 50 else 'no'} |",
-          f"| quorvel-cli convert 4000 x 3000 BMP to BMP with its fsync, one thread | {convert_one[0]:.1f} ms ({convert_one[1]:.0f} MB) "
+          f"| quorvel-cli convert 4000 x 3000 BMP to BMP with its fsync, one thread | {convert_one[0]:.1f} ms ({convert_one[1]:.0f} MiB) "
           f"| under 80 ms | {'yes' if convert_one[0] < 80 else 'no'} |",
-          f"| the same, default threads | {convert_default[0]:.1f} ms ({convert_default[1]:.0f} MB) | under 80 ms "
+          f"| the same, default threads | {convert_default[0]:.1f} ms ({convert_default[1]:.0f} MiB) | under 80 ms "
           f"| {'yes' if convert_default[0] < 80 else 'no'} |",
-          f"| a plain fsync and rename of a 36 MB file written at once, for comparison | {save_flush_ms:.1f} ms | — | — |",
+          f"| a plain fsync and rename of a {picture_mib:.0f} MiB file written at once, for comparison | {save_flush_ms:.1f} ms | — | — |",
           f"| first window shown after start (offscreen) | {startup_ms:.1f} ms | within 300 ms | {'yes' if startup_ms < 300 else 'no'} |",
           f"| one 465 x 412 screenful of a 13000 x 10000 zoom result painted | {paint_ms:.2f} ms | no visible pause | {'yes' if paint_ms < 16 else 'no'} |",
           "", "## Every operation", "",
@@ -364,15 +402,20 @@ for name, (ms, b) in all_default.items():
 # raw layout finder) are kept as they are, after this run's.
 page = os.path.join(root, "docs", "performance.md")
 OWN = ("## Against the tools a user would pick instead", "## Memory", "## Every operation")
-kept, keeping = [], False
+# "Misses and why", written by hand from its own measurements, follows the table.
+MISSES = "## Misses and why"
+kept, misses_kept, target = [], [], None
 if os.path.exists(page):
     for line in open(page).read().split("\n"):
         if line.startswith("## "):
-            keeping = line.strip() not in OWN
-        if keeping:
-            kept.append(line)
-while kept and not kept[-1].strip():
-    kept.pop()
+            target = None if line.strip() in OWN else (misses_kept if line.strip() == MISSES else kept)
+        if target is not None:
+            target.append(line)
+for section in (kept, misses_kept):
+    while section and not section[-1].strip():
+        section.pop()
+if misses_kept:
+    lines[memory_at:memory_at] = [""] + misses_kept
 with open(page, "w") as out:
     out.write("\n".join(lines + ([""] + kept if kept else [])) + "\n")
 print("\n".join(lines[:80]))

@@ -89,6 +89,12 @@ int threadCount() { return chosenThreads().load(std::memory_order_relaxed); }
 
 void setThreadCount(int threads) { chosenThreads().store(std::clamp(threads, 1, kMaxThreads), std::memory_order_relaxed); }
 
+namespace {
+std::atomic<std::uint64_t> splitLoops{0};
+}
+
+std::uint64_t splitLoopCount() { return splitLoops.load(std::memory_order_relaxed); }
+
 void forEachChunkRun(std::int64_t count, std::int64_t chunk, RangeBody body) {
     if (count <= 0) return;
     chunk = std::max<std::int64_t>(chunk, 1);
@@ -98,6 +104,7 @@ void forEachChunkRun(std::int64_t count, std::int64_t chunk, RangeBody body) {
         body(0, count);
         return;
     }
+    splitLoops.fetch_add(1, std::memory_order_relaxed);
     const auto itemsOf = [&](std::int64_t firstChunk, std::int64_t endChunk) {
         body(firstChunk * chunk, std::min(endChunk * chunk, count));
     };

@@ -22,6 +22,10 @@ std::optional<int> threadCountFromText(std::string_view text);
 int threadCount();
 void setThreadCount(int threads);
 
+// How many loops have been split across more than one thread so far: the
+// tests find with it which of them run split loops.
+std::uint64_t splitLoopCount();
+
 // A reference to a callable body(first, end), for the one place that runs them.
 class RangeBody {
 public:

@@ -52,9 +52,14 @@ std::vector<std::uint8_t> encodeRaw(const Bitmap& bitmap, int bytesPerPixel) {
 Bitmap decodeRaw(std::span<const std::uint8_t> bytes, int bytesPerPixel, std::int32_t width, std::int32_t height) {
     Bitmap bitmap(width, height);
     const auto b = static_cast<std::size_t>(bytesPerPixel);
-    const std::uint8_t* in = bytes.data();
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x, in += b) bitmap.setPixel(x, y, decodeRawPixel(in, bytesPerPixel));
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * b;
+    // Each picture row is read from its own bytes; the threads take runs of rows.
+    forEachChunk(height, 64, [&](std::int64_t first, std::int64_t end) {
+        for (auto y = static_cast<std::int32_t>(first); y < end; ++y) {
+            const std::uint8_t* in = bytes.data() + rowBytes * static_cast<std::size_t>(y);
+            for (std::int32_t x = 0; x < width; ++x, in += b) bitmap.setPixel(x, y, decodeRawPixel(in, bytesPerPixel));
+        }
+    });
     return bitmap;
 }
 

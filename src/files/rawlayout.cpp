@@ -1,6 +1,7 @@
 #include "files/rawlayout.h"
 
 #include "common/error.h"
+#include "common/parallel.h"
 
 #include <charconv>
 #include <limits>
@@ -43,6 +44,8 @@ std::optional<std::int64_t> parseWhole(std::string_view text) {
     if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
     return value;
 }
+
+constexpr std::int64_t kRowsAtATime = 64; // rows a thread takes at a time
 
 // Blue, green and red of one pixel, written as a 24-bit Bitmap row holds them.
 inline void put(std::uint8_t* out, int r, int g, int b) {
@@ -174,8 +177,11 @@ Bitmap decodeRawLayout(const std::uint8_t* bytes, std::size_t length, const RawL
     const std::string problem = rawLayoutProblem(layout, length);
     if (!problem.empty()) throw Error(path + ": cannot read it as " + rawLayoutText(layout) + ": " + problem);
     Bitmap bitmap = Bitmap::unfilled(static_cast<int>(layout.width), static_cast<int>(layout.height));
-    for (std::int64_t y = 0; y < layout.height; ++y)
-        decodeRow(bytes + layout.offset + y * layout.stride, layout.width, layout.format, bitmap.row(static_cast<int>(y)));
+    // Each picture row is read from its own bytes; the threads take runs of rows.
+    forEachChunk(layout.height, kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        for (std::int64_t y = first; y < end; ++y)
+            decodeRow(bytes + layout.offset + y * layout.stride, layout.width, layout.format, bitmap.row(static_cast<int>(y)));
+    });
     return bitmap;
 }
 
@@ -192,34 +198,37 @@ std::vector<std::uint8_t> encodeRawLayout(const Bitmap& bitmap, RawFormat format
         throw Error("A raw layout of stride " + std::to_string(stride) + " cannot hold a " + std::to_string(width) + "x" +
                     std::to_string(height) + " picture");
     std::vector<std::uint8_t> out(static_cast<std::size_t>(offset + height * stride), 0);
-    std::vector<Colour> row(static_cast<std::size_t>(width));
-    for (int y = 0; y < bitmap.height(); ++y) {
-        bitmap.readRow(y, row.data());
-        std::uint8_t* p = out.data() + offset + y * stride;
-        for (const Colour c : row) {
-            const int r = red(c), g = green(c), b = blue(c);
-            const int gray = (r + g + b + 1) / 3;
-            const int w565 = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-            const int w565bgr = ((b >> 3) << 11) | ((g >> 2) << 5) | (r >> 3);
-            const int w555 = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-            const auto byte = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
-            switch (format) {
-            case RawFormat::Gray8: p[0] = byte(gray); break;
-            case RawFormat::Gray16le:
-            case RawFormat::Gray16be: p[0] = p[1] = byte(gray); break;
-            case RawFormat::Rgb565beBgr: p[0] = byte(w565bgr >> 8), p[1] = byte(w565bgr); break;
-            case RawFormat::Rgb565le: p[0] = byte(w565), p[1] = byte(w565 >> 8); break;
-            case RawFormat::Rgb565be: p[0] = byte(w565 >> 8), p[1] = byte(w565); break;
-            case RawFormat::Rgb555le: p[0] = byte(w555), p[1] = byte(w555 >> 8); break;
-            case RawFormat::Rgb24: p[0] = byte(r), p[1] = byte(g), p[2] = byte(b); break;
-            case RawFormat::Bgr24: p[0] = byte(b), p[1] = byte(g), p[2] = byte(r); break;
-            case RawFormat::Rgba32: p[0] = byte(r), p[1] = byte(g), p[2] = byte(b), p[3] = 255; break;
-            case RawFormat::Bgra32: p[0] = byte(b), p[1] = byte(g), p[2] = byte(r), p[3] = 255; break;
-            case RawFormat::Argb32: p[0] = 255, p[1] = byte(r), p[2] = byte(g), p[3] = byte(b); break;
+    // Each picture row fills its own bytes; the threads take runs of rows.
+    forEachChunk(height, kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        std::vector<Colour> row(static_cast<std::size_t>(width));
+        for (auto y = static_cast<int>(first); y < end; ++y) {
+            bitmap.readRow(y, row.data());
+            std::uint8_t* p = out.data() + offset + y * stride;
+            for (const Colour c : row) {
+                const int r = red(c), g = green(c), b = blue(c);
+                const int gray = (r + g + b + 1) / 3;
+                const int w565 = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+                const int w565bgr = ((b >> 3) << 11) | ((g >> 2) << 5) | (r >> 3);
+                const int w555 = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+                const auto byte = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+                switch (format) {
+                case RawFormat::Gray8: p[0] = byte(gray); break;
+                case RawFormat::Gray16le:
+                case RawFormat::Gray16be: p[0] = p[1] = byte(gray); break;
+                case RawFormat::Rgb565beBgr: p[0] = byte(w565bgr >> 8), p[1] = byte(w565bgr); break;
+                case RawFormat::Rgb565le: p[0] = byte(w565), p[1] = byte(w565 >> 8); break;
+                case RawFormat::Rgb565be: p[0] = byte(w565 >> 8), p[1] = byte(w565); break;
+                case RawFormat::Rgb555le: p[0] = byte(w555), p[1] = byte(w555 >> 8); break;
+                case RawFormat::Rgb24: p[0] = byte(r), p[1] = byte(g), p[2] = byte(b); break;
+                case RawFormat::Bgr24: p[0] = byte(b), p[1] = byte(g), p[2] = byte(r); break;
+                case RawFormat::Rgba32: p[0] = byte(r), p[1] = byte(g), p[2] = byte(b), p[3] = 255; break;
+                case RawFormat::Bgra32: p[0] = byte(b), p[1] = byte(g), p[2] = byte(r), p[3] = 255; break;
+                case RawFormat::Argb32: p[0] = 255, p[1] = byte(r), p[2] = byte(g), p[3] = byte(b); break;
+                }
+                p += bpp;
             }
-            p += bpp;
         }
-    }
+    });
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -129,17 +130,23 @@ Bitmap applyFilter32(const Bitmap& source, FilterKind kind) {
 
 // The closest table index of each colour, found once: 2^24 entries of the
 // index + 1, 0 for a colour not yet seen, in zeroed pages taken only where
-// colours fall.
+// colours fall. The threads share it: an entry is only ever 0 or the one
+// index its colour has, so a relaxed atomic store loses nothing when two
+// threads find the same colour at once.
 class ClosestIndexMemo {
 public:
     explicit ClosestIndexMemo(const Bitmap& picture)
         : table_(picture), indices_(static_cast<std::uint16_t*>(std::calloc(std::size_t{1} << 24, sizeof(std::uint16_t)))) {
         if (!indices_) throw std::bad_alloc();
     }
-    int closestIndex(Colour c) {
-        std::uint16_t& memo = indices_.get()[c & 0x00FFFFFFu];
-        if (memo == 0) memo = static_cast<std::uint16_t>(table_.closestIndex(c) + 1);
-        return memo - 1;
+    int closestIndex(Colour c) const {
+        std::atomic_ref<std::uint16_t> memo(indices_.get()[c & 0x00FFFFFFu]);
+        std::uint16_t known = memo.load(std::memory_order_relaxed);
+        if (known == 0) {
+            known = static_cast<std::uint16_t>(table_.closestIndex(c) + 1);
+            memo.store(known, std::memory_order_relaxed);
+        }
+        return known - 1;
     }
 
 private:
@@ -151,33 +158,50 @@ private:
 };
 
 // The 24-bit row filter over each row's colours as blue, green, red bytes,
-// with each result colour's table index looked up once: setPixel would
-// search the table for every pixel.
+// for the pictures whose pixels are not such bytes (a colour table, 15 or 16
+// bits): each result colour goes to `write(x, y, colour)`. Each run of rows
+// reads the source alone and writes its own rows.
+template <class Write>
+void filterRowsAsBytes(const Bitmap& source, FilterKind kind, Write write) {
+    const auto width = static_cast<std::size_t>(source.width());
+    forEachChunk(source.height() - 2, kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        std::vector<Colour> colours(width);
+        std::vector<std::uint8_t> rows(4 * 3 * width); // rows y - 1, y, y + 1 at (y % 3), the result's row last
+        auto rowAt = [&](int y) { return rows.data() + static_cast<std::size_t>(y % 3) * 3 * width; };
+        auto readBytes = [&](int y) {
+            source.readRow(y, colours.data());
+            std::uint8_t* bytes = rowAt(y);
+            for (std::size_t x = 0; x < width; ++x) {
+                bytes[3 * x] = static_cast<std::uint8_t>(blue(colours[x]));
+                bytes[3 * x + 1] = static_cast<std::uint8_t>(green(colours[x]));
+                bytes[3 * x + 2] = static_cast<std::uint8_t>(red(colours[x]));
+            }
+        };
+        std::uint8_t* out = rows.data() + 9 * width;
+        const int top = 1 + static_cast<int>(first);
+        readBytes(top - 1);
+        readBytes(top);
+        for (int y = top; y < 1 + end; ++y) {
+            readBytes(y + 1);
+            filterRow<3>(kind, rowAt(y - 1), rowAt(y), rowAt(y + 1), out, 3, 3 * (width - 1));
+            for (std::size_t x = 1; x + 1 < width; ++x)
+                write(static_cast<int>(x), y, rgb(out[3 * x + 2], out[3 * x + 1], out[3 * x]));
+        }
+    });
+}
+
+// With a colour table each result colour's index is looked up once:
+// setPixel would search the table for every pixel.
 Bitmap applyFilterIndexed(const Bitmap& source, FilterKind kind) {
     Bitmap result = source;
-    ClosestIndexMemo memo(result);
-    const auto width = static_cast<std::size_t>(source.width());
-    std::vector<Colour> colours(width);
-    std::vector<std::uint8_t> rows(4 * 3 * width); // rows y - 1, y, y + 1 at (y % 3), the result's row last
-    auto rowAt = [&](int y) { return rows.data() + static_cast<std::size_t>(y % 3) * 3 * width; };
-    auto readBytes = [&](int y) {
-        source.readRow(y, colours.data());
-        std::uint8_t* bytes = rowAt(y);
-        for (std::size_t x = 0; x < width; ++x) {
-            bytes[3 * x] = static_cast<std::uint8_t>(blue(colours[x]));
-            bytes[3 * x + 1] = static_cast<std::uint8_t>(green(colours[x]));
-            bytes[3 * x + 2] = static_cast<std::uint8_t>(red(colours[x]));
-        }
-    };
-    std::uint8_t* out = rows.data() + 9 * width;
-    readBytes(0);
-    readBytes(1);
-    for (int y = 1; y < source.height() - 1; ++y) {
-        readBytes(y + 1);
-        filterRow<3>(kind, rowAt(y - 1), rowAt(y), rowAt(y + 1), out, 3, 3 * (width - 1));
-        for (std::size_t x = 1; x + 1 < width; ++x)
-            result.setIndexAt(static_cast<int>(x), y, memo.closestIndex(rgb(out[3 * x + 2], out[3 * x + 1], out[3 * x])));
-    }
+    const ClosestIndexMemo memo(result);
+    filterRowsAsBytes(source, kind, [&](int x, int y, Colour c) { result.setIndexAt(x, y, memo.closestIndex(c)); });
+    return result;
+}
+
+Bitmap applyFilter16(const Bitmap& source, FilterKind kind) {
+    Bitmap result = source;
+    filterRowsAsBytes(source, kind, [&](int x, int y, Colour c) { result.setPixel(x, y, c); });
     return result;
 }
 
@@ -187,6 +211,7 @@ Bitmap applyFilter(const Bitmap& source, FilterKind kind) {
     if (source.width() < 3 || source.height() < 3) return source;
     if (hasColourTable(source.format())) return applyFilterIndexed(source, kind);
     if (source.format() == PixelFormat::Rgb32) return applyFilter32(source, kind);
+    if (source.format() == PixelFormat::Rgb555 || source.format() == PixelFormat::Rgb565) return applyFilter16(source, kind);
     if (source.format() != PixelFormat::Rgb24) return applyFilterReference(source, kind);
     // The result starts unfilled: each row is written in full below, the
     // pixels the filter leaves alone (the edges) copied from the source.

@@ -158,12 +158,13 @@ TEST(Filters, RowWiseAgreesWithThePixelByPixelReferenceOnLargeRandomPictures) {
     for (FilterKind k : kAll) EXPECT_EQ(applyFilter(corners, k), applyFilterReference(corners, k));
 }
 
-// The 32-bit rows and the remembered table indices give the reference's
-// pixels: 32-bit pictures whose fourth bytes are not 0 (the border keeps
-// them, inner pixels get 0, as setPixel writes them), and table pictures of
-// every depth, with repeated table colours (the first of equal ones wins) and
-// indices past the table's end (read as black).
-TEST(Filters, ThirtyTwoBitAndColourTablePicturesAgreeWithTheReferenceOnEveryPixel) {
+// The 32-bit rows, the 15- and 16-bit rows and the remembered table indices
+// give the reference's pixels: 32-bit pictures whose fourth bytes are not 0
+// (the border keeps them, inner pixels get 0, as setPixel writes them), 15-bit
+// words with their top bit set, and table pictures of every depth, with
+// repeated table colours (the first of equal ones wins) and indices past the
+// table's end (read as black).
+TEST(Filters, ThirtyTwoSixteenBitAndColourTablePicturesAgreeWithTheReferenceOnEveryPixel) {
     std::mt19937 random(11);
     struct Case {
         PixelFormat format;
@@ -176,6 +177,8 @@ TEST(Filters, ThirtyTwoBitAndColourTablePicturesAgreeWithTheReferenceOnEveryPixe
         {PixelFormat::Indexed8, 200, 300, 200}, {PixelFormat::Indexed8, 7, 64, 64},
         {PixelFormat::Indexed4, 16, 257, 130}, {PixelFormat::Indexed4, 5, 31, 17},
         {PixelFormat::Indexed1, 2, 333, 111},
+        {PixelFormat::Rgb565, 0, 3, 3},     {PixelFormat::Rgb565, 0, 301, 157}, {PixelFormat::Rgb555, 0, 4, 5},
+        {PixelFormat::Rgb555, 0, 299, 130},
     };
     for (const Case& c : cases) {
         std::vector<Colour> table;

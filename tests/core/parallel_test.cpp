@@ -3,6 +3,7 @@
 #include "export/table.h"
 #include "files/bmp.h"
 #include "files/raw.h"
+#include "files/rawlayout.h"
 #include "imaging/filters.h"
 #include "imaging/gray.h"
 #include "imaging/histogram.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -21,6 +24,39 @@ namespace quorvel {
 namespace {
 
 using test::randomPicture;
+
+// With QUORVEL_SPLIT_LOOPS_FAIL set, every test that splits a loop across
+// threads fails the run: core.threads_listed runs the tests outside the
+// threaded list so, and a test that splits loops without being on it (and so
+// unseen by ThreadSanitizer and the runs at each thread count) is named.
+class SplitLoopWatch : public ::testing::EmptyTestEventListener {
+public:
+    static void watch() {
+        if (!std::getenv("QUORVEL_SPLIT_LOOPS_FAIL")) return;
+        auto* watch = new SplitLoopWatch;
+        ::testing::UnitTest::GetInstance()->listeners().Append(watch);
+        ::testing::AddGlobalTestEnvironment(new Report(*watch));
+    }
+
+private:
+    struct Report : ::testing::Environment {
+        explicit Report(const SplitLoopWatch& w) : watch(w) {}
+        void TearDown() override {
+            EXPECT_TRUE(watch.splitting_.empty()) << "these tests split loops across threads but are not among the "
+                                                     "threaded tests of tests/CMakeLists.txt:"
+                                                  << watch.splitting_;
+        }
+        const SplitLoopWatch& watch;
+    };
+    void OnTestStart(const ::testing::TestInfo&) override { before_ = splitLoopCount(); }
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        if (splitLoopCount() != before_) splitting_ += std::string(" ") + test.test_suite_name() + "." + test.name();
+    }
+    std::uint64_t before_ = 0;
+    std::string splitting_;
+};
+
+[[maybe_unused]] const bool splitLoopsWatched = (SplitLoopWatch::watch(), true);
 
 TEST(ThreadCountText, TakesWholeNumbersFromOneToTheLimitOnly) {
     struct Case {
@@ -68,11 +104,15 @@ TEST_P(AtThreads, AFailingRunIsThrownToTheCaller) {
 }
 
 TEST_P(AtThreads, FiltersAgreeWithTheReferenceOnEveryPixel) {
-    // 16-row runs: 203 rows end on a short one.
-    const Bitmap source = randomPicture(331, 203, PixelFormat::Rgb24, 41);
-    for (FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass, FilterKind::VerticalEdge, FilterKind::HorizontalEdge,
-                            FilterKind::DiagonalEdge})
-        ASSERT_EQ(applyFilter(source, kind), applyFilterReference(source, kind));
+    // 16-row runs: 203 rows end on a short one. Each format takes its own path.
+    for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb32, PixelFormat::Rgb565, PixelFormat::Rgb555,
+                               PixelFormat::Indexed8}) {
+        const Bitmap source = randomPicture(331, 203, format, 41);
+        for (FilterKind kind : {FilterKind::LowPass, FilterKind::HighPass, FilterKind::VerticalEdge, FilterKind::HorizontalEdge,
+                                FilterKind::DiagonalEdge})
+            ASSERT_EQ(applyFilter(source, kind), applyFilterReference(source, kind))
+                << bitsPerPixel(format) << " bits, filter " << static_cast<int>(kind);
+    }
 }
 
 TEST_P(AtThreads, GrayLevelsHistogramAndEqualizationHoldEveryPixel) {
@@ -165,6 +205,20 @@ TEST_P(AtThreads, BmpAndRawRowsAreTheOneThreadBytes) {
         EXPECT_EQ(encodeRaw(picture, 2), raw);
         setThreadCount(GetParam());
     }
+    // The plain raw decoder, row by row against its pixel reading; 203 rows
+    // end on a short run of 64.
+    for (int bytesPerPixel : {1, 2, 3}) {
+        std::vector<std::uint8_t> bytes(std::size_t{211} * 203 * static_cast<std::size_t>(bytesPerPixel));
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + i / 977);
+        const Bitmap decoded = decodeRaw(bytes, bytesPerPixel, 211, 203);
+        for (int y = 0; y < 203; ++y)
+            for (int x = 0; x < 211; ++x)
+                ASSERT_EQ(decoded.pixel(x, y),
+                          decodeRawPixel(&bytes[(static_cast<std::size_t>(y) * 211 + static_cast<std::size_t>(x)) *
+                                                static_cast<std::size_t>(bytesPerPixel)],
+                                         bytesPerPixel))
+                    << bytesPerPixel << " bytes at " << x << "," << y;
+    }
     WorkingState working;
     working.settings.Width = 1300;
     working.settings.Height = 1000;
@@ -177,6 +231,25 @@ TEST_P(AtThreads, BmpAndRawRowsAreTheOneThreadBytes) {
             const std::size_t at = (static_cast<std::size_t>(y) * 1300 + static_cast<std::size_t>(x)) * 3;
             ASSERT_EQ(grid.pixel(x, y), decodeRawPixel(&working.RawBuffer[at], 3)) << x << "," << y;
         }
+}
+
+TEST_P(AtThreads, RawLayoutsDecodeEveryPixelAndEncodeTheOneThreadBytes) {
+    // A header and a padded stride, so every row starts at its own offset.
+    const Bitmap picture = randomPicture(157, 203, PixelFormat::Rgb24, 14);
+    for (RawFormat format : kAllRawFormats) {
+        const std::int64_t stride = 157 * rawBytesPerPixel(format) + 5;
+        const std::vector<std::uint8_t> bytes = encodeRawLayout(picture, format, 54, stride);
+        setThreadCount(1);
+        ASSERT_EQ(encodeRawLayout(picture, format, 54, stride), bytes) << rawFormatName(format);
+        setThreadCount(GetParam());
+        const Bitmap decoded = decodeRawLayout(bytes.data(), bytes.size(), {format, 157, 203, 54, stride}, "dump.raw");
+        for (int y = 0; y < 203; ++y)
+            for (int x = 0; x < 157; ++x)
+                ASSERT_EQ(decoded.pixel(x, y),
+                          decodeRawLayoutPixel(&bytes[static_cast<std::size_t>(54 + y * stride + x * rawBytesPerPixel(format))],
+                                               format))
+                    << rawFormatName(format) << " at " << x << "," << y;
+    }
 }
 
 } // namespace
