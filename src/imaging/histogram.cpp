@@ -283,21 +283,37 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
     Bitmap result = picture.format() == PixelFormat::Rgb24 && !picture.empty()
                         ? Bitmap::unfilled(picture.width(), picture.height())
                         : picture;
-    // The levels go into GrayGrid's memory by rows, not by columns: no
-    // command reads the grid without filling it first, so its layout is of
-    // no use here, and the levels need no transposes.
+    // The levels go by rows, not by columns: no command reads the grid
+    // without filling it first, so its layout is of no use here, and the
+    // levels need no transposes. A 24-bit result holds each row's levels in
+    // the last third of its own row until the row is written (see below), so
+    // no memory beyond the result is taken; other results use GrayGrid's.
     const auto width = static_cast<std::size_t>(picture.width());
-    const std::size_t cells = width * static_cast<std::size_t>(picture.height());
-    if (working.GrayGrid.size() < cells) working.GrayGrid.resize(cells);
-    std::uint8_t* const levelRows = working.GrayGrid.data();
+    const bool levelsInResultRows = result.format() == PixelFormat::Rgb24 && !picture.empty();
+    std::uint8_t* levelRows = nullptr;
+    if (!levelsInResultRows) {
+        const std::size_t cells = width * static_cast<std::size_t>(picture.height());
+        if (working.GrayGrid.size() < cells) working.GrayGrid.resize(cells);
+        levelRows = working.GrayGrid.data();
+    }
+    const auto levelsOfRow = [&](int y) {
+        return levelsInResultRows ? result.row(y) + 2 * width : levelRows + static_cast<std::size_t>(y) * width;
+    };
     const std::int64_t bands = picture.height() > 0 ? (picture.height() - 1) / kGridBandRows + 1 : 0;
     std::vector<Tallies> tallies(static_cast<std::size_t>(bands));
     forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
         RowLevels levels(picture);
         Tallies& counts = tallies[static_cast<std::size_t>(first / kGridBandRows)];
-        const std::size_t rows = static_cast<std::size_t>(end - first);
-        levels.of(static_cast<int>(first), static_cast<int>(rows), levelRows + static_cast<std::size_t>(first) * width);
-        tally(levelRows + static_cast<std::size_t>(first) * width, rows * width, counts);
+        if (levelsInResultRows) {
+            for (auto y = static_cast<int>(first); y < end; ++y) {
+                levels.of(y, 1, levelsOfRow(y));
+                tally(levelsOfRow(y), width, counts);
+            }
+        } else {
+            const std::size_t rows = static_cast<std::size_t>(end - first);
+            levels.of(static_cast<int>(first), static_cast<int>(rows), levelsOfRow(static_cast<int>(first)));
+            tally(levelsOfRow(static_cast<int>(first)), rows * width, counts);
+        }
     });
     sumTallies(tallies, working.Histogram);
     std::int32_t running = 0;
@@ -321,12 +337,16 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
             const int rows = std::min(kGridBandRows, picture.height() - y0);
             for (int r = 0; r < rows; ++r) {
                 const int y = y0 + r;
-                const std::uint8_t* levels = levelRows + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+                const std::uint8_t* levels = levelsOfRow(y);
                 std::uint8_t* out = result.row(y);
                 switch (result.format()) {
                 case PixelFormat::Rgb24:
                     // Four bytes at a time, the fourth overwritten by the next
                     // pixel; the last pixel of the row gets its three alone.
+                    // Where the levels share the row (at 2 * width + x), the
+                    // write of pixel x reaches byte 3x + 3, short of the next
+                    // level still to be read at 2 * width + x + 1 while
+                    // x < width - 1; the last level is read before its write.
                     for (int x = 0; x + 1 < width; ++x) {
                         const std::uint32_t gray = grayBytesOfLevel[levels[x]];
                         std::memcpy(out + 3 * static_cast<std::size_t>(x), &gray, 4);

@@ -1,6 +1,7 @@
 #include "imaging/histogram.h"
 
 #include "imaging/gray.h"
+#include "support/random_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,27 @@ TEST(Equalize, HalfBlackHalfWhite) {
     EXPECT_EQ(r.pixel(0, 1), kWhite);
     EXPECT_EQ(working.CumulativeHistogram[0], 4);
     EXPECT_EQ(working.CumulativeHistogram[255], 8);
+}
+
+// A 24-bit result keeps each row's levels in its own row until it is
+// written; narrow rows, where the levels and the pixels overlap most, still
+// get every pixel's gray.
+TEST(Equalize, NarrowTwentyFourBitRowsGetEveryPixelsGray) {
+    for (int width : {1, 2, 3, 4, 5, 17}) {
+        const Bitmap picture = test::randomPicture(width, 40, PixelFormat::Rgb24, static_cast<unsigned>(width));
+        WorkingState working;
+        const Bitmap equalized = equalize(working, picture);
+        std::array<std::int32_t, 256> cumulative{};
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < width; ++x) ++cumulative[GrayOfExtended(picture.pixel(x, y))];
+        for (std::size_t v = 1; v < 256; ++v) cumulative[v] += cumulative[v - 1];
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::int64_t level = cumulative[GrayOfExtended(picture.pixel(x, y))];
+                ASSERT_EQ(equalized.pixel(x, y), grayColour(static_cast<int>(level * 255 / cumulative[255])))
+                    << width << ": " << x << "," << y;
+            }
+    }
 }
 
 TEST(Equalize, ColourBecomesGrayAndTheFormatStays) {
