@@ -583,6 +583,10 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     return header;
 }
 
+// What each pixel whose blue alone is near black adds to the lean: a few
+// such pixels outweigh a cool cast, which scenery gives and sensors do not.
+constexpr double kCrushedWeight = 20000;
+
 struct Swap {
     RawFormat from, to;
 };
@@ -590,20 +594,25 @@ constexpr std::array<Swap, 3> kRedBlueSwaps = {{{RawFormat::Rgb24, RawFormat::Bg
                                                  {RawFormat::Rgba32, RawFormat::Bgra32},
                                                  {RawFormat::Rgb565be, RawFormat::Rgb565beBgr}}};
 
-// How much the last rows read this way look like red and blue in their
-// places: photographs lean warm (mean red above mean blue), and blue, which
-// sensors see least of, is the noisier channel (its gradient residual larger),
-// a cue that does not depend on the picture's colours.
+// How much rows spread over the reading look like red and blue in their
+// places: photographs lean warm (mean red above mean blue); blue, which
+// sensors see least of, is the noisier channel (its gradient residual larger)
+// and the one that reaches black first in shadows, cues that do not depend on
+// the picture's colours. Rows spread over the whole picture, not its last
+// ones only, so that a cool sky above warm ground is weighed as a whole.
 double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
                    std::size_t phase) {
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
     const std::size_t rows = (length - phase - width * bpp) / stride + 1;
     if (rows < 2 || width < 2) return 0;
     const std::size_t step = std::max<std::size_t>(1, width / 128);
-    double warm = 0, noise = 0;
+    // The first sixteenth may be header.
+    const std::size_t firstRow = std::max<std::size_t>(1, rows / 16), sampledRows = std::min<std::size_t>(rows - firstRow, 64);
+    double warm = 0, noise = 0, crushed = 0;
     std::size_t n = 0;
     const auto at = [&](std::size_t x, std::size_t y) { return decodeRawLayoutPixel(a + phase + y * stride + x * bpp, format); };
-    for (std::size_t y = rows - std::min<std::size_t>(rows - 1, 64); y < rows; ++y)
+    for (std::size_t k = 0; k < sampledRows; ++k) {
+        const std::size_t y = firstRow + k * (rows - firstRow) / sampledRows;
         for (std::size_t x = 1; x < width; x += step, ++n) {
             const Colour c = at(x, y), left = at(x - 1, y), up = at(x, y - 1), upLeft = at(x - 1, y - 1);
             const auto residual = [&](int (*channel)(Colour)) {
@@ -611,8 +620,11 @@ double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, 
             };
             warm += static_cast<double>(red(c)) - static_cast<double>(blue(c));
             noise += residual([](Colour v) { return static_cast<int>(blue(v)); }) - residual([](Colour v) { return static_cast<int>(red(v)); });
+            // Below 8: zero in 5 bits as in 8.
+            crushed += static_cast<double>(blue(c) < 8) - static_cast<double>(red(c) < 8);
         }
-    return n ? (warm + 40 * noise) / static_cast<double>(n) : 0;
+    }
+    return n ? (warm + 40 * noise + kCrushedWeight * crushed) / static_cast<double>(n) : 0;
 }
 
 } // namespace

@@ -155,6 +155,29 @@ TEST(RawFinder, AHeaderOfRandomBytesEndsWhereThePictureBegins) {
     }
 }
 
+// A cool picture (a blue cast over the scene, as a night sky gives) whose
+// blue is still near black in its shadows: the order of red and blue follows
+// the shadows, not the cast.
+TEST(RawFinder, RedAndBlueFollowTheShadowsOfACoolPicture) {
+    for (const RawFormat format : {RawFormat::Rgb24, RawFormat::Bgr24, RawFormat::Rgba32, RawFormat::Bgra32,
+                                   RawFormat::Rgb565be, RawFormat::Rgb565beBgr}) {
+        const int width = 256, height = 192;
+        const Bitmap scene = test::scenePicture(width, height, 3);
+        Bitmap cool = Bitmap::unfilled(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Colour v = scene.pixel(x, y);
+                cool.setPixel(x, y, rgb(red(v), green(v), blue(v) < 30 ? blue(v) / 8 : std::min(255, blue(v) + 70)));
+            }
+        const std::int64_t stride = width * rawBytesPerPixel(format);
+        const RawLayout truth{format, width, height, 0, stride};
+        const Bytes bytes = encodeRawLayout(cool, format, 0, stride);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
 TEST(RawFinder, ScoresFallFromTheFirstAndStayWithinOne) {
     const Dump d = makeDump(RawFormat::Rgb565le, 200, 150, 0, 1);
     const std::vector<RawCandidate> found = findRawLayouts(d.bytes.data(), d.bytes.size(), "dump.raw", 9);
