@@ -443,6 +443,10 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
 // What a 16-bit reading with its noisier byte on top pays.
 constexpr double kByteOrderPenalty = 0.05;
 
+// What a stride gains per doubling of its lead over its neighbours in the
+// width scan.
+constexpr double kValleyBottomWeight = 0.2;
+
 // What a reading pays that finds pixels where another phase of its width
 // finds zero padding.
 constexpr double kPaddingElsewherePenalty = 0.1;
@@ -812,7 +816,14 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         // One column can cross an edge of the picture: only a row start about
         // as clear as the reading's own counts.
         const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
-        t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) +
+        // The width scan reads more rows than the code length: a stride at
+        // the bottom of its valley there is surer than a neighbour on its side.
+        double valleyBottom = 0;
+        if (t.stride > bpp && t.stride + bpp <= scan.maxStride)
+            valleyBottom = std::clamp(std::log2((std::min(scan.vertical[t.stride - bpp], scan.vertical[t.stride + bpp]) + 0.01) /
+                                                (scan.vertical[t.stride] + 0.01)), 0.0, 0.5);
+        t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
+                 kValleyBottomWeight * valleyBottom +
                  innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0);
         // 16-bit samples keep their noise in the low byte: a top byte that
         // costs more than a low byte which varies is the wrong way round.
