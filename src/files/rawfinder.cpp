@@ -175,6 +175,11 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length) {
     return s;
 }
 
+// The tail bytes, and how many of their largest jumps, that row starts are
+// looked for in.
+constexpr std::size_t kRowStartSpan = std::size_t{1} << 18;
+constexpr std::size_t kRowStartJumps = 256;
+
 // How far on each side, in steps, a broad valley's bottom is the lowest.
 constexpr std::size_t kBroadValleyReach = 24;
 
@@ -217,6 +222,38 @@ void valleyStrides(const std::vector<double>& cost, std::size_t lowest, std::siz
     for (std::size_t i = 0; i < std::min(byValue, values.size()); ++i) out.insert(values[i].second);
     for (std::size_t i = 0; i < std::min(byDepth, depths.size()); ++i) out.insert(depths[i].second);
     for (std::size_t i = 0; i < std::min(byDepth, broad.size()); ++i) out.insert(broad[i].second);
+}
+
+// Strides at which rows start: the jump from one row's right edge to the next
+// row's left edge recurs every stride, and in a picture whose rows are
+// smooth across (a strip, a picture stretched wide) those jumps are the
+// largest byte changes there are, where the valleys of the width scans are
+// too broad to place the stride to a pixel. The `count` lags most often found
+// between the tail's largest jumps at `bpp` bytes, each against the mean jump
+// of its byte lane (a 16-bit sample's noisy low byte jumps everywhere).
+void rowStartStrides(const std::uint8_t* a, std::size_t length, std::size_t bpp, std::size_t maxStride, std::size_t count,
+                     std::set<std::size_t>& out) {
+    const std::size_t from = std::max(length / 8, length - std::min<std::size_t>(length, kRowStartSpan));
+    if (from < bpp || length - from < 4 * kRowStartJumps) return;
+    std::array<double, 4> laneMean{};
+    for (std::size_t i = from; i < length; ++i) laneMean[i % bpp] += std::abs(int{a[i]} - int{a[i - bpp]});
+    for (double& m : laneMean) m = m * static_cast<double>(bpp) / static_cast<double>(length - from) + 1;
+    std::vector<std::pair<float, std::size_t>> jumps;
+    jumps.reserve(length - from);
+    for (std::size_t i = from; i < length; ++i)
+        jumps.push_back({static_cast<float>(std::abs(int{a[i]} - int{a[i - bpp]}) / laneMean[i % bpp]), i});
+    std::nth_element(jumps.begin(), jumps.begin() + kRowStartJumps, jumps.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < kRowStartJumps; ++k) at.push_back(jumps[k].second);
+    std::sort(at.begin(), at.end());
+    std::vector<std::uint32_t> lags(maxStride + 1, 0);
+    for (std::size_t i = 0; i < at.size(); ++i)
+        for (std::size_t j = i + 1; j < at.size() && at[j] - at[i] <= maxStride; ++j) ++lags[at[j] - at[i]];
+    std::vector<std::pair<std::uint32_t, std::size_t>> best;
+    for (std::size_t r = static_cast<std::size_t>(kFinderMinWidth) * bpp; r <= maxStride; ++r)
+        if (lags[r] >= 3) best.push_back({lags[r], r});
+    std::sort(best.begin(), best.end(), [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
+    for (std::size_t k = 0; k < std::min(count, best.size()); ++k) out.insert(best[k].second);
 }
 
 // ---- code length ---------------------------------------------------------
@@ -710,6 +747,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         valleyStrides(scan.gradient[bpp], lowest, highest, bpp, 4, 3, strides[bpp]);
         valleyStrides(scan.vertical, lowest, highest, bpp, 3, 2, strides[bpp]);
         if (!scan.laneVertical[bpp].empty()) valleyStrides(scan.laneVertical[bpp], lowest, highest, bpp, 3, 2, strides[bpp]);
+        rowStartStrides(a, length, bpp, highest, 3, strides[bpp]);
     }
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         for (std::size_t r : anyStride) strides[bpp].insert(r);

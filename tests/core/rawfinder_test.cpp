@@ -178,6 +178,33 @@ TEST(RawFinder, RedAndBlueFollowTheShadowsOfACoolPicture) {
     }
 }
 
+// A picture stretched into a strip is smooth across its rows and changes
+// fast down them, here drifting a few pixels a row as a slanted picture
+// does: the width scans' valleys are too broad and too far off to place its
+// stride to a pixel, but its rows' starts are its largest jumps.
+TEST(RawFinder, AStripStretchedWideIsReadAtItsWidth) {
+    const int width = 4000, height = 60, sourceSize = 400;
+    const Bitmap scene = test::scenePicture(sourceSize, sourceSize, 4);
+    Bitmap strip = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double sx = (x + 0.5) * sourceSize / width - 0.5 + 0.6 * y;
+            const int x0 = std::clamp(static_cast<int>(sx), 0, sourceSize - 1), x1 = std::min(x0 + 1, sourceSize - 1);
+            const double f = std::clamp(sx - x0, 0.0, 1.0);
+            const Colour l = scene.pixel(x0, y * sourceSize / height), r = scene.pixel(x1, y * sourceSize / height);
+            const auto mix = [f](int u, int v) { return static_cast<int>(u * (1 - f) + v * f + 0.5); };
+            strip.setPixel(x, y, rgb(mix(red(l), red(r)), mix(green(l), green(r)), mix(blue(l), blue(r))));
+        }
+    for (const RawFormat format : {RawFormat::Gray8, RawFormat::Rgb565le, RawFormat::Rgb24, RawFormat::Rgba32}) {
+        const std::int64_t stride = width * rawBytesPerPixel(format);
+        const RawLayout truth{format, width, height, 0, stride};
+        const Bytes bytes = encodeRawLayout(strip, format, 0, stride);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
 TEST(RawFinder, ScoresFallFromTheFirstAndStayWithinOne) {
     const Dump d = makeDump(RawFormat::Rgb565le, 200, 150, 0, 1);
     const std::vector<RawCandidate> found = findRawLayouts(d.bytes.data(), d.bytes.size(), "dump.raw", 9);
