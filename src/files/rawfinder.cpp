@@ -480,6 +480,9 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
 // What a 16-bit reading with its noisier byte on top pays.
 constexpr double kByteOrderPenalty = 0.05;
 
+// What a 16-bit colour reading gains whose pixels are nearly all grey.
+constexpr double kGreyColourBonus = 0.1;
+
 // What a stride gains per doubling of its lead over its neighbours in the
 // width scan.
 constexpr double kValleyBottomWeight = 0.2;
@@ -688,6 +691,29 @@ double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, 
     return n ? (warm + 40 * noise + kCrushedWeight * crushed) / static_cast<double>(n) : 0;
 }
 
+// The share of non-black pixels, in rows spread over the reading, whose red,
+// green and blue agree: a grey picture written as 16-bit colour shows it in
+// every pixel, while 16-bit grey read as colour spreads its low byte, and its
+// noise, over green and blue.
+double greyShare(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
+                 std::size_t phase) {
+    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
+    const std::size_t rows = (length - phase - width * bpp) / stride + 1;
+    const std::size_t step = std::max<std::size_t>(1, width / 128), sampledRows = std::min<std::size_t>(rows, 64);
+    std::size_t grey = 0, n = 0;
+    for (std::size_t k = 0; k < sampledRows; ++k) {
+        const std::uint8_t* row = a + phase + (rows - 1 - k * rows / sampledRows) * stride;
+        for (std::size_t x = 0; x < width; x += step) {
+            const Colour c = decodeRawLayoutPixel(row + x * bpp, format);
+            const int r = red(c), g = green(c), b = blue(c);
+            if (r + g + b == 0) continue;
+            ++n;
+            grey += std::abs(r - g) <= 8 && std::abs(b - g) <= 8;
+        }
+    }
+    return n ? static_cast<double>(grey) / static_cast<double>(n) : 0;
+}
+
 } // namespace
 
 RawNameHints rawNameHints(std::string_view fileName) {
@@ -869,6 +895,9 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
             if (lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1]) t.cost += kByteOrderPenalty;
         }
+        if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be &&
+            greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95)
+            t.cost -= kGreyColourBonus;
         if (bpp == 4) {
             // Alpha sits in the most constant byte lane: first or last.
             const auto& same = c.laneSameAsLeft;

@@ -178,11 +178,9 @@ TEST(RawFinder, RedAndBlueFollowTheShadowsOfACoolPicture) {
     }
 }
 
-// A picture stretched into a strip is smooth across its rows and changes
-// fast down them, here drifting a few pixels a row as a slanted picture
-// does: the width scans' valleys are too broad and too far off to place its
-// stride to a pixel, but its rows' starts are its largest jumps.
-TEST(RawFinder, AStripStretchedWideIsReadAtItsWidth) {
+// The scene stretched into a 4000 x 60 strip, drifting a few pixels a row as
+// a slanted picture does; `grey`: its colours made grey.
+Bitmap stretchedStrip(bool grey) {
     const int width = 4000, height = 60, sourceSize = 400;
     const Bitmap scene = test::scenePicture(sourceSize, sourceSize, 4);
     Bitmap strip = Bitmap::unfilled(width, height);
@@ -193,12 +191,29 @@ TEST(RawFinder, AStripStretchedWideIsReadAtItsWidth) {
             const double f = std::clamp(sx - x0, 0.0, 1.0);
             const Colour l = scene.pixel(x0, y * sourceSize / height), r = scene.pixel(x1, y * sourceSize / height);
             const auto mix = [f](int u, int v) { return static_cast<int>(u * (1 - f) + v * f + 0.5); };
-            strip.setPixel(x, y, rgb(mix(red(l), red(r)), mix(green(l), green(r)), mix(blue(l), blue(r))));
+            const int redLevel = mix(red(l), red(r)), greenLevel = mix(green(l), green(r)), blueLevel = mix(blue(l), blue(r));
+            const int level = (redLevel + greenLevel + blueLevel) / 3;
+            strip.setPixel(x, y, grey ? rgb(level, level, level) : rgb(redLevel, greenLevel, blueLevel));
         }
-    for (const RawFormat format : {RawFormat::Gray8, RawFormat::Rgb565le, RawFormat::Rgb24, RawFormat::Rgba32}) {
-        const std::int64_t stride = width * rawBytesPerPixel(format);
-        const RawLayout truth{format, width, height, 0, stride};
-        const Bytes bytes = encodeRawLayout(strip, format, 0, stride);
+    return strip;
+}
+
+// A strip is smooth across its rows and changes fast down them: the width
+// scans' valleys are too broad and too far off to place its stride to a
+// pixel, but its rows' starts are its largest jumps. Grey written as 16-bit
+// colour codes about as short as 16-bit grey, but only the colour reading
+// makes every pixel grey.
+TEST(RawFinder, AStripStretchedWideIsReadAtItsWidthAndFormat) {
+    struct Case {
+        RawFormat format;
+        bool grey;
+    };
+    for (const Case& c : {Case{RawFormat::Gray8, false}, Case{RawFormat::Rgb565le, false}, Case{RawFormat::Rgb24, false},
+                          Case{RawFormat::Rgba32, false}, Case{RawFormat::Rgb565le, true}, Case{RawFormat::Rgb565be, true}}) {
+        const Bitmap strip = stretchedStrip(c.grey);
+        const std::int64_t stride = strip.width() * rawBytesPerPixel(c.format);
+        const RawLayout truth{c.format, strip.width(), strip.height(), 0, stride};
+        const Bytes bytes = encodeRawLayout(strip, c.format, 0, stride);
         const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
         ASSERT_FALSE(found.empty());
         EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
