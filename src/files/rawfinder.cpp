@@ -180,12 +180,9 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length) {
 constexpr std::size_t kRowStartSpan = std::size_t{1} << 18;
 constexpr std::size_t kRowStartJumps = 256;
 
-// How far on each side, in steps, a broad valley's bottom is the lowest.
-constexpr std::size_t kBroadValleyReach = 24;
-
 // Strides at the bottom of their valleys in `cost` (checked every `step`
 // bytes from `lowest` to `highest`): the `byValue` lowest and the `byDepth`
-// deepest against their neighbours, and the `byDepth` deepest broad ones.
+// deepest against their neighbours.
 void valleyStrides(const std::vector<double>& cost, std::size_t lowest, std::size_t highest, std::size_t step,
                    std::size_t byValue, std::size_t byDepth, std::set<std::size_t>& out) {
     std::vector<std::pair<double, std::size_t>> values, depths;
@@ -201,27 +198,10 @@ void valleyStrides(const std::vector<double>& cost, std::size_t lowest, std::siz
         values.push_back({c, r});
         depths.push_back({(c + 0.01) / (around / 4 + 0.01), r});
     }
-    // Rows much smoother across than down (a strip, a picture stretched
-    // wide) make the true stride's valley broad and shallow against its near
-    // neighbours: it shows only as the lowest of a wide stretch.
-    std::vector<std::pair<double, std::size_t>> broad;
-    const std::size_t reach = kBroadValleyReach * step;
-    for (std::size_t r = lowest + reach; r + reach <= highest; r += step) {
-        const double c = cost[r];
-        double around = 0;
-        bool lowestAround = true;
-        for (std::size_t k = 1; k <= kBroadValleyReach && lowestAround; ++k) {
-            lowestAround = c <= cost[r - k * step] && c < cost[r + k * step];
-            around += cost[r - k * step] + cost[r + k * step];
-        }
-        if (lowestAround) broad.push_back({(c + 0.01) / (around / (2 * kBroadValleyReach) + 0.01), r});
-    }
     std::sort(values.begin(), values.end());
     std::sort(depths.begin(), depths.end());
-    std::sort(broad.begin(), broad.end());
     for (std::size_t i = 0; i < std::min(byValue, values.size()); ++i) out.insert(values[i].second);
     for (std::size_t i = 0; i < std::min(byDepth, depths.size()); ++i) out.insert(depths[i].second);
-    for (std::size_t i = 0; i < std::min(byDepth, broad.size()); ++i) out.insert(broad[i].second);
 }
 
 // Strides at which rows start: the jump from one row's right edge to the next
