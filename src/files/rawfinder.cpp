@@ -862,10 +862,14 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
         // The width scan reads more rows than the code length: a stride at
         // the bottom of its valley there is surer than a neighbour on its side.
+        // Its lead counts over the strides a byte away too, so that at one
+        // stride wider pixels gain no more than narrow ones.
         double valleyBottom = 0;
-        if (t.stride > bpp && t.stride + bpp <= scan.maxStride)
-            valleyBottom = std::clamp(std::log2((std::min(scan.vertical[t.stride - bpp], scan.vertical[t.stride + bpp]) + 0.01) /
-                                                (scan.vertical[t.stride] + 0.01)), 0.0, 0.5);
+        if (t.stride > bpp && t.stride + bpp <= scan.maxStride) {
+            const double around = std::min({scan.vertical[t.stride - bpp], scan.vertical[t.stride + bpp],
+                                            scan.vertical[t.stride - 1], scan.vertical[t.stride + 1]});
+            valleyBottom = std::clamp(std::log2((around + 0.01) / (scan.vertical[t.stride] + 0.01)), 0.0, 0.5);
+        }
         t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
                  kValleyBottomWeight * valleyBottom +
                  innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0);
