@@ -197,6 +197,11 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length) {
     return s;
 }
 
+// The tail bytes, and how many of their largest jumps, that row starts are
+// looked for in.
+constexpr std::size_t kRowStartSpan = std::size_t{1} << 18;
+constexpr std::size_t kRowStartJumps = 256;
+
 // Strides at the bottom of their valleys in `cost` (checked every `step`
 // bytes from `lowest` to `highest`): the `byValue` lowest and the `byDepth`
 // deepest against their neighbours.
@@ -219,6 +224,38 @@ void valleyStrides(const std::vector<double>& cost, std::size_t lowest, std::siz
     std::sort(depths.begin(), depths.end());
     for (std::size_t i = 0; i < std::min(byValue, values.size()); ++i) out.insert(values[i].second);
     for (std::size_t i = 0; i < std::min(byDepth, depths.size()); ++i) out.insert(depths[i].second);
+}
+
+// Strides at which rows start: the jump from one row's right edge to the next
+// row's left edge recurs every stride, and in a picture whose rows are
+// smooth across (a strip, a picture stretched wide) those jumps are the
+// largest byte changes there are, where the valleys of the width scans are
+// too broad to place the stride to a pixel. The `count` lags most often found
+// between the tail's largest jumps at `bpp` bytes, each against the mean jump
+// of its byte lane (a 16-bit sample's noisy low byte jumps everywhere).
+void rowStartStrides(const std::uint8_t* a, std::size_t length, std::size_t bpp, std::size_t maxStride, std::size_t count,
+                     std::set<std::size_t>& out) {
+    const std::size_t from = std::max(length / 8, length - std::min<std::size_t>(length, kRowStartSpan));
+    if (from < bpp || length - from < 4 * kRowStartJumps) return;
+    std::array<double, 4> laneMean{};
+    for (std::size_t i = from; i < length; ++i) laneMean[i % bpp] += std::abs(int{a[i]} - int{a[i - bpp]});
+    for (double& m : laneMean) m = m * static_cast<double>(bpp) / static_cast<double>(length - from) + 1;
+    std::vector<std::pair<float, std::size_t>> jumps;
+    jumps.reserve(length - from);
+    for (std::size_t i = from; i < length; ++i)
+        jumps.push_back({static_cast<float>(std::abs(int{a[i]} - int{a[i - bpp]}) / laneMean[i % bpp]), i});
+    std::nth_element(jumps.begin(), jumps.begin() + kRowStartJumps, jumps.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < kRowStartJumps; ++k) at.push_back(jumps[k].second);
+    std::sort(at.begin(), at.end());
+    std::vector<std::uint32_t> lags(maxStride + 1, 0);
+    for (std::size_t i = 0; i < at.size(); ++i)
+        for (std::size_t j = i + 1; j < at.size() && at[j] - at[i] <= maxStride; ++j) ++lags[at[j] - at[i]];
+    std::vector<std::pair<std::uint32_t, std::size_t>> best;
+    for (std::size_t r = static_cast<std::size_t>(kFinderMinWidth) * bpp; r <= maxStride; ++r)
+        if (lags[r] >= 3) best.push_back({lags[r], r});
+    std::sort(best.begin(), best.end(), [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
+    for (std::size_t k = 0; k < std::min(count, best.size()); ++k) out.insert(best[k].second);
 }
 
 // ---- code length ---------------------------------------------------------
@@ -445,6 +482,13 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
 // What a 16-bit reading with its noisier byte on top pays.
 constexpr double kByteOrderPenalty = 0.05;
 
+// What a 16-bit colour reading gains whose pixels are nearly all grey.
+constexpr double kGreyColourBonus = 0.1;
+
+// What a stride gains per doubling of its lead over its neighbours in the
+// width scan.
+constexpr double kValleyBottomWeight = 0.2;
+
 // What a reading pays that finds pixels where another phase of its width
 // finds zero padding.
 constexpr double kPaddingElsewherePenalty = 0.1;
@@ -605,6 +649,10 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     return header;
 }
 
+// What each pixel whose blue alone is near black adds to the lean: a few
+// such pixels outweigh a cool cast, which scenery gives and sensors do not.
+constexpr double kCrushedWeight = 20000;
+
 struct Swap {
     RawFormat from, to;
 };
@@ -612,20 +660,25 @@ constexpr std::array<Swap, 3> kRedBlueSwaps = {{{RawFormat::Rgb24, RawFormat::Bg
                                                  {RawFormat::Rgba32, RawFormat::Bgra32},
                                                  {RawFormat::Rgb565be, RawFormat::Rgb565beBgr}}};
 
-// How much the last rows read this way look like red and blue in their
-// places: photographs lean warm (mean red above mean blue), and blue, which
-// sensors see least of, is the noisier channel (its gradient residual larger),
-// a cue that does not depend on the picture's colours.
+// How much rows spread over the reading look like red and blue in their
+// places: photographs lean warm (mean red above mean blue); blue, which
+// sensors see least of, is the noisier channel (its gradient residual larger)
+// and the one that reaches black first in shadows, cues that do not depend on
+// the picture's colours. Rows spread over the whole picture, not its last
+// ones only, so that a cool sky above warm ground is weighed as a whole.
 double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
                    std::size_t phase) {
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
     const std::size_t rows = (length - phase - width * bpp) / stride + 1;
     if (rows < 2 || width < 2) return 0;
     const std::size_t step = std::max<std::size_t>(1, width / 128);
-    double warm = 0, noise = 0;
+    // The first sixteenth may be header.
+    const std::size_t firstRow = std::max<std::size_t>(1, rows / 16), sampledRows = std::min<std::size_t>(rows - firstRow, 64);
+    double warm = 0, noise = 0, crushed = 0;
     std::size_t n = 0;
     const auto at = [&](std::size_t x, std::size_t y) { return decodeRawLayoutPixel(a + phase + y * stride + x * bpp, format); };
-    for (std::size_t y = rows - std::min<std::size_t>(rows - 1, 64); y < rows; ++y)
+    for (std::size_t k = 0; k < sampledRows; ++k) {
+        const std::size_t y = firstRow + k * (rows - firstRow) / sampledRows;
         for (std::size_t x = 1; x < width; x += step, ++n) {
             const Colour c = at(x, y), left = at(x - 1, y), up = at(x, y - 1), upLeft = at(x - 1, y - 1);
             const auto residual = [&](int (*channel)(Colour)) {
@@ -633,8 +686,34 @@ double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, 
             };
             warm += static_cast<double>(red(c)) - static_cast<double>(blue(c));
             noise += residual([](Colour v) { return static_cast<int>(blue(v)); }) - residual([](Colour v) { return static_cast<int>(red(v)); });
+            // Below 8: zero in 5 bits as in 8.
+            crushed += static_cast<double>(blue(c) < 8) - static_cast<double>(red(c) < 8);
         }
-    return n ? (warm + 40 * noise) / static_cast<double>(n) : 0;
+    }
+    return n ? (warm + 40 * noise + kCrushedWeight * crushed) / static_cast<double>(n) : 0;
+}
+
+// The share of non-black pixels, in rows spread over the reading, whose red,
+// green and blue agree: a grey picture written as 16-bit colour shows it in
+// every pixel, while 16-bit grey read as colour spreads its low byte, and its
+// noise, over green and blue.
+double greyShare(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
+                 std::size_t phase) {
+    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
+    const std::size_t rows = (length - phase - width * bpp) / stride + 1;
+    const std::size_t step = std::max<std::size_t>(1, width / 128), sampledRows = std::min<std::size_t>(rows, 64);
+    std::size_t grey = 0, n = 0;
+    for (std::size_t k = 0; k < sampledRows; ++k) {
+        const std::uint8_t* row = a + phase + (rows - 1 - k * rows / sampledRows) * stride;
+        for (std::size_t x = 0; x < width; x += step) {
+            const Colour c = decodeRawLayoutPixel(row + x * bpp, format);
+            const int r = red(c), g = green(c), b = blue(c);
+            if (r + g + b == 0) continue;
+            ++n;
+            grey += std::abs(r - g) <= 8 && std::abs(b - g) <= 8;
+        }
+    }
+    return n ? static_cast<double>(grey) / static_cast<double>(n) : 0;
 }
 
 } // namespace
@@ -696,6 +775,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         valleyStrides(scan.gradient[bpp], lowest, highest, bpp, 4, 3, strides[bpp]);
         valleyStrides(scan.vertical, lowest, highest, bpp, 3, 2, strides[bpp]);
         if (!scan.laneVertical[bpp].empty()) valleyStrides(scan.laneVertical[bpp], lowest, highest, bpp, 3, 2, strides[bpp]);
+        rowStartStrides(a, length, bpp, highest, 3, strides[bpp]);
     }
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         for (std::size_t r : anyStride) strides[bpp].insert(r);
@@ -813,7 +893,18 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             // One column can cross an edge of the picture: only a row start about
             // as clear as the reading's own counts.
             const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
-            t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) +
+            // The width scan reads more rows than the code length: a stride at
+            // the bottom of its valley there is surer than a neighbour on its side.
+            // Its lead counts over the strides a byte away too, so that at one
+            // stride wider pixels gain no more than narrow ones.
+            double valleyBottom = 0;
+            if (t.stride > bpp && t.stride + bpp <= scan.maxStride) {
+                const double around = std::min({scan.vertical[t.stride - bpp], scan.vertical[t.stride + bpp],
+                                                scan.vertical[t.stride - 1], scan.vertical[t.stride + 1]});
+                valleyBottom = std::clamp(std::log2((around + 0.01) / (scan.vertical[t.stride] + 0.01)), 0.0, 0.5);
+            }
+            t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
+                     kValleyBottomWeight * valleyBottom +
                      innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0);
             // 16-bit samples keep their noise in the low byte: a top byte that
             // costs more than a low byte which varies is the wrong way round.
@@ -821,6 +912,9 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                 const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
                 if (lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1]) t.cost += kByteOrderPenalty;
             }
+            if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be &&
+                greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95)
+                t.cost -= kGreyColourBonus;
             if (bpp == 4) {
                 // Alpha sits in the most constant byte lane: first or last.
                 const auto& same = c.laneSameAsLeft;

@@ -156,6 +156,71 @@ TEST(RawFinder, AHeaderOfRandomBytesEndsWhereThePictureBegins) {
     }
 }
 
+// A cool picture (a blue cast over the scene, as a night sky gives) whose
+// blue is still near black in its shadows: the order of red and blue follows
+// the shadows, not the cast.
+TEST(RawFinder, RedAndBlueFollowTheShadowsOfACoolPicture) {
+    for (const RawFormat format : {RawFormat::Rgb24, RawFormat::Bgr24, RawFormat::Rgba32, RawFormat::Bgra32,
+                                   RawFormat::Rgb565be, RawFormat::Rgb565beBgr}) {
+        const int width = 256, height = 192;
+        const Bitmap scene = test::scenePicture(width, height, 3);
+        Bitmap cool = Bitmap::unfilled(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Colour v = scene.pixel(x, y);
+                cool.setPixel(x, y, rgb(red(v), green(v), blue(v) < 30 ? blue(v) / 8 : std::min(255, blue(v) + 70)));
+            }
+        const std::int64_t stride = width * rawBytesPerPixel(format);
+        const RawLayout truth{format, width, height, 0, stride};
+        const Bytes bytes = encodeRawLayout(cool, format, 0, stride);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
+// The scene stretched into a 4000 x 60 strip, drifting a few pixels a row as
+// a slanted picture does; `grey`: its colours made grey.
+Bitmap stretchedStrip(bool grey) {
+    const int width = 4000, height = 60, sourceSize = 400;
+    const Bitmap scene = test::scenePicture(sourceSize, sourceSize, 4);
+    Bitmap strip = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double sx = (x + 0.5) * sourceSize / width - 0.5 + 0.6 * y;
+            const int x0 = std::clamp(static_cast<int>(sx), 0, sourceSize - 1), x1 = std::min(x0 + 1, sourceSize - 1);
+            const double f = std::clamp(sx - x0, 0.0, 1.0);
+            const Colour l = scene.pixel(x0, y * sourceSize / height), r = scene.pixel(x1, y * sourceSize / height);
+            const auto mix = [f](int u, int v) { return static_cast<int>(u * (1 - f) + v * f + 0.5); };
+            const int redLevel = mix(red(l), red(r)), greenLevel = mix(green(l), green(r)), blueLevel = mix(blue(l), blue(r));
+            const int level = (redLevel + greenLevel + blueLevel) / 3;
+            strip.setPixel(x, y, grey ? rgb(level, level, level) : rgb(redLevel, greenLevel, blueLevel));
+        }
+    return strip;
+}
+
+// A strip is smooth across its rows and changes fast down them: the width
+// scans' valleys are too broad and too far off to place its stride to a
+// pixel, but its rows' starts are its largest jumps. Grey written as 16-bit
+// colour codes about as short as 16-bit grey, but only the colour reading
+// makes every pixel grey.
+TEST(RawFinder, AStripStretchedWideIsReadAtItsWidthAndFormat) {
+    struct Case {
+        RawFormat format;
+        bool grey;
+    };
+    for (const Case& c : {Case{RawFormat::Gray8, false}, Case{RawFormat::Rgb565le, false}, Case{RawFormat::Rgb24, false},
+                          Case{RawFormat::Rgba32, false}, Case{RawFormat::Rgb565le, true}, Case{RawFormat::Rgb565be, true}}) {
+        const Bitmap strip = stretchedStrip(c.grey);
+        const std::int64_t stride = strip.width() * rawBytesPerPixel(c.format);
+        const RawLayout truth{c.format, strip.width(), strip.height(), 0, stride};
+        const Bytes bytes = encodeRawLayout(strip, c.format, 0, stride);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
 TEST(RawFinder, ScoresFallFromTheFirstAndStayWithinOne) {
     const Dump d = makeDump(RawFormat::Rgb565le, 200, 150, 0, 1);
     const std::vector<RawCandidate> found = findRawLayouts(d.bytes.data(), d.bytes.size(), "dump.raw", 9);
