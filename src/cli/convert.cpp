@@ -35,15 +35,25 @@ int runAutosize(const std::vector<std::string>& args) {
     working.settings.RawInBytesPerPixel = *o.inBits / 8;
     LoadRawFile(working, path);
     // A click's proposal depends only on the one before it, so the clicks run
-    // round a cycle of a few states: each state's successor is worked out once.
+    // round a cycle: one state per divisor of the pixel count above its root,
+    // and a few more (under 1,700 for any count of 32 bits). Each state's
+    // successor is worked out once. An empty file has every width as a
+    // divisor and never comes round: past kRemembered states the clicks are
+    // worked out one by one, so the memory stays bounded.
+    constexpr std::size_t kRemembered = 4096;
     using State = std::tuple<int, std::int32_t, std::int32_t, float>;
     const auto stateOf = [](const AutosizeProposal& a) { return State{static_cast<int>(a.kind), a.width, a.height, a.root}; };
     std::map<State, AutosizeProposal> successors;
     AutosizeProposal p;
     for (long click = 0; click < o.clicks.value_or(1); ++click) {
-        const auto [next, isNew] = successors.try_emplace(stateOf(p));
-        if (isNew) next->second = proposeSize(working.RawFileSize, working.settings.RawInBytesPerPixel, p);
-        p = next->second;
+        const auto known = successors.find(stateOf(p));
+        if (known != successors.end()) {
+            p = known->second;
+        } else {
+            const AutosizeProposal next = proposeSize(working.RawFileSize, working.settings.RawInBytesPerPixel, p);
+            if (successors.size() < kRemembered) successors.emplace(stateOf(p), next);
+            p = next;
+        }
         const char* kind = p.kind == AutosizeProposal::Kind::InRange      ? "in-range"
                            : p.kind == AutosizeProposal::Kind::OutOfRange ? "out-of-range"
                                                                           : "no-divisor";

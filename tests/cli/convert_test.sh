@@ -108,6 +108,15 @@ autosize)
     [[ $(line 35) == "120000x1 out-of-range" ]] && ok || bad "click 35: $(line 35)"
     [[ $(line 36) == "120001x1 no-divisor" ]] && ok || bad "click 36: $(line 36)"
     [[ $(line 37) == "375x320 in-range" ]] && ok || bad "click 37: $(line 37)"
+    # The clicks go round a cycle of 36 proposals, each worked out once.
+    "$cli" autosize p8.raw --in-bits 8 --clicks 108 >cycles.txt
+    [[ $(for i in 1 2 3; do head -n 36 clicks.txt; done) == $(cat cycles.txt) ]] && ok || bad "three cycles differ"
+    # An empty file never comes round; a million clicks stay in little memory
+    # (not under the sanitizers, whose shadow memory no limit leaves room for).
+    if [[ -z ${ASAN_OPTIONS:-} ]]; then
+        last=$( (ulimit -v 50000; "$cli" autosize empty.raw --in-bits 8 --clicks 1000000 | tail -n 1) )
+        [[ $last == "1000000x0 out-of-range" ]] && ok || bad "a million clicks on an empty file: $last"
+    fi
     [[ $("$cli" autosize p16.raw --in-bits 16) == "375x320 in-range" ]] && ok || bad "16-bit proposal"
     [[ $("$cli" autosize empty.raw --in-bits 8 --clicks 2 | tr '\n' ' ') == "1x0 out-of-range 2x0 out-of-range " ]] && ok || bad "empty file"
     run 2 autosize p8.raw

@@ -78,10 +78,10 @@ TEST(Equalize, HalfBlackHalfWhite) {
 
 // A 24-bit result keeps each row's levels in its own row until it is
 // written; narrow rows, where the levels and the pixels overlap most, still
-// get every pixel's gray.
+// get every pixel's gray, in several bands of rows and a short last one.
 TEST(Equalize, NarrowTwentyFourBitRowsGetEveryPixelsGray) {
     for (int width : {1, 2, 3, 4, 5, 17}) {
-        const Bitmap picture = test::randomPicture(width, 40, PixelFormat::Rgb24, static_cast<unsigned>(width));
+        const Bitmap picture = test::randomPicture(width, 150, PixelFormat::Rgb24, static_cast<unsigned>(width));
         WorkingState working;
         const Bitmap equalized = equalize(working, picture);
         std::array<std::int32_t, 256> cumulative{};

@@ -274,9 +274,14 @@ TEST(RawFinder, InputsWithoutTwoRowsGiveNothingAndNoiseGivesReadableLayouts) {
     }
 }
 
-// The scans, the code lengths and the evidence are split across threads: every
-// count must rank the very same candidates, scores and reasons as one thread.
+// The scans, the code lengths and the evidence are split across threads: the
+// count this run has (core.threads_N gives 1, 2, 3 and 7; a plain run every
+// processor) must rank the very same candidates, scores and reasons as one thread.
 TEST(RawFinderThreads, EveryThreadCountGivesTheCandidatesOfOne) {
+    struct RestoredThreadCount {
+        int count = threadCount();
+        ~RestoredThreadCount() { setThreadCount(count); }
+    } const before;
     struct Case {
         FindCase dump;
         const char* fileName;
@@ -290,14 +295,13 @@ TEST(RawFinderThreads, EveryThreadCountGivesTheCandidatesOfOne) {
         {{"argb32_padded_header", RawFormat::Argb32, 150, 100, 54, 16}, "dump.raw"},
         {{"rgba32_wide", RawFormat::Rgba32, 1100, 40, 4096, 1}, "dump.raw"},
     };
-    const int before = threadCount();
     for (const Case& c : cases) {
         const Dump d = makeDump(c.dump.format, c.dump.width, c.dump.height, c.dump.header, c.dump.pad);
         setThreadCount(1);
         const std::vector<RawCandidate> one = findRawLayouts(d.bytes.data(), d.bytes.size(), c.fileName, 40);
         ASSERT_FALSE(one.empty()) << c.dump.desc;
         EXPECT_EQ(rawLayoutText(one[0].layout), rawLayoutText(d.layout)) << c.dump.desc;
-        for (const int threads : {before, 2, 3, 7}) {
+        for (const int threads : {before.count}) {
             setThreadCount(threads);
             const std::vector<RawCandidate> many = findRawLayouts(d.bytes.data(), d.bytes.size(), c.fileName, 40);
             ASSERT_EQ(many.size(), one.size()) << c.dump.desc << " at " << threads;
@@ -311,7 +315,6 @@ TEST(RawFinderThreads, EveryThreadCountGivesTheCandidatesOfOne) {
             }
         }
     }
-    setThreadCount(before);
 }
 
 struct HintCase {
