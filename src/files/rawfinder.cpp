@@ -637,8 +637,12 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
         const std::uint8_t* p = a + phase + y * stride;
         const auto zeros = static_cast<std::size_t>(std::count(p, p + row, std::uint8_t{0}));
         // A header padded with zeros ends where the zeros do, however dark
-        // or busy the picture's first row.
-        const bool unlike = rowDifference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros));
+        // or busy the picture's first row. But a row that begins in black
+        // after black rows carries on their black, the picture's own (a disc
+        // on black): zeros that end inside a row are no header's.
+        const bool continuesBlack =
+            previousMostlyZero && std::all_of(p, p + std::min<std::size_t>(row, 4 * bpp), [](std::uint8_t v) { return v == 0; });
+        const bool unlike = !continuesBlack && (rowDifference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros)));
         const bool noisy = rowNoise(y) > noiseThreshold;
         if (unlike) header = y;
         if (noisy) header = y + 1;
