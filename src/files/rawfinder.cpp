@@ -490,8 +490,11 @@ constexpr double kGreyColourBonus = 0.1;
 constexpr double kValleyBottomWeight = 0.2;
 
 // What a reading pays that finds pixels where another phase of its width
-// finds zero padding.
-constexpr double kPaddingElsewherePenalty = 0.1;
+// finds zero padding. Its zero "pixels" at each row's end code as cheaply as
+// padding does, and the next row's first pixels, which it takes for padding,
+// nearly so: the cost leaves it little to tell, and zero bytes in every row
+// where the other phase puts its padding are the surer sign.
+constexpr double kPaddingElsewherePenalty = 0.2;
 
 struct Trial {
     RawFormat format;
