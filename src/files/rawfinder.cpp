@@ -489,6 +489,28 @@ constexpr double kGreyColourBonus = 0.1;
 // width scan.
 constexpr double kValleyBottomWeight = 0.2;
 
+// What one-byte grey pays per doubling of how much closer the file's bytes
+// are to the byte three or four back than to the one before.
+constexpr double kInterleavedWeight = 0.1;
+
+// How far the bytes of `blocks` look like channels side by side, 0 to 1: a
+// grey picture's bytes differ least from their neighbours, while 24- and
+// 32-bit pixels put another channel next to each byte and the same channel
+// three or four bytes on. Independent of the width, so one figure serves
+// every one-byte reading.
+double interleavedChannels(const std::uint8_t* a, const std::vector<Block>& blocks) {
+    std::uint64_t next = 0, third = 0, fourth = 0;
+    for (const Block& b : blocks) {
+        if (b.begin < 4 || b.end <= b.begin) continue;
+        const std::size_t n = b.end - b.begin;
+        next += sumAbsDiff(a + b.begin, a + b.begin - 1, n);
+        third += sumAbsDiff(a + b.begin, a + b.begin - 3, n);
+        fourth += sumAbsDiff(a + b.begin, a + b.begin - 4, n);
+    }
+    const double channelLag = static_cast<double>(std::min(third, fourth)) + 1;
+    return std::clamp(std::log2((static_cast<double>(next) + 1) / channelLag), 0.0, 1.0);
+}
+
 // What a reading pays that finds pixels where another phase of its width
 // finds zero padding. Its zero "pixels" at each row's end code as cheaply as
 // padding does, and the next row's first pixels, which it takes for padding,
@@ -795,6 +817,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
 
     const std::vector<Block> sample = activeBlocks(a, length / 2, length, 4, 4096);
     const std::vector<Block> quickSample = activeBlocks(a, length / 2, length, 2, 1024);
+    const double interleaved = interleavedChannels(a, sample);
     std::vector<Trial> trials;
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         for (std::size_t stride : strides[bpp]) {
@@ -919,6 +942,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                 const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
                 if (lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1]) t.cost += kByteOrderPenalty;
             }
+            if (t.format == RawFormat::Gray8) t.cost += kInterleavedWeight * interleaved;
             if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be &&
                 greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95)
                 t.cost -= kGreyColourBonus;
