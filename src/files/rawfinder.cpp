@@ -489,9 +489,34 @@ constexpr double kGreyColourBonus = 0.1;
 // width scan.
 constexpr double kValleyBottomWeight = 0.2;
 
+// What one-byte grey pays per doubling of how much closer the file's bytes
+// are to the byte three or four back than to the one before.
+constexpr double kInterleavedWeight = 0.1;
+
+// How far the bytes of `blocks` look like channels side by side, 0 to 1: a
+// grey picture's bytes differ least from their neighbours, while 24- and
+// 32-bit pixels put another channel next to each byte and the same channel
+// three or four bytes on. Independent of the width, so one figure serves
+// every one-byte reading.
+double interleavedChannels(const std::uint8_t* a, const std::vector<Block>& blocks) {
+    std::uint64_t next = 0, third = 0, fourth = 0;
+    for (const Block& b : blocks) {
+        if (b.begin < 4 || b.end <= b.begin) continue;
+        const std::size_t n = b.end - b.begin;
+        next += sumAbsDiff(a + b.begin, a + b.begin - 1, n);
+        third += sumAbsDiff(a + b.begin, a + b.begin - 3, n);
+        fourth += sumAbsDiff(a + b.begin, a + b.begin - 4, n);
+    }
+    const double channelLag = static_cast<double>(std::min(third, fourth)) + 1;
+    return std::clamp(std::log2((static_cast<double>(next) + 1) / channelLag), 0.0, 1.0);
+}
+
 // What a reading pays that finds pixels where another phase of its width
-// finds zero padding.
-constexpr double kPaddingElsewherePenalty = 0.1;
+// finds zero padding. Its zero "pixels" at each row's end code as cheaply as
+// padding does, and the next row's first pixels, which it takes for padding,
+// nearly so: the cost leaves it little to tell, and zero bytes in every row
+// where the other phase puts its padding are the surer sign.
+constexpr double kPaddingElsewherePenalty = 0.2;
 
 struct Trial {
     RawFormat format;
@@ -637,8 +662,12 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
         const std::uint8_t* p = a + phase + y * stride;
         const auto zeros = static_cast<std::size_t>(std::count(p, p + row, std::uint8_t{0}));
         // A header padded with zeros ends where the zeros do, however dark
-        // or busy the picture's first row.
-        const bool unlike = rowDifference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros));
+        // or busy the picture's first row. But a row that begins in black
+        // after black rows carries on their black, the picture's own (a disc
+        // on black): zeros that end inside a row are no header's.
+        const bool continuesBlack =
+            previousMostlyZero && std::all_of(p, p + std::min<std::size_t>(row, 4 * bpp), [](std::uint8_t v) { return v == 0; });
+        const bool unlike = !continuesBlack && (rowDifference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros)));
         const bool noisy = rowNoise(y) > noiseThreshold;
         if (unlike) header = y;
         if (noisy) header = y + 1;
@@ -788,6 +817,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
 
     const std::vector<Block> sample = activeBlocks(a, length / 2, length, 4, 4096);
     const std::vector<Block> quickSample = activeBlocks(a, length / 2, length, 2, 1024);
+    const double interleaved = interleavedChannels(a, sample);
     std::vector<Trial> trials;
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         for (std::size_t stride : strides[bpp]) {
@@ -912,6 +942,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                 const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
                 if (lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1]) t.cost += kByteOrderPenalty;
             }
+            if (t.format == RawFormat::Gray8) t.cost += kInterleavedWeight * interleaved;
             if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be &&
                 greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95)
                 t.cost -= kGreyColourBonus;

@@ -156,6 +156,34 @@ TEST(RawFinder, AHeaderOfRandomBytesEndsWhereThePictureBegins) {
     }
 }
 
+// A disc on black behind a header of a few fields and zeros, shorter than a
+// row: the black rows above the disc are the picture's own, since the zeros
+// end inside a row, not where a row begins.
+TEST(RawFinder, BlackAboveADiscIsNoHeaderOfZeros) {
+    struct Case {
+        RawFormat format;
+        std::int64_t header;
+    };
+    for (const Case& c : {Case{RawFormat::Gray8, 54}, Case{RawFormat::Rgb565be, 200}, Case{RawFormat::Rgb565le, 54},
+                          Case{RawFormat::Bgra32, 512}}) {
+        const int width = 160, height = 120;
+        const Bitmap scene = test::scenePicture(width, height, 6);
+        Bitmap disc = Bitmap::unfilled(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int dx = x - width / 2, dy = y - height / 2;
+                disc.setPixel(x, y, dx * dx + dy * dy < 50 * 50 ? scene.pixel(x, y) : rgb(0, 0, 0));
+            }
+        const RawLayout truth{c.format, width, height, c.header, width * rawBytesPerPixel(c.format)};
+        Bytes bytes = encodeRawLayout(disc, c.format, c.header, truth.stride);
+        std::mt19937 random(9);
+        for (std::int64_t i = 0; i < 24; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
 // A cool picture (a blue cast over the scene, as a night sky gives) whose
 // blue is still near black in its shadows: the order of red and blue follows
 // the shadows, not the cast.
