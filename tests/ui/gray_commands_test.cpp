@@ -29,6 +29,15 @@ class GrayCommandsTest : public QObject, public test::WindowFixture {
     Q_OBJECT
 
 private:
+    // The raw file just opened read at 8 bits as a user does it: the depth
+    // typed, the width stepped up and back so the size check runs, Refresh.
+    void readRawAtEightBits() {
+        test::typeInto(form().ComboBox1, "8");
+        test::clickInto(form().Edit2);
+        test::pressKey(Qt::Key_Up);
+        test::pressKey(Qt::Key_Down); // the size check passes
+        QTest::mouseClick(form().Button1, Qt::LeftButton);
+    }
     // A 24-bit BMP of w x h with a colour pattern, opened in the main window.
     QString openPattern(const QString& name, int w, int h) {
         test::BmpLayout s;
@@ -266,11 +275,7 @@ private slots:
         test::writeFile(raw.toStdString(), std::vector<std::uint8_t>(120'000, 7));
         open(raw);
         QVERIFY(!form().Undo1->isEnabled());
-        test::typeInto(form().ComboBox1, "8");
-        test::clickInto(form().Edit2);
-        test::pressKey(Qt::Key_Up);
-        test::pressKey(Qt::Key_Down); // the size check passes
-        QTest::mouseClick(form().Button1, Qt::LeftButton);
+        readRawAtEightBits();
         QVERIFY(!form().Undo1->isEnabled());
         form().Equalize1->trigger();
         QVERIFY(form().Undo1->isEnabled());
@@ -284,11 +289,7 @@ private slots:
         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
         test::writeFile(raw.toStdString(), bytes);
         open(raw);
-        test::typeInto(form().ComboBox1, "8");
-        test::clickInto(form().Edit2);
-        test::pressKey(Qt::Key_Up);
-        test::pressKey(Qt::Key_Down);
-        QTest::mouseClick(form().Button1, Qt::LeftButton);
+        readRawAtEightBits();
         const Bitmap refreshed = *form().shownPicture().shownBitmap();
         form().Verticaledge1->trigger();
         QVERIFY(!(*form().shownPicture().shownBitmap() == refreshed));
@@ -302,11 +303,7 @@ private slots:
         const QString raw = file("m.raw");
         test::writeFile(raw.toStdString(), std::vector<std::uint8_t>(120'000, 9));
         open(raw);
-        test::typeInto(form().ComboBox1, "8");
-        test::clickInto(form().Edit2);
-        test::pressKey(Qt::Key_Up);
-        test::pressKey(Qt::Key_Down);
-        QTest::mouseClick(form().Button1, Qt::LeftButton);
+        readRawAtEightBits();
         form().Lowpass1->trigger();
         const Bitmap filtered = *form().shownPicture().shownBitmap();
         test::clickInto(form().Edit2);

@@ -1,5 +1,6 @@
 // Files the main window must neither wait on nor crash over: a FIFO named
 // like a picture, a damaged JPEG, a raw file of more than 2 GiB.
+#include "UserInput.h"
 #include "WindowFixture.h"
 
 #include "support/jpeg_fixture.h"
@@ -23,10 +24,6 @@ class HostileFilesTest : public QObject, public test::WindowFixture {
 
 private:
     QString lastMessage() const { return dialogs->messages.empty() ? QString() : dialogs->messages.back().text; }
-    void chooseDepth(const QString& keys) {
-        QTest::mouseClick(form().ComboBox1->lineEdit(), Qt::LeftButton);
-        QTest::keyClicks(QApplication::focusWidget(), keys);
-    }
 
 private slots:
     void initTestCase() { setUpApplication(); }
@@ -46,7 +43,7 @@ private slots:
         const QString raw = file("x.raw");
         QCOMPARE(::mkfifo(raw.toLocal8Bit().constData(), 0600), 0);
         open(raw);
-        chooseDepth("8");
+        test::typeInto(form().ComboBox1, "8");
         QVERIFY2(lastMessage().startsWith("Cannot open file " + raw), qPrintable(lastMessage()));
         QVERIFY(form().File1->menuAction()->isEnabled());
     }
@@ -76,7 +73,7 @@ private slots:
         test::writeFile(path.toStdString(), {1, 2, 3});
         std::filesystem::resize_file(path.toStdString(), 5'368'709'120);
         open(path);
-        chooseDepth("8");
+        test::typeInto(form().ComboBox1, "8");
         QCOMPARE(working->RawFileSize, std::int64_t{5'368'709'120});
         for (int click = 1; click <= 4; ++click) {
             QTest::mouseClick(form().Button2, Qt::LeftButton);

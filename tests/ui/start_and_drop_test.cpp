@@ -1,6 +1,7 @@
 // Files named on the command line and files dropped on the main window: both
 // open as a confirmed Open does. Drops go through the window's own handlers,
 // delivered to its native window as the platform delivers them.
+#include "UserInput.h"
 #include "WindowFixture.h"
 
 #include "ui/windows.h"
@@ -89,10 +90,6 @@ private:
         form().Open1Click();
         QCOMPARE(dialogs->fileRequests.back().fileName, path);
     }
-    void chooseRawDepth(const QString& depth) {
-        QTest::mouseClick(form().ComboBox1->lineEdit(), Qt::LeftButton);
-        QTest::keyClicks(QApplication::focusWidget(), depth);
-    }
 
 private slots:
     void initTestCase() { setUpApplication(); }
@@ -140,7 +137,7 @@ private slots:
         form().openFilesGivenAtStart({file("dump.raw").toStdString()});
         QVERIFY(form().ComboBox1->isVisible());
         QVERIFY(!form().File1->menuAction()->isEnabled());
-        chooseRawDepth("8");
+        test::typeInto(form().ComboBox1, "8");
         QCOMPARE(working->RawFileSize, 120'000);
         QVERIFY(form().File1->menuAction()->isEnabled());
         QVERIFY(form().Button2->isVisible());
@@ -163,7 +160,7 @@ private slots:
         writeRaw("dropped.raw", 60'000);
         QVERIFY(dragAndDrop(*localFiles({file("dropped.raw")})));
         QVERIFY(form().ComboBox1->isVisible());
-        chooseRawDepth("8");
+        test::typeInto(form().ComboBox1, "8");
         QCOMPARE(working->RawFileSize, 60'000);
     }
 
@@ -223,7 +220,7 @@ private slots:
         QVERIFY(form().ComboBox1->isVisible());
         QVERIFY(!form().shownPicture().shownBitmap());
 
-        chooseRawDepth("8");
+        test::typeInto(form().ComboBox1, "8");
         QVERIFY(dragAndDrop(*localFiles({file("a.bmp")})));
         checkShows(file("a.bmp"), QSize(4, 4));
     }
