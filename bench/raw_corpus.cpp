@@ -11,17 +11,21 @@
 #include "files/picture.h"
 #include "files/rawfinder.h"
 #include "files/rawlayout.h"
+#include "common/parallel.h"
 #include "files/rawsize.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -142,6 +146,79 @@ std::string percent(int n, int of) {
     return text;
 }
 
+struct PictureResult {
+    Tally plain, hinted, autosize;
+    std::map<std::string, Tally> byFormat;
+    std::vector<std::string> failures;
+    double seconds = 0;
+};
+
+void add(Tally& to, const Tally& t) {
+    to.cases += t.cases;
+    to.width1 += t.width1, to.width3 += t.width3, to.format1 += t.format1, to.format3 += t.format3;
+    to.order1 += t.order1, to.offset1 += t.offset1, to.offset3 += t.offset3, to.all1 += t.all1, to.all3 += t.all3;
+}
+
+// Every dump of one picture, the first taking seed `seed` + 1.
+PictureResult rankPicture(const fs::path& file, const CorpusSet& corpus, unsigned seed) {
+    PictureResult result;
+    Tally &plain = result.plain, &hinted = result.hinted, &autosize = result.autosize;
+    std::map<std::string, Tally>& byFormat = result.byFormat;
+    std::vector<std::string>& failures = result.failures;
+    double& seconds = result.seconds;
+    const Picture picture = file.extension() == ".bmp" ? loadBmpPicture(file.string()) : loadJpegPicture(file.string());
+    const Bitmap& source = *picture.shownBitmap();
+    for (std::size_t si = 0; si < corpus.sizes.size(); ++si) {
+        const Bitmap bitmap = resampled(source, corpus.sizes[si].width, corpus.sizes[si].height);
+        for (RawFormat format : corpus.formats) {
+            ++seed;
+            // Each dump takes one header and one padding in turn, so every pairing is met.
+            const std::int64_t header = corpus.headers[(seed + si) % corpus.headers.size()];
+            const int pad = corpus.paddings[(seed / corpus.headers.size()) % corpus.paddings.size()];
+            const std::int64_t bpp = rawBytesPerPixel(format);
+            const std::int64_t stride = (bitmap.width() * bpp + pad - 1) / pad * pad;
+            std::vector<std::uint8_t> bytes = encodeRawLayout(bitmap, format, header, stride);
+            writeHeader(bytes, header, seed);
+            const RawLayout truth{format, bitmap.width(), bitmap.height(), header, stride};
+            noisyLowBytes(bytes, truth);
+            const auto start = std::chrono::steady_clock::now();
+            const auto found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 3);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            count(plain, found, truth, bytes);
+            count(byFormat[rawFormatName(format)], found, truth, bytes);
+            if (found.empty() || found[0].layout.width != truth.width || found[0].layout.offset != truth.offset ||
+                found[0].layout.stride != truth.stride || !sameFormat(found[0].layout.format, truth, bytes))
+                failures.push_back(file.filename().string() + " " + rawLayoutText(truth) + " -> " +
+                                   (found.empty() ? std::string("nothing") : rawLayoutText(found[0].layout)));
+            const std::string name = "shot_" + std::to_string(truth.width) + "x" + std::to_string(truth.height) + "_" +
+                                     rawFormatName(format) + ".raw";
+            const auto withHints = findRawLayouts(bytes.data(), bytes.size(), name, 3);
+            count(hinted, withHints, truth, bytes);
+            if (withHints.empty() || withHints[0].layout.width != truth.width || withHints[0].layout.offset != truth.offset ||
+                withHints[0].layout.stride != truth.stride || !sameFormat(withHints[0].layout.format, truth, bytes))
+                failures.push_back("named " + name + ": " + file.filename().string() + " " + rawLayoutText(truth) + " -> " +
+                                   (withHints.empty() ? std::string("nothing") : rawLayoutText(withHints[0].layout)));
+
+            // Autosize, told the depth (8, 16 or 24 bits; 32-bit pixels as 16).
+            const int b = bpp == 4 ? 2 : static_cast<int>(bpp);
+            const auto fileLength = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX));
+            std::vector<RawCandidate> proposals;
+            AutosizeProposal p;
+            for (int click = 0; click < 1000 && proposals.size() < 3; ++click) {
+                p = proposeSize(fileLength, b, p);
+                if (p.kind == AutosizeProposal::Kind::NoDivisor) break;
+                if (p.kind != AutosizeProposal::Kind::InRange) continue;
+                RawCandidate c;
+                c.layout = RawLayout{bpp == 1 ? RawFormat::Gray8 : bpp == 3 ? RawFormat::Rgb24 : RawFormat::Rgb565beBgr,
+                                     p.width, p.height, 0, std::int64_t{p.width} * b};
+                proposals.push_back(c);
+            }
+            count(autosize, proposals, truth, bytes);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 // A dump as the corpus makes it, for looking at one case by hand:
@@ -177,62 +254,31 @@ int main(int argc, char** argv) {
         for (const auto& e : fs::directory_iterator(argv[i]))
             if (e.path().extension() == ".bmp" || e.path().extension() == ".jpg") files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    // The pictures are ranked side by side, one finder thread each; every dump
+    // keeps the seed a run through the pictures in order gives it, so the
+    // figures do not depend on how many run at once.
+    setThreadCount(1);
+    const std::size_t dumpsAPicture = corpus.sizes.size() * corpus.formats.size();
+    std::vector<PictureResult> results(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++)
+            results[i] = rankPicture(files[i], corpus, static_cast<unsigned>(i * dumpsAPicture));
+    };
+    const char* jobsText = std::getenv("QUORVEL_CORPUS_JOBS");
+    const unsigned jobs = std::max(1u, jobsText ? static_cast<unsigned>(std::atoi(jobsText)) : std::thread::hardware_concurrency());
+    std::vector<std::thread> workers;
+    for (unsigned k = 0; k < std::min<std::size_t>(jobs, files.size()); ++k) workers.emplace_back(work);
+    for (std::thread& w : workers) w.join();
     Tally plain, hinted, autosize;
     std::map<std::string, Tally> byFormat;
     std::vector<std::string> failures;
     double seconds = 0;
-    unsigned seed = 0;
-    for (const fs::path& file : files) {
-        const Picture picture = file.extension() == ".bmp" ? loadBmpPicture(file.string()) : loadJpegPicture(file.string());
-        const Bitmap& source = *picture.shownBitmap();
-        for (std::size_t si = 0; si < corpus.sizes.size(); ++si) {
-            const Bitmap bitmap = resampled(source, corpus.sizes[si].width, corpus.sizes[si].height);
-            for (RawFormat format : corpus.formats) {
-                ++seed;
-                // Each dump takes one header and one padding in turn, so every pairing is met.
-                const std::int64_t header = corpus.headers[(seed + si) % corpus.headers.size()];
-                const int pad = corpus.paddings[(seed / corpus.headers.size()) % corpus.paddings.size()];
-                const std::int64_t bpp = rawBytesPerPixel(format);
-                const std::int64_t stride = (bitmap.width() * bpp + pad - 1) / pad * pad;
-                std::vector<std::uint8_t> bytes = encodeRawLayout(bitmap, format, header, stride);
-                writeHeader(bytes, header, seed);
-                const RawLayout truth{format, bitmap.width(), bitmap.height(), header, stride};
-                noisyLowBytes(bytes, truth);
-                const auto start = std::chrono::steady_clock::now();
-                const auto found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 3);
-                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                count(plain, found, truth, bytes);
-                count(byFormat[rawFormatName(format)], found, truth, bytes);
-                if (found.empty() || found[0].layout.width != truth.width || found[0].layout.offset != truth.offset ||
-                    found[0].layout.stride != truth.stride || !sameFormat(found[0].layout.format, truth, bytes))
-                    failures.push_back(file.filename().string() + " " + rawLayoutText(truth) + " -> " +
-                                       (found.empty() ? std::string("nothing") : rawLayoutText(found[0].layout)));
-                const std::string name = "shot_" + std::to_string(truth.width) + "x" + std::to_string(truth.height) + "_" +
-                                         rawFormatName(format) + ".raw";
-                const auto withHints = findRawLayouts(bytes.data(), bytes.size(), name, 3);
-                count(hinted, withHints, truth, bytes);
-                if (withHints.empty() || withHints[0].layout.width != truth.width || withHints[0].layout.offset != truth.offset ||
-                    withHints[0].layout.stride != truth.stride || !sameFormat(withHints[0].layout.format, truth, bytes))
-                    failures.push_back("named " + name + ": " + file.filename().string() + " " + rawLayoutText(truth) + " -> " +
-                                       (withHints.empty() ? std::string("nothing") : rawLayoutText(withHints[0].layout)));
-
-                // Autosize, told the depth (8, 16 or 24 bits; 32-bit pixels as 16).
-                const int b = bpp == 4 ? 2 : static_cast<int>(bpp);
-                const auto fileLength = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX));
-                std::vector<RawCandidate> proposals;
-                AutosizeProposal p;
-                for (int click = 0; click < 1000 && proposals.size() < 3; ++click) {
-                    p = proposeSize(fileLength, b, p);
-                    if (p.kind == AutosizeProposal::Kind::NoDivisor) break;
-                    if (p.kind != AutosizeProposal::Kind::InRange) continue;
-                    RawCandidate c;
-                    c.layout = RawLayout{bpp == 1 ? RawFormat::Gray8 : bpp == 3 ? RawFormat::Rgb24 : RawFormat::Rgb565beBgr,
-                                         p.width, p.height, 0, std::int64_t{p.width} * b};
-                    proposals.push_back(c);
-                }
-                count(autosize, proposals, truth, bytes);
-            }
-        }
+    for (const PictureResult& r : results) {
+        add(plain, r.plain), add(hinted, r.hinted), add(autosize, r.autosize);
+        for (const auto& [name, t] : r.byFormat) add(byFormat[name], t);
+        failures.insert(failures.end(), r.failures.begin(), r.failures.end());
+        seconds += r.seconds;
     }
     std::cout << "| " << set << ": " << files.size() << " pictures, " << plain.cases << " dumps | width top-1 | top-3 | format top-1 | top-3 | format and red/blue order top-1 | offset top-1 | top-3 | whole layout top-1 | top-3 |\n";
     std::cout << "|---|---|---|---|---|---|---|---|---|---|\n";
