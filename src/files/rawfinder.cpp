@@ -540,32 +540,46 @@ std::vector<RawFormat> formatsOfPixelSize(std::size_t bpp) {
     }
 }
 
-// Whether the bytes after each of the last rows' `row` bytes, up to the next
-// row, are zero: padding where this reading puts it.
-bool paddingIsZero(const std::uint8_t* a, std::size_t length, std::size_t row, std::size_t stride, std::size_t phase) {
+// Up to 64 whole rows of `stride` bytes from `phase`, spread over the file's
+// second half: a header sits at its start, and a picture on black (a disc, a
+// star field) has nothing but black in its first and last rows.
+std::vector<const std::uint8_t*> spreadRows(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
     const std::size_t rows = (length - phase) / stride;
-    if (rows < 2) return false;
-    for (std::size_t y = rows - std::min<std::size_t>(rows, 32); y < rows; ++y) {
-        const std::uint8_t* p = a + phase + y * stride;
-        if (std::any_of(p + row, p + stride, [](std::uint8_t v) { return v != 0; })) return false;
-    }
-    return true;
+    std::vector<const std::uint8_t*> starts;
+    if (rows == 0) return starts;
+    const std::size_t half = length / 2 > phase ? (length / 2 - phase + stride - 1) / stride : 0;
+    const std::size_t first = std::min(half, rows - 1), count = std::min<std::size_t>(64, rows - first);
+    for (std::size_t k = 0; k < count; ++k) starts.push_back(a + phase + (first + k * (rows - first) / count) * stride);
+    return starts;
 }
 
-// Trailing bytes of a `stride`-byte row that are zero in every sampled row
-// near the end: the row's padding, when there is any.
-std::size_t zeroTail(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
-    const std::size_t rows = std::min<std::size_t>(32, (length - phase) / stride);
-    if (rows < 4) return 0;
-    const std::size_t lastStart = phase + ((length - phase) / stride - 1) * stride;
-    std::size_t tail = 0;
-    for (; tail < stride / 2; ++tail) {
-        const std::size_t column = stride - 1 - tail;
-        bool same = true;
-        for (std::size_t r = 0; r < rows && same; ++r) same = a[lastStart - r * stride + column] == 0;
-        if (!same) break;
+const auto kNonZero = [](std::uint8_t v) { return v != 0; };
+
+// Whether the bytes after each row's `row` bytes, up to the next row, are
+// zero in rows that show something: padding where this reading puts it.
+bool paddingIsZero(const std::uint8_t* a, std::size_t length, std::size_t row, std::size_t stride, std::size_t phase) {
+    std::size_t shown = 0;
+    for (const std::uint8_t* p : spreadRows(a, length, stride, phase)) {
+        if (std::any_of(p + row, p + stride, kNonZero)) return false;
+        shown += std::any_of(p, p + row, kNonZero);
     }
-    return tail;
+    return shown >= 2;
+}
+
+// The fewest trailing zero bytes of a `stride`-byte row among rows that are
+// not all zero: the row's padding, when there is any. Rows of black alone
+// (above and below a disc on black) say nothing of it.
+std::size_t zeroTail(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
+    const std::vector<const std::uint8_t*> rows = spreadRows(a, length, stride, phase);
+    std::size_t tail = stride / 2, shown = 0;
+    for (const std::uint8_t* p : rows) {
+        std::size_t zeros = 0;
+        while (zeros < tail && p[stride - 1 - zeros] == 0) ++zeros;
+        if (zeros == tail && std::none_of(p, p + stride, kNonZero)) continue;
+        tail = zeros;
+        ++shown;
+    }
+    return shown >= 4 ? tail : 0;
 }
 
 inline int colourDistance(Colour a, Colour b) {
