@@ -482,6 +482,9 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
 // What a 16-bit reading with its noisier byte on top pays.
 constexpr double kByteOrderPenalty = 0.05;
 
+// What 16-bit grey pays whose two bytes are mostly near each other.
+constexpr double kNeighbourBytesPenalty = 0.1;
+
 // What a 16-bit colour reading gains whose pixels are nearly all grey.
 constexpr double kGreyColourBonus = 0.1;
 
@@ -580,6 +583,23 @@ std::size_t zeroTail(const std::uint8_t* a, std::size_t length, std::size_t stri
         ++shown;
     }
     return shown >= 4 ? tail : 0;
+}
+
+// The share of pixels not zero whose two bytes differ by 1 to 4. A 16-bit
+// sample's low byte runs through its whole range under each step of the top
+// byte, and one widened from 8 bits repeats it exactly; two neighbours of an
+// 8-bit grey picture read as one pixel sit close together but often not equal.
+double neighbourByteShare(const std::uint8_t* a, std::size_t length, std::size_t width, std::size_t stride, std::size_t phase) {
+    std::size_t near = 0, shown = 0;
+    for (const std::uint8_t* p : spreadRows(a, length, stride, phase))
+        for (std::size_t x = 0; x < width; ++x) {
+            const int first = p[2 * x], second = p[2 * x + 1];
+            if (first == 0 && second == 0) continue;
+            ++shown;
+            const int d = std::abs(first - second);
+            near += d >= 1 && d <= 4;
+        }
+    return shown ? static_cast<double>(near) / static_cast<double>(shown) : 0;
 }
 
 inline int colourDistance(Colour a, Colour b) {
@@ -955,6 +975,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
                 const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
                 if (lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1]) t.cost += kByteOrderPenalty;
+                if (neighbourByteShare(a, length, t.width, t.stride, t.phase) > 0.25) t.cost += kNeighbourBytesPenalty;
             }
             if (t.format == RawFormat::Gray8) t.cost += kInterleavedWeight * interleaved;
             if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be &&
