@@ -184,6 +184,61 @@ TEST(RawFinder, BlackAboveADiscIsNoHeaderOfZeros) {
     }
 }
 
+// A disc on black as wide as the picture, its rows padded with zeros: the
+// rows above and below it are black to their end, but those across it show
+// where the padding is, so the padded stride wins over the packed one read
+// behind a longer header (a sheared reading the name's size also fits).
+TEST(RawFinder, PaddingOfAPictureOnBlackShowsInTheRowsAcrossIt) {
+    struct Case {
+        RawFormat format;
+        int width, height;
+        std::int64_t header;
+        int pad;
+    };
+    for (const Case& c : {Case{RawFormat::Gray8, 333, 250, 0, 4}, Case{RawFormat::Rgb565le, 321, 203, 512, 4},
+                          Case{RawFormat::Rgb24, 1023, 300, 54, 16}, Case{RawFormat::Rgb555le, 97, 61, 54, 16}}) {
+        const Bitmap scene = test::scenePicture(c.width, c.height, 8);
+        Bitmap disc = Bitmap::unfilled(c.width, c.height);
+        const double rx = c.width / 2.0, ry = c.height / 2.0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const double dx = (x + 0.5 - rx) / rx, dy = (y + 0.5 - ry) / ry;
+                disc.setPixel(x, y, dx * dx + dy * dy < 1 ? scene.pixel(x, y) : rgb(0, 0, 0));
+            }
+        const std::int64_t bpp = rawBytesPerPixel(c.format);
+        const RawLayout truth{c.format, c.width, c.height, c.header, (c.width * bpp + c.pad - 1) / c.pad * c.pad};
+        Bytes bytes = encodeRawLayout(disc, c.format, c.header, truth.stride);
+        std::mt19937 random(11);
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(c.header, 24); ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+        const std::string named = "shot_" + std::to_string(c.width) + "x" + std::to_string(c.height) + "_" + rawFormatName(c.format) + ".raw";
+        for (const std::string& name : {std::string("dump.raw"), named}) {
+            const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), name, 1);
+            ASSERT_FALSE(found.empty());
+            EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << name << ": " << rawCandidateLine(found[0]);
+        }
+    }
+}
+
+// A smooth grey picture at one byte a pixel: two neighbours read as one
+// 16-bit pixel code about as short, but their bytes sit a level or two apart
+// where a 16-bit sample's low byte would run through its whole range.
+TEST(RawFinder, SmoothOneByteGreyIsNotReadAsSixteenBitGrey) {
+    for (const auto& [width, height] : {std::pair{256, 192}, std::pair{320, 240}, std::pair{480, 320}}) {
+        Bitmap smooth = Bitmap::unfilled(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const double dx = x - width * 0.4, dy = y - height * 0.6;
+                const int level = std::clamp(static_cast<int>(40 + 200 * std::exp(-(dx * dx + dy * dy) / (width * width / 6.0))), 0, 255);
+                smooth.setPixel(x, y, rgb(level, level, level));
+            }
+        const RawLayout truth{RawFormat::Gray8, width, height, 0, width};
+        const Bytes bytes = encodeRawLayout(smooth, RawFormat::Gray8, 0, width);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
 // A cool picture (a blue cast over the scene, as a night sky gives) whose
 // blue is still near black in its shadows: the order of red and blue follows
 // the shadows, not the cast.
