@@ -485,6 +485,11 @@ constexpr double kByteOrderPenalty = 0.05;
 // What 16-bit grey pays whose two bytes are mostly near each other.
 constexpr double kNeighbourBytesPenalty = 0.1;
 
+// What a 32-bit reading pays none of whose byte lanes holds still: such a
+// file keeps alpha or a spare byte beside its colour, constant over most
+// pixels, where other pixels read four bytes at a time have none.
+constexpr double kNoSteadyLanePenalty = 0.1;
+
 // What a 16-bit colour reading gains whose pixels are nearly all grey.
 constexpr double kGreyColourBonus = 0.1;
 
@@ -986,6 +991,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                 const auto& same = c.laneSameAsLeft;
                 if (same[0] > same[3]) t.format = RawFormat::Argb32;
                 t.alphaConstant = std::max(same[0], same[3]) > 0.9;
+                if (!t.alphaConstant) t.cost += kNoSteadyLanePenalty;
             }
             const auto [size, format] = hinted(t);
             t.nameHint = size || format;
