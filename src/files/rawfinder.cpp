@@ -490,6 +490,9 @@ constexpr double kNeighbourBytesPenalty = 0.1;
 // pixels, where other pixels read four bytes at a time have none.
 constexpr double kNoSteadyLanePenalty = 0.1;
 
+// What a reading pays whose last pixel the zero padding begins inside.
+constexpr double kSplitPixelPenalty = 0.1;
+
 // What a 16-bit colour reading gains whose pixels are nearly all grey.
 constexpr double kGreyColourBonus = 0.1;
 
@@ -537,6 +540,7 @@ struct Trial {
     bool paddingExplained = false; // rows end in zero bytes exactly where this width puts the padding
     bool paddingInside = false;    // a narrower width reads the zero bytes at the rows' end as padding
     bool paddingElsewhere = false; // another phase of this width finds zero padding, this one does not
+    bool splitsPixel = false;      // the zero padding begins inside the last pixel
 };
 
 std::vector<RawFormat> formatsOfPixelSize(std::size_t bpp) {
@@ -605,6 +609,27 @@ double neighbourByteShare(const std::uint8_t* a, std::size_t length, std::size_t
             near += d >= 1 && d <= 4;
         }
     return shown ? static_cast<double>(near) / static_cast<double>(shown) : 0;
+}
+
+// Whether the zero bytes at the rows' end begin inside this reading's last
+// pixel in nearly every row that shows something: padding begins where a
+// pixel ends, so it is the bytes of narrower pixels that this one splits.
+bool zerosSplitLastPixel(const std::uint8_t* a, std::size_t length, std::size_t width, std::size_t bpp, std::size_t stride,
+                         std::size_t phase) {
+    if (bpp < 2) return false;
+    const std::size_t row = width * bpp;
+    std::vector<std::size_t> inPixel;
+    for (const std::uint8_t* p : spreadRows(a, length, stride, phase)) {
+        if (std::any_of(p + row, p + stride, kNonZero)) return false;
+        if (std::none_of(p, p + row, kNonZero)) continue;
+        std::size_t zeros = 0;
+        while (zeros < bpp && p[row - 1 - zeros] == 0) ++zeros;
+        inPixel.push_back(zeros);
+    }
+    if (inPixel.size() < 4) return false;
+    const std::size_t fewest = *std::min_element(inPixel.begin(), inPixel.end());
+    if (fewest == 0 || fewest == bpp) return false;
+    return 10 * static_cast<std::size_t>(std::count(inPixel.begin(), inPixel.end(), fewest)) >= 9 * inPixel.size();
 }
 
 inline int colourDistance(Colour a, Colour b) {
@@ -899,6 +924,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                         t.paddingExplained = width == padded && width * bpp < stride &&
                                              paddingIsZero(a, length, width * bpp, stride, phase);
                         t.paddingInside = padded != 0 && width > padded;
+                        t.splitsPixel = zerosSplitLastPixel(a, length, width, bpp, stride, phase);
                         t.paddingElsewhere = !zeroPaddedPhases.empty() && zeroPaddedPhases.count(phase) == 0;
                         t.hintedOffset = hintedOffset >= 0 && static_cast<std::size_t>(hintedOffset) % stride == phase ? hintedOffset : -1;
                         trials.push_back(t);
@@ -974,7 +1000,8 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             }
             t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
                      kValleyBottomWeight * valleyBottom +
-                     innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0);
+                     innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0) +
+                     (t.splitsPixel ? kSplitPixelPenalty : 0.0);
             // 16-bit samples keep their noise in the low byte: a top byte that
             // costs more than a low byte which varies is the wrong way round.
             if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
