@@ -196,7 +196,8 @@ TEST(RawFinder, PaddingOfAPictureOnBlackShowsInTheRowsAcrossIt) {
         int pad;
     };
     for (const Case& c : {Case{RawFormat::Gray8, 333, 250, 0, 4}, Case{RawFormat::Rgb565le, 321, 203, 512, 4},
-                          Case{RawFormat::Rgb24, 1023, 300, 54, 16}, Case{RawFormat::Rgb555le, 97, 61, 54, 16}}) {
+                          Case{RawFormat::Rgb24, 1023, 300, 54, 16}, Case{RawFormat::Rgb555le, 97, 61, 54, 16},
+                          Case{RawFormat::Gray16le, 333, 500, 54, 4}, Case{RawFormat::Gray16be, 333, 500, 512, 4}}) {
         const Bitmap scene = test::scenePicture(c.width, c.height, 8);
         Bitmap disc = Bitmap::unfilled(c.width, c.height);
         const double rx = c.width / 2.0, ry = c.height / 2.0;
@@ -210,6 +211,11 @@ TEST(RawFinder, PaddingOfAPictureOnBlackShowsInTheRowsAcrossIt) {
         Bytes bytes = encodeRawLayout(disc, c.format, c.header, truth.stride);
         std::mt19937 random(11);
         for (std::int64_t i = 0; i < std::min<std::int64_t>(c.header, 24); ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+        if (c.format == RawFormat::Gray16le || c.format == RawFormat::Gray16be)
+            for (std::int64_t y = 0; y < c.height; ++y)
+                for (std::int64_t x = 0; x < c.width; ++x)
+                    bytes[static_cast<std::size_t>(c.header + y * truth.stride + 2 * x + (c.format == RawFormat::Gray16le ? 0 : 1))] =
+                        static_cast<std::uint8_t>(random());
         const std::string named = "shot_" + std::to_string(c.width) + "x" + std::to_string(c.height) + "_" + rawFormatName(c.format) + ".raw";
         for (const std::string& name : {std::string("dump.raw"), named}) {
             const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), name, 1);
@@ -219,20 +225,49 @@ TEST(RawFinder, PaddingOfAPictureOnBlackShowsInTheRowsAcrossIt) {
     }
 }
 
+// A bright patch fading smoothly into grey, without noise.
+Bitmap smoothGrey(int width, int height) {
+    Bitmap smooth = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = x - width * 0.4, dy = y - height * 0.6;
+            const int level = std::clamp(static_cast<int>(40 + 200 * std::exp(-(dx * dx + dy * dy) / (width * width / 6.0))), 0, 255);
+            smooth.setPixel(x, y, rgb(level, level, level));
+        }
+    return smooth;
+}
+
 // A smooth grey picture at one byte a pixel: two neighbours read as one
 // 16-bit pixel code about as short, but their bytes sit a level or two apart
 // where a 16-bit sample's low byte would run through its whole range.
 TEST(RawFinder, SmoothOneByteGreyIsNotReadAsSixteenBitGrey) {
     for (const auto& [width, height] : {std::pair{256, 192}, std::pair{320, 240}, std::pair{480, 320}}) {
-        Bitmap smooth = Bitmap::unfilled(width, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const double dx = x - width * 0.4, dy = y - height * 0.6;
-                const int level = std::clamp(static_cast<int>(40 + 200 * std::exp(-(dx * dx + dy * dy) / (width * width / 6.0))), 0, 255);
-                smooth.setPixel(x, y, rgb(level, level, level));
-            }
         const RawLayout truth{RawFormat::Gray8, width, height, 0, width};
-        const Bytes bytes = encodeRawLayout(smooth, RawFormat::Gray8, 0, width);
+        const Bytes bytes = encodeRawLayout(smoothGrey(width, height), RawFormat::Gray8, 0, width);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
+// Rows of noise padded with zeros: every reading of them codes as long, and
+// the small tie-break for wider pixels would take the narrow pixels four or
+// three bytes at a time. But a 32-bit file keeps one byte lane steady (alpha,
+// a spare byte), and padding begins where a pixel ends, not inside the last
+// one of every row.
+TEST(RawFinder, NarrowPixelsAreNotReadAsWiderOnes) {
+    struct Case {
+        RawFormat format;
+        int width, height, pad;
+    };
+    for (const Case& c : {Case{RawFormat::Gray8, 97, 61, 16}, Case{RawFormat::Gray8, 101, 80, 8}}) {
+        const std::int64_t bpp = rawBytesPerPixel(c.format);
+        const RawLayout truth{c.format, c.width, c.height, 0, (c.width * bpp + c.pad - 1) / c.pad * c.pad};
+        Bytes bytes(static_cast<std::size_t>(truth.stride * c.height), 0);
+        std::mt19937 random(12);
+        for (std::int64_t y = 0; y < c.height; ++y)
+            for (std::int64_t i = 0; i < c.width * bpp; ++i)
+                bytes[static_cast<std::size_t>(y * truth.stride + i)] = static_cast<std::uint8_t>(1 + random() % 255);
         const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
         ASSERT_FALSE(found.empty());
         EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
