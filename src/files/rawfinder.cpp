@@ -493,6 +493,11 @@ constexpr double kNoSteadyLanePenalty = 0.1;
 // What a reading pays whose last pixel the zero padding begins inside.
 constexpr double kSplitPixelPenalty = 0.1;
 
+// What a reading pays whose rows differ less from the bytes a half, third
+// or quarter of its stride on than from the row above: several rows side by side.
+constexpr double kSideBySideRatio = 0.7;
+constexpr double kSideBySidePenalty = 0.15;
+
 // What a 16-bit colour reading gains whose pixels are nearly all grey.
 constexpr double kGreyColourBonus = 0.1;
 
@@ -988,6 +993,14 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             // One column can cross an edge of the picture: only a row start about
             // as clear as the reading's own counts.
             const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
+            // Rows side by side also show in the width scan: bytes a part of the
+            // stride apart, one row apart in truth, differ less than bytes a
+            // whole stride apart, which a part of the picture's width apart do not.
+            double sideBySide = 0;
+            for (const std::size_t parts : {2u, 3u, 4u})
+                if (t.stride % (parts * bpp) == 0 && t.stride <= scan.maxStride && t.stride / parts >= kFinderMinWidth * bpp &&
+                    scan.vertical[t.stride / parts] < kSideBySideRatio * scan.vertical[t.stride])
+                    sideBySide = kSideBySidePenalty;
             // The width scan reads more rows than the code length: a stride at
             // the bottom of its valley there is surer than a neighbour on its side.
             // Its lead counts over the strides a byte away too, so that at one
@@ -1001,7 +1014,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
                      kValleyBottomWeight * valleyBottom +
                      innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0) +
-                     (t.splitsPixel ? kSplitPixelPenalty : 0.0);
+                     (t.splitsPixel ? kSplitPixelPenalty : 0.0) + sideBySide;
             // 16-bit samples keep their noise in the low byte: a top byte that
             // costs more than a low byte which varies is the wrong way round.
             if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
