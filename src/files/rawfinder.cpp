@@ -656,8 +656,9 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
     const std::size_t rows = (length - phase - width * bpp) / stride + 1;
     if (rows < 3 || width < 16) return 1;
     if (parts > 1 && stride / parts + bpp > width * bpp) return 1; // the hidden start lies in the padding
-    // Zero pixels (padding, black borders) say nothing about where rows begin.
-    const auto zero = [bpp](const std::uint8_t* p) { return std::all_of(p, p + bpp, [](std::uint8_t v) { return v == 0; }); };
+    // Black pixels (padding, black borders, whatever their alpha) say nothing
+    // about where rows begin.
+    const auto zero = [format](const std::uint8_t* p) { return decodeRawLayoutPixel(p, format) == 0; };
     double wrap = 0, inside = 0;
     std::size_t counted = 0;
     for (std::size_t y = rows - 1; y >= 1 && counted < 96; --y) {

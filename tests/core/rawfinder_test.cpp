@@ -274,6 +274,37 @@ TEST(RawFinder, NarrowPixelsAreNotReadAsWiderOnes) {
     }
 }
 
+// A disc on black in 32-bit pixels whose alpha is set everywhere: its black
+// bytes are not zero, but its rows still begin and end in black, which says
+// nothing of where they start; the readings a pixel off must not win on it.
+TEST(RawFinder, OpaqueBlackAroundADiscHidesWhereRowsStart) {
+    struct Case {
+        RawFormat format;
+        int width, height;
+        std::int64_t header;
+    };
+    for (const Case& c : {Case{RawFormat::Argb32, 321, 203, 54}, Case{RawFormat::Rgba32, 640, 400, 0},
+                          Case{RawFormat::Bgra32, 480, 320, 512}}) {
+        const Bitmap smooth = smoothGrey(c.width, c.height);
+        const Bitmap scene = test::scenePicture(c.width, c.height, 14);
+        Bitmap disc = Bitmap::unfilled(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const double dx = (x + 0.5) / (c.width / 2.0) - 1, dy = (y + 0.5) / (c.height / 2.0) - 1;
+                const Colour v = smooth.pixel(x, y), w = scene.pixel(x, y);
+                disc.setPixel(x, y, dx * dx + dy * dy < 1 ? rgb((red(v) + red(w)) / 2, green(v) * 3 / 4, blue(w) / 2) : rgb(0, 0, 0));
+            }
+        const std::int64_t stride = c.width * 4;
+        const RawLayout truth{c.format, c.width, c.height, c.header, stride};
+        Bytes bytes = encodeRawLayout(disc, c.format, c.header, stride);
+        std::mt19937 random(15);
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(c.header, 24); ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
 // A cool picture (a blue cast over the scene, as a night sky gives) whose
 // blue is still near black in its shadows: the order of red and blue follows
 // the shadows, not the cast.
