@@ -976,6 +976,13 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
             const CodeLength c = codeLength(a, sample, t.format, t.width, t.stride, t.phase, coder);
             t.bitsPerByte = c.bitsPerByte;
+            if (bpp == 4) {
+                // Alpha sits in the most constant byte lane: first or last. It
+                // is placed before the evidence, which tells black by colour.
+                const auto& same = c.laneSameAsLeft;
+                if (same[0] > same[3]) t.format = RawFormat::Argb32;
+                t.alphaConstant = std::max(same[0], same[3]) > 0.9;
+            }
             // Rows that begin at the picture's edge, where the readings one pixel
             // narrower or wider (sheared ones) begin inside it.
             // A reading that takes zero padding for pixels sees an edge in it.
@@ -1027,13 +1034,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be &&
                 greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95)
                 t.cost -= kGreyColourBonus;
-            if (bpp == 4) {
-                // Alpha sits in the most constant byte lane: first or last.
-                const auto& same = c.laneSameAsLeft;
-                if (same[0] > same[3]) t.format = RawFormat::Argb32;
-                t.alphaConstant = std::max(same[0], same[3]) > 0.9;
-                if (!t.alphaConstant) t.cost += kNoSteadyLanePenalty;
-            }
+            if (bpp == 4 && !t.alphaConstant) t.cost += kNoSteadyLanePenalty;
             const auto [size, format] = hinted(t);
             t.nameHint = size || format;
             if (size) t.cost -= 2.0;
