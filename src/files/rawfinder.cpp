@@ -1006,7 +1006,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             // whole stride apart, which a part of the picture's width apart do not.
             double sideBySide = 0;
             for (const std::size_t parts : {2u, 3u, 4u})
-                if (t.stride % (parts * bpp) == 0 && t.stride <= scan.maxStride && t.stride / parts >= kFinderMinWidth * bpp &&
+                if (t.stride % parts == 0 && t.stride <= scan.maxStride && t.stride / parts >= kFinderMinWidth * bpp &&
                     scan.vertical[t.stride / parts] < kSideBySideRatio * scan.vertical[t.stride])
                     sideBySide = kSideBySidePenalty;
             // The width scan reads more rows than the code length: a stride at
