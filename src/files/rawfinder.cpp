@@ -590,6 +590,7 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
     // Zero pixels (padding, black borders) say nothing about where rows begin.
     const auto zero = [bpp](const std::uint8_t* p) { return std::all_of(p, p + bpp, [](std::uint8_t v) { return v == 0; }); };
     double wrap = 0, inside = 0;
+    std::vector<double> wraps, insides;
     std::size_t counted = 0;
     for (std::size_t y = rows - 1; y >= 1 && counted < 96; --y) {
         const std::uint8_t* start = a + phase + y * stride;
@@ -598,16 +599,26 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
         // Back over zero padding to the last pixel of the row before.
         for (int back = 0; back < 16 && zero(previousEnd) && previousEnd - bpp >= a; ++back) previousEnd -= bpp;
         if (zero(row) || zero(previousEnd)) continue;
-        wrap += colourDistance(decodeRawLayoutPixel(row, format), decodeRawLayoutPixel(previousEnd, format));
+        wraps.push_back(colourDistance(decodeRawLayoutPixel(row, format), decodeRawLayoutPixel(previousEnd, format)));
+        wrap += wraps.back();
         row = start;
         for (std::size_t k = 1; k < 8; ++k) {
             const std::size_t x = k * width / 8;
-            inside += colourDistance(decodeRawLayoutPixel(row + x * bpp, format), decodeRawLayoutPixel(row + (x - 1) * bpp, format)) / 7.0;
+            insides.push_back(colourDistance(decodeRawLayoutPixel(row + x * bpp, format), decodeRawLayoutPixel(row + (x - 1) * bpp, format)));
+            inside += insides.back() / 7.0;
         }
         ++counted;
     }
     if (counted < 8) return 0; // unknown: black borders hide where rows start
-    return (wrap / static_cast<double>(counted) + 1) / (inside / static_cast<double>(counted) + 1);
+    const double meanRatio = (wrap / static_cast<double>(counted) + 1) / (inside / static_cast<double>(counted) + 1);
+    // The typical wrap against the typical step inside as well: a bright
+    // point or two at the wraps (stars on a black sky) lift a mean of few
+    // rows as far as an edge in every row does.
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return std::min(meanRatio, (median(wraps) + 1) / (median(insides) + 1));
 }
 
 // Whole rows of header after `phase`: leading rows that are mostly zero or
