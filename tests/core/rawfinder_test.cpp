@@ -278,10 +278,11 @@ Bitmap starField(int width, int height, unsigned seed, int sparseness) {
     return sky;
 }
 
-// A star field is mostly noise: the code length of a reading a pixel off or
-// at another width is within that noise of the true one's. Its rows show in
-// where they start, once a bright point or two at the wraps of a reading of
-// few rows no longer pass for an edge.
+// A star field is mostly noise: the code length of one-byte grey, or of a
+// reading a pixel off or at another width, is within that noise of the true
+// one's. Its 24-bit pixels show in the channels' levels, which repeat every
+// three bytes; its rows in where they start, once a bright point or two at
+// the wraps of a reading of few rows no longer pass for an edge.
 TEST(RawFinder, AStarFieldIsReadAtItsWidthAndPixelSize) {
     struct Case {
         RawFormat format;
@@ -291,9 +292,12 @@ TEST(RawFinder, AStarFieldIsReadAtItsWidthAndPixelSize) {
         unsigned seed;
         int sparseness;
     };
-    for (const Case& c : {// a pixel off, or at widths of a few rows
+    for (const Case& c : {// 24-bit pixels, read as one-byte grey at the true stride or one a byte off
+                          Case{RawFormat::Rgb24, 256, 192, 0, 1, 1, 80}, Case{RawFormat::Bgr24, 321, 203, 54, 4, 1, 80},
+                          Case{RawFormat::Rgb24, 480, 320, 54, 1, 1, 80},
+                          // a pixel off, or at widths of a few rows
                           Case{RawFormat::Gray8, 256, 192, 0, 1, 1, 300}, Case{RawFormat::Gray16le, 321, 203, 0, 1, 2, 300},
-                          Case{RawFormat::Argb32, 321, 203, 0, 1, 2, 300}}) {
+                          Case{RawFormat::Argb32, 321, 203, 0, 1, 2, 300}, Case{RawFormat::Rgb24, 256, 192, 0, 1, 2, 300}}) {
         const std::int64_t bpp = rawBytesPerPixel(c.format);
         const std::int64_t stride = (c.width * bpp + c.pad - 1) / c.pad * c.pad;
         const RawLayout truth{c.format, c.width, c.height, c.header, stride};
