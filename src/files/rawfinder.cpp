@@ -9,6 +9,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <tuple>
 
 namespace quorvel {
 
@@ -527,6 +528,94 @@ double interleavedChannels(const std::uint8_t* a, const std::vector<Block>& bloc
     return std::clamp(std::log2((static_cast<double>(next) + 1) / channelLag), 0.0, 1.0);
 }
 
+// What a reading pays whose pixel holds no whole number of the byte
+// pattern its rows repeat: from nothing at a spread 16 times that of the
+// periods prime to it (true readings stay within a few times) to all of it
+// at 32 times.
+constexpr double kForeignPeriodWeight = 0.5;
+constexpr double kForeignPeriodFloor = 16;
+
+// Byte sums by position modulo 420 (every period of 2 to 7 divides it).
+struct PeriodSums {
+    static constexpr std::size_t kColumns = 420;
+    std::array<double, kColumns> sums{};
+    std::array<std::size_t, kColumns> counts{};
+    void add(const std::uint8_t* p, std::size_t n, int ceiling) {
+        for (std::size_t x = 0, j = 0; x < n; ++x, j = j + 1 == kColumns ? 0 : j + 1)
+            sums[j] += std::min<int>(p[x], ceiling), ++counts[j];
+    }
+};
+
+// How far the bytes repeat their level every 2, 3 or 4 bytes where a pixel of
+// `bpp` bytes does not: the channels of a colour pixel keep levels of their
+// own (a night sky's black is not the same black in every channel), a grey
+// picture's columns do not. Each period's spread of the means, beyond what
+// the periods it shares with the pixel explain, against the spread at
+// periods prime to it; 1 or below when nothing stands out.
+double foreignPeriod(const PeriodSums& s, std::size_t bpp) {
+    constexpr std::size_t kColumns = PeriodSums::kColumns;
+    double total = 0;
+    std::size_t count = 0;
+    for (std::size_t j = 0; j < kColumns; ++j) total += s.sums[j], count += s.counts[j];
+    if (count < 4 * kColumns) return 1;
+    const double grand = total / static_cast<double>(count);
+    const auto spread = [&](std::size_t m) {
+        double sum2 = 0;
+        for (std::size_t r = 0; r < m && m > 1; ++r) {
+            double sum = 0;
+            std::size_t n = 0;
+            for (std::size_t j = r; j < kColumns; j += m) sum += s.sums[j], n += s.counts[j];
+            const double mean = sum / static_cast<double>(n);
+            sum2 += static_cast<double>(n) * (mean - grand) * (mean - grand);
+        }
+        return sum2;
+    };
+    double worst = 1;
+    for (const std::size_t p : {2u, 3u, 4u}) {
+        if (bpp % p == 0) continue;
+        const std::size_t shared = std::gcd(p, bpp);
+        const double own = (spread(p) - spread(shared)) / static_cast<double>(p - shared);
+        double control = 0;
+        std::size_t freedom = 0;
+        for (const std::size_t m : {2u, 3u, 5u, 7u})
+            if (std::gcd(m, p) == 1) control += spread(m), freedom += m - 1;
+        worst = std::max(worst, (own + 1) / (control / static_cast<double>(freedom) + 1));
+    }
+    return worst;
+}
+
+// The sums of a reading's columns, over rows of the last half (a header may
+// fill the first half).
+PeriodSums columnSums(const std::uint8_t* a, std::size_t length, std::size_t rowBytes, std::size_t stride, std::size_t phase) {
+    PeriodSums s;
+    const std::size_t rows = (length - phase - rowBytes) / stride + 1;
+    std::size_t sampled = std::min<std::size_t>(48, rows / 2);
+    if (sampled == 0) return s;
+    if (sampled > 12) sampled = sampled / 12 * 12;
+    // About as many bytes whatever the width: the spread of a true period grows with them.
+    const std::size_t columns = std::min(rowBytes, std::max<std::size_t>(2 * PeriodSums::kColumns, 96 * PeriodSums::kColumns / sampled));
+    // Four runs of twelve rows in a row: a reading a byte off the true
+    // stride moves its columns a byte a row, through every phase of 2, 3
+    // and 4 alike in each run (rows further apart could keep some in step).
+    const std::size_t run = std::min<std::size_t>(12, sampled), runs = sampled / run;
+    const auto row = [&](std::size_t k) {
+        return a + phase + (rows - 1 - (k / run) * ((rows / 2) / runs) - k % run) * stride;
+    };
+    // Bytes count at most the level the brightest tenth begins at: sparse
+    // bright points (stars) would swamp the levels of the background.
+    std::array<std::size_t, 256> histogram{};
+    for (std::size_t k = 0; k < sampled; ++k)
+        for (const std::uint8_t* p = row(k); p < row(k) + columns; ++p) ++histogram[*p];
+    int ceiling = 255;
+    for (std::size_t above = 0; ceiling > 0 && (above + histogram[static_cast<std::size_t>(ceiling)]) * 10 <= sampled * columns; --ceiling)
+        above += histogram[static_cast<std::size_t>(ceiling)];
+    for (std::size_t k = 0; k < sampled; ++k) s.add(row(k), columns, ceiling);
+    return s;
+}
+
+// A reading's stride, phase and bytes a row.
+using ColumnsKey = std::tuple<std::size_t, std::size_t, std::size_t>;
+
 // What a reading pays that finds pixels where another phase of its width
 // finds zero padding. Its zero "pixels" at each row's end code as cheaply as
 // padding does, and the next row's first pixels, which it takes for padding,
@@ -660,6 +749,7 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
     // about where rows begin.
     const auto zero = [format](const std::uint8_t* p) { return decodeRawLayoutPixel(p, format) == 0; };
     double wrap = 0, inside = 0;
+    std::vector<double> wraps, insides;
     std::size_t counted = 0;
     for (std::size_t y = rows - 1; y >= 1 && counted < 96; --y) {
         const std::uint8_t* start = a + phase + y * stride;
@@ -668,16 +758,26 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
         // Back over zero padding to the last pixel of the row before.
         for (int back = 0; back < 16 && zero(previousEnd) && previousEnd - bpp >= a; ++back) previousEnd -= bpp;
         if (zero(row) || zero(previousEnd)) continue;
-        wrap += colourDistance(decodeRawLayoutPixel(row, format), decodeRawLayoutPixel(previousEnd, format));
+        wraps.push_back(colourDistance(decodeRawLayoutPixel(row, format), decodeRawLayoutPixel(previousEnd, format)));
+        wrap += wraps.back();
         row = start;
         for (std::size_t k = 1; k < 8; ++k) {
             const std::size_t x = k * width / 8;
-            inside += colourDistance(decodeRawLayoutPixel(row + x * bpp, format), decodeRawLayoutPixel(row + (x - 1) * bpp, format)) / 7.0;
+            insides.push_back(colourDistance(decodeRawLayoutPixel(row + x * bpp, format), decodeRawLayoutPixel(row + (x - 1) * bpp, format)));
+            inside += insides.back() / 7.0;
         }
         ++counted;
     }
     if (counted < 8) return 0; // unknown: black borders hide where rows start
-    return (wrap / static_cast<double>(counted) + 1) / (inside / static_cast<double>(counted) + 1);
+    const double meanRatio = (wrap / static_cast<double>(counted) + 1) / (inside / static_cast<double>(counted) + 1);
+    // The typical wrap against the typical step inside as well: a bright
+    // point or two at the wraps (stars on a black sky) lift a mean of few
+    // rows as far as an edge in every row does.
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return std::min(meanRatio, (median(wraps) + 1) / (median(insides) + 1));
 }
 
 // Whole rows of header after `phase`: leading rows that are mostly zero or
@@ -968,6 +1068,30 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         const auto [size, format] = hinted(trials[i]);
         if (i < 128 || size || format) finalists.push_back(trials[i]);
     }
+    // The column sums of each finalist's reading and of the strides a byte
+    // off: padding that is no whole number of pixels leaves a reading a byte
+    // off out of step with them. (A byte's drift a row mixes every period's
+    // columns alike; longer drifts would keep some periods' columns and not
+    // others.) Each is worked out once, by a run of its own.
+    const auto periodReadings = [&](const Trial& t) {
+        const std::size_t rowBytes = t.width * static_cast<std::size_t>(rawBytesPerPixel(t.format));
+        std::vector<ColumnsKey> keys = {{t.stride, t.phase, rowBytes}};
+        for (const std::size_t other : {t.stride - 1, t.stride + 1})
+            if (other >= 8 && other <= length / 2) keys.push_back({other, length % other, std::min(rowBytes, other)});
+        return keys;
+    };
+    std::vector<ColumnsKey> periodKeys;
+    for (const Trial& t : finalists)
+        for (const ColumnsKey& key : periodReadings(t)) periodKeys.push_back(key);
+    std::sort(periodKeys.begin(), periodKeys.end());
+    periodKeys.erase(std::unique(periodKeys.begin(), periodKeys.end()), periodKeys.end());
+    std::vector<PeriodSums> periodSums(periodKeys.size());
+    forEachChunk(static_cast<std::int64_t>(periodKeys.size()), 8, [&](std::int64_t first, std::int64_t end) {
+        for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(end); ++i) {
+            const auto [stride, phase, rowBytes] = periodKeys[i];
+            periodSums[i] = columnSums(a, length, rowBytes, stride, phase);
+        }
+    });
     // The full pass: each finalist's cost and evidence are its own.
     forEachChunk(static_cast<std::int64_t>(finalists.size()), kTrialsARun, [&](std::int64_t first, std::int64_t end) {
         Coder coder;
@@ -1031,6 +1155,12 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                 if (neighbourByteShare(a, length, t.width, t.stride, t.phase) > 0.25) t.cost += kNeighbourBytesPenalty;
             }
             if (t.format == RawFormat::Gray8) t.cost += kInterleavedWeight * interleaved;
+            double period = 1;
+            for (const ColumnsKey& key : periodReadings(t))
+                period = std::max(period, foreignPeriod(periodSums[static_cast<std::size_t>(
+                                                            std::lower_bound(periodKeys.begin(), periodKeys.end(), key) - periodKeys.begin())],
+                                                        bpp));
+            t.cost += kForeignPeriodWeight * std::clamp(std::log2(period / kForeignPeriodFloor), 0.0, 1.0);
             if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be &&
                 greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95)
                 t.cost -= kGreyColourBonus;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <string>
@@ -367,6 +368,68 @@ TEST(RawFinder, AStripStretchedWideIsReadAtItsWidthAndFormat) {
         const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
         ASSERT_FALSE(found.empty());
         EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
+// A star field: a dark sky whose channels keep levels of their own under
+// their noise, with a bright point for every `sparseness` pixels.
+Bitmap starField(int width, int height, unsigned seed, int sparseness) {
+    std::mt19937 random(seed);
+    const auto level = [](double v) { return std::clamp(static_cast<int>(v + 0.5), 0, 255); };
+    const auto noise = [&random] { return static_cast<double>(random() % 11 + random() % 11) - 10; };
+    Bitmap sky = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double r = 12 + noise(), g = 15 + noise(), b = 13 + noise();
+            sky.setPixel(x, y, rgb(level(r), level(g), level(b)));
+        }
+    for (int k = 0; k < width * height / sparseness; ++k) {
+        const int cx = static_cast<int>(random() % static_cast<unsigned>(width));
+        const int cy = static_cast<int>(random() % static_cast<unsigned>(height));
+        const auto uniform = [&random](unsigned levels) { return static_cast<double>(random() % levels); };
+        const double peak = 40 + uniform(216), radius = 0.6 + uniform(100) / 50;
+        const double redShare = 0.6 + uniform(40) / 100, blueShare = 0.6 + uniform(40) / 100;
+        for (int y = std::max(0, cy - 3); y <= std::min(height - 1, cy + 3); ++y)
+            for (int x = std::max(0, cx - 3); x <= std::min(width - 1, cx + 3); ++x) {
+                const double v = peak * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (radius * radius));
+                const Colour c = sky.pixel(x, y);
+                sky.setPixel(x, y, rgb(level(red(c) + v * redShare), level(green(c) + v), level(blue(c) + v * blueShare)));
+            }
+    }
+    return sky;
+}
+
+// A star field is mostly noise: the code length of one-byte grey, or of a
+// reading a pixel off or at another width, is within that noise of the true
+// one's. Its 24-bit pixels show in the channels' levels, which repeat every
+// three bytes; its rows in where they start, once a bright point or two at
+// the wraps of a reading of few rows no longer pass for an edge.
+TEST(RawFinder, AStarFieldIsReadAtItsWidthAndPixelSize) {
+    struct Case {
+        RawFormat format;
+        int width, height;
+        std::int64_t header;
+        int pad;
+        unsigned seed;
+        int sparseness;
+    };
+    for (const Case& c : {// 24-bit pixels, read as one-byte grey at the true stride or one a byte off
+                          Case{RawFormat::Rgb24, 256, 192, 0, 1, 1, 80}, Case{RawFormat::Bgr24, 321, 203, 54, 4, 1, 80},
+                          Case{RawFormat::Rgb24, 480, 320, 54, 1, 1, 80},
+                          // a pixel off, or at widths of a few rows
+                          Case{RawFormat::Gray8, 256, 192, 0, 1, 1, 300}, Case{RawFormat::Gray16le, 321, 203, 0, 1, 2, 300},
+                          Case{RawFormat::Argb32, 321, 203, 0, 1, 2, 300}, Case{RawFormat::Rgb24, 256, 192, 0, 1, 2, 300}}) {
+        const std::int64_t bpp = rawBytesPerPixel(c.format);
+        const std::int64_t stride = (c.width * bpp + c.pad - 1) / c.pad * c.pad;
+        const RawLayout truth{c.format, c.width, c.height, c.header, stride};
+        const Bytes bytes = encodeRawLayout(starField(c.width, c.height, c.seed, c.sparseness), c.format, c.header, stride);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        // Red and blue, and the byte order of 16-bit grey, are the star colours' to tell, not the rows'.
+        const RawLayout& first = found[0].layout;
+        EXPECT_TRUE(first.width == truth.width && first.stride == truth.stride && first.offset == truth.offset &&
+                    rawBytesPerPixel(first.format) == bpp)
+            << rawLayoutText(truth) << " -> " << rawCandidateLine(found[0]);
     }
 }
 
