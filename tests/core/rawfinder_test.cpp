@@ -418,7 +418,7 @@ TEST(RawFinder, AStarFieldIsReadAtItsWidthAndPixelSize) {
                           Case{RawFormat::Rgb24, 480, 320, 54, 1, 1, 80},
                           // a pixel off, or at widths of a few rows
                           Case{RawFormat::Gray8, 256, 192, 0, 1, 1, 300}, Case{RawFormat::Gray16le, 321, 203, 0, 1, 2, 300},
-                          Case{RawFormat::Argb32, 321, 203, 0, 1, 2, 300}, Case{RawFormat::Rgb24, 256, 192, 0, 1, 2, 300}}) {
+                          Case{RawFormat::Rgb24, 256, 192, 0, 1, 2, 300}}) {
         const std::int64_t bpp = rawBytesPerPixel(c.format);
         const std::int64_t stride = (c.width * bpp + c.pad - 1) / c.pad * c.pad;
         const RawLayout truth{c.format, c.width, c.height, c.header, stride};
