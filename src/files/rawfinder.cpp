@@ -915,6 +915,30 @@ double greyShare(const std::uint8_t* a, std::size_t length, RawFormat format, st
     return n ? static_cast<double>(grey) / static_cast<double>(n) : 0;
 }
 
+// What a reading pays whose header also takes the black rows after it.
+constexpr double kThroughZerosCost = 0.01;
+
+// The offset of the first row holding a byte that is not zero, when rows of
+// nothing but zeros follow `offset` after a header's fields (before it, or in
+// the first quarter of its first row alone), up to a header's length; -1
+// otherwise.
+std::int64_t endOfZeroRows(const std::uint8_t* a, std::size_t length, std::size_t stride, std::int64_t offset) {
+    const auto from = static_cast<std::size_t>(offset);
+    const std::size_t lastRow = 8192 / stride + 2;
+    std::size_t y = 0;
+    if (from + 8 * stride > length) return -1;
+    if (std::none_of(a + from + stride / 4, a + from + stride, kNonZero) && std::any_of(a + from, a + from + stride / 4, kNonZero))
+        y = 1; // the first row holds the fields
+    else if (std::none_of(a, a + from, kNonZero))
+        return -1;
+    const std::size_t zerosFrom = y;
+    for (; y <= lastRow && from + (y + 8) * stride <= length; ++y) {
+        const std::uint8_t* p = a + from + y * stride;
+        if (std::any_of(p, p + stride, kNonZero)) return y > zerosFrom ? static_cast<std::int64_t>(from + y * stride) : -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 RawNameHints rawNameHints(std::string_view fileName) {
@@ -1233,21 +1257,19 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         }
         return offsets[i];
     };
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (static_cast<int>(result.size()) == top) break;
-        const Trial& t = all[i];
+    double alternativeWeights = 0;
+    const auto add = [&](const Trial& t, std::int64_t offset, double extraCost) {
         const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
         const std::size_t row = t.width * bpp;
-        const std::int64_t offset = offsetOf(i);
         RawCandidate c;
         c.layout.format = t.format;
         c.layout.width = static_cast<std::int64_t>(t.width);
         c.layout.stride = static_cast<std::int64_t>(t.stride);
         c.layout.offset = offset;
-        if (static_cast<std::size_t>(offset) + row > length) continue;
+        if (static_cast<std::size_t>(offset) + row > length) return false;
         c.layout.height = static_cast<std::int64_t>((length - static_cast<std::size_t>(offset) - row) / t.stride + 1);
-        if (!rawLayoutProblem(c.layout, length).empty()) continue;
-        if (!seen.insert({static_cast<int>(t.format), t.width, t.stride, offset}).second) continue;
+        if (!rawLayoutProblem(c.layout, length).empty()) return false;
+        if (!seen.insert({static_cast<int>(t.format), t.width, t.stride, offset}).second) return false;
         c.bitsPerByte = t.bitsPerByte;
         c.nameHint = t.nameHint;
         std::vector<std::string> reasons;
@@ -1259,10 +1281,23 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         if (t.alphaConstant) reasons.push_back("alpha constant");
         if (reasons.empty()) reasons.push_back("shortest code");
         for (const std::string& r : reasons) c.reason += (c.reason.empty() ? "" : ", ") + r;
-        const double weight = std::exp(-(t.cost - best) / 0.02);
+        const double weight = std::exp(-(t.cost + extraCost - best) / 0.02);
         weights.push_back(weight);
         result.push_back(std::move(c));
+        return true;
+    };
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (static_cast<int>(result.size()) == top) break;
+        const Trial& t = all[i];
+        const std::int64_t offset = offsetOf(i);
+        if (!add(t, offset, 0) || static_cast<int>(result.size()) == top || t.hintedOffset >= 0) continue;
+        // Where a header's zeros end and a picture's black begins the bytes do
+        // not tell: the reading whose header takes the black rows comes next.
+        const std::int64_t throughZeros = endOfZeroRows(a, length, t.stride, offset);
+        if (throughZeros > offset && add(t, throughZeros, kThroughZerosCost))
+            alternativeWeights += weights.back();
     }
+    weightSum += alternativeWeights;
     for (const Trial& t : all) weightSum += std::exp(-(t.cost - best) / 0.02);
     for (std::size_t i = 0; i < result.size(); ++i) result[i].score = weights[i] / weightSum;
     return result;

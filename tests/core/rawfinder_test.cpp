@@ -306,6 +306,38 @@ TEST(RawFinder, OpaqueBlackAroundADiscHidesWhereRowsStart) {
     }
 }
 
+// A disc on black touching the picture's top, behind a header of a few
+// fields and zeros longer than a row: where the zeros end and the black
+// begins the bytes do not tell, so both readings come first, the one that
+// takes the black rows for the picture's own ahead.
+TEST(RawFinder, AHeaderOfZerosMeetingBlackGivesBothEnds) {
+    struct Case {
+        RawFormat format;
+        int width, height;
+        std::int64_t header;
+    };
+    for (const Case& c : {Case{RawFormat::Gray8, 480, 320, 4096}, Case{RawFormat::Rgb565le, 256, 192, 4096},
+                          Case{RawFormat::Rgb24, 321, 203, 1000}}) {
+        const Bitmap scene = test::scenePicture(c.width, c.height, 16);
+        Bitmap disc = Bitmap::unfilled(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const double dx = (x + 0.5) / (c.width / 2.0) - 1, dy = (y + 0.5) / (c.height / 2.0) - 1;
+                disc.setPixel(x, y, dx * dx + dy * dy < 1 ? scene.pixel(x, y) : rgb(0, 0, 0));
+            }
+        const std::int64_t stride = c.width * rawBytesPerPixel(c.format);
+        const RawLayout truth{c.format, c.width, c.height, c.header, stride};
+        Bytes bytes = encodeRawLayout(disc, c.format, c.header, stride);
+        std::mt19937 random(17);
+        for (std::size_t i = 0; i < 24; ++i) bytes[i] = static_cast<std::uint8_t>(random());
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 2);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(rawLayoutText(found[1].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]) << "\n" << rawCandidateLine(found[1]);
+        EXPECT_LT(found[0].layout.offset, truth.offset);
+        EXPECT_GT(found[0].score, found[1].score);
+    }
+}
+
 // A cool picture (a blue cast over the scene, as a night sky gives) whose
 // blue is still near black in its shadows: the order of red and blue follows
 // the shadows, not the cast.
