@@ -249,6 +249,40 @@ TEST(RawFinder, AStripStretchedWideIsReadAtItsWidthAndFormat) {
     }
 }
 
+// A strip of texture whose rows are unlike one another, each bright at its
+// left end and dark at its right, with jumps inside larger than that: its
+// rows' starts are lost among the picture's largest jumps and the width scans
+// have no valley to place the stride in, but every row begins with a jump.
+Bitmap textureStrip() {
+    const int width = 4000, height = 60;
+    std::mt19937 random(1);
+    Bitmap strip = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y) {
+        int level = 128;
+        for (int x = 0; x < width; ++x) {
+            if (random() % 20 == 0) level = level < 128 ? 200 + static_cast<int>(random() % 56) : static_cast<int>(random() % 56);
+            else level = std::clamp(level + static_cast<int>(random() % 3) - 1, 0, 255);
+            const int v = x < 40 ? 180 : x >= width - 40 ? 100 : level;
+            strip.setPixel(x, y, rgb(v, v, v));
+        }
+    }
+    return strip;
+}
+
+TEST(RawFinder, AStripOfTextureIsReadWhereEveryRowBeginsWithAJump) {
+    const Bitmap strip = textureStrip();
+    for (const RawFormat format : {RawFormat::Gray8, RawFormat::Rgb565le, RawFormat::Rgb24, RawFormat::Argb32}) {
+        const std::int64_t stride = strip.width() * rawBytesPerPixel(format);
+        const Bytes bytes = encodeRawLayout(strip, format, 0, stride);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        // Grey: red and blue may trade places without a trace.
+        const RawLayout& first = found[0].layout;
+        EXPECT_TRUE(first.width == strip.width() && first.stride == stride && first.offset == 0)
+            << rawFormatName(format) << ": " << rawCandidateLine(found[0]);
+    }
+}
+
 TEST(RawFinder, ScoresFallFromTheFirstAndStayWithinOne) {
     const Dump d = makeDump(RawFormat::Rgb565le, 200, 150, 0, 1);
     const std::vector<RawCandidate> found = findRawLayouts(d.bytes.data(), d.bytes.size(), "dump.raw", 9);
