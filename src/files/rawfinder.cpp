@@ -1017,6 +1017,17 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             // One column can cross an edge of the picture: only a row start about
             // as clear as the reading's own counts.
             const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
+            // A reading that cuts each row in k parts starts only every k-th of
+            // its rows at the picture's edge: over the same rows of the file,
+            // the comb at k times its stride is the sharper.
+            double partsPenalty = 0;
+            if (t.stride == t.width * bpp) {
+                const RowStartComb& comb = combs[bpp - 1];
+                for (std::size_t k = 2; k <= 4; ++k) {
+                    const double whole = comb.at(k * t.stride), own = comb.at(t.stride, k * kCombRows);
+                    if (whole > 4 && whole > 1.5 * own) partsPenalty = std::max(partsPenalty, 0.1 * std::clamp(std::log2(whole / (own + 0.01)), 0.0, 2.0));
+                }
+            }
             // The width scan reads more rows than the code length: a stride at
             // the bottom of its valley there is surer than a neighbour on its side.
             // Its lead counts over the strides a byte away too, so that at one
@@ -1029,7 +1040,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             }
             t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
                      kValleyBottomWeight * valleyBottom +
-                     innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0);
+                     innerPenalty + partsPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0);
             // 16-bit samples keep their noise in the low byte: a top byte that
             // costs more than a low byte which varies is the wrong way round.
             if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
