@@ -699,6 +699,10 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
     return (wrap / static_cast<double>(counted) + 1) / (inside / static_cast<double>(counted) + 1);
 }
 
+// Below the mean distance of two random colours (about 255, 85 a channel),
+// that neighbours in a row of random header bytes reach.
+constexpr double kRandomRowDistance = 200;
+
 // Whole rows of header after `phase`: leading rows that are mostly zero or
 // unlike the row after them, up to the last row unlike the one before it or
 // the first busy row after mostly-zero ones (a header's fields, then zeros).
@@ -736,7 +740,9 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     std::nth_element(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tail.size() / 2), tail.end());
     std::nth_element(tailNoise.begin(), tailNoise.begin() + static_cast<std::ptrdiff_t>(tailNoise.size() / 2), tailNoise.end());
     const double threshold = 4 * tail[tail.size() / 2] + 24;
-    const double noiseThreshold = 2 * tailNoise[tailNoise.size() / 2] + 40;
+    // A busy picture sets no threshold across its rows beyond what random
+    // header bytes reach (rows that differ down as much may be a strip's).
+    const double noiseThreshold = std::min(2 * tailNoise[tailNoise.size() / 2] + 40, kRandomRowDistance);
     const std::size_t lastRow = std::min(rows / 2, 8192 / stride + 2);
     std::size_t header = 0;
     const auto nonZero = [](std::uint8_t v) { return v != 0; };

@@ -156,6 +156,32 @@ TEST(RawFinder, AHeaderOfRandomBytesEndsWhereThePictureBegins) {
     }
 }
 
+// A small picture busy all over, as a photograph shrunk to 64 x 64 is, behind
+// four rows of random bytes: its rows differ across and down nearly as much
+// as random bytes do, so its own figures set no threshold random rows stay
+// under. The name gives the width and format, so only the header is found.
+TEST(RawFinder, AHeaderOfRandomBytesEndsBeforeABusySmallPicture) {
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        for (const RawFormat format : {RawFormat::Rgb565le, RawFormat::Rgb24, RawFormat::Rgba32}) {
+            Bitmap busy = test::scenePicture(64, 64, seed);
+            std::mt19937 random(seed);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const auto grain = [&random](int v) { return std::clamp(v + static_cast<int>(random() % 121) - 60, 0, 255); };
+                    const Colour v = busy.pixel(x, y);
+                    busy.setPixel(x, y, rgb(grain(red(v)), grain(green(v)), grain(blue(v))));
+                }
+            const std::int64_t stride = 64 * rawBytesPerPixel(format);
+            const RawLayout truth{format, 64, 64, 4 * stride, stride};
+            Bytes bytes = encodeRawLayout(busy, format, truth.offset, stride);
+            for (std::int64_t i = 0; i < truth.offset; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+            const std::string name = "shot_w64_" + std::string(rawFormatName(format)) + ".raw";
+            const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), name, 1);
+            ASSERT_FALSE(found.empty());
+            EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << seed << ": " << rawCandidateLine(found[0]);
+        }
+}
+
 // A disc on black behind a header of a few fields and zeros, shorter than a
 // row: the black rows above the disc are the picture's own, since the zeros
 // end inside a row, not where a row begins.
