@@ -259,6 +259,95 @@ void rowStartStrides(const std::uint8_t* a, std::size_t length, std::size_t bpp,
     for (std::size_t k = 0; k < std::min(count, best.size()); ++k) out.insert(best[k].second);
 }
 
+// Rows the row-start comb reads, from the file's end.
+constexpr std::size_t kCombRows = 32;
+// How many times the median stride's comb a row-start comb must be.
+constexpr double kCombSharpness = 5;
+// How sharp a divisor's comb must be, against its multiple's, to be the rows.
+constexpr double kCombWholeRows = 0.8;
+// The share of rows whose start a row and a divisor's part of it are told apart by.
+constexpr double kCombMostRows = 2.0 / 3.0;
+// The most parts (rows side by side) a comb compares a stride's with.
+constexpr std::size_t kCombMaxParts = 8;
+
+// The jump from one `bpp`-byte pixel to the next, each byte against the mean
+// jump of its lane, at the starts of the last rows of a stride, counted back
+// from the file's end: the true stride puts every one at the picture's edge, a
+// stride a byte off puts them at pixels inside its rows, so the comb is as
+// sharp as the row starts are clear, however much larger the picture's own
+// jumps elsewhere (a strip of texture, where the width scans' valleys are too
+// broad to place the stride to a pixel).
+struct RowStartComb {
+    const std::uint8_t* a;
+    std::size_t length, bpp;
+    std::array<double, 4> perLaneMean{}; // 1 / (the lane's mean jump + 1)
+
+    RowStartComb(const std::uint8_t* bytes, std::size_t size, std::size_t pixelBytes) : a(bytes), length(size), bpp(pixelBytes) {
+        const std::size_t from = std::max(bpp, length - std::min<std::size_t>(length, kRowStartSpan));
+        std::array<std::uint64_t, 4> sums{};
+        for (std::size_t i = from; i < length; ++i) sums[i % bpp] += static_cast<std::uint64_t>(std::abs(int{a[i]} - int{a[i - bpp]}));
+        for (std::size_t k = 0; k < 4; ++k)
+            perLaneMean[k] = 1 / (static_cast<double>(sums[k]) * static_cast<double>(bpp) / static_cast<double>(std::max<std::size_t>(1, length - from)) + 1);
+    }
+    // The jump that a `share` of `rows` rows (at most kCombMaxParts * kCombRows) start
+    // with at least: half of them, so that a few rows that meet a star or an
+    // edge make no comb; two in three, so that every other row does not
+    // either (a reading of half rows). 0 when the file holds too few rows of
+    // `stride` for chance not to make a comb.
+    double at(std::size_t stride, std::size_t rows = kCombRows, double share = 0.5) const {
+        if (stride < bpp || rows > kCombMaxParts * kCombRows || length / stride < rows + 1) return 0;
+        std::array<double, kCombMaxParts * kCombRows> jumps;
+        for (std::size_t m = 1; m <= rows; ++m) {
+            const std::size_t i = length - m * stride;
+            double sum = 0;
+            for (std::size_t k = 0; k < bpp; ++k) sum += std::abs(int{a[i + k]} - int{a[i + k - bpp]}) * perLaneMean[(i + k) % bpp];
+            jumps[m - 1] = sum;
+        }
+        const auto rank = static_cast<std::size_t>(static_cast<double>(rows) * (1 - share));
+        std::nth_element(jumps.begin(), jumps.begin() + static_cast<std::ptrdiff_t>(rank), jumps.begin() + static_cast<std::ptrdiff_t>(rows));
+        return jumps[rank];
+    }
+};
+
+// Strides whose rows begin with a jump: the `count` sharpest combs above
+// their neighbours, a stride and its multiple counting once.
+void rowStartComb(const RowStartComb& comb, std::size_t maxStride, std::size_t count, std::set<std::size_t>& out) {
+    const std::size_t bpp = comb.bpp, length = comb.length;
+    const std::size_t lowest = static_cast<std::size_t>(kFinderMinWidth) * bpp;
+    if (length <= bpp || lowest + 2 * bpp > maxStride) return;
+    std::vector<double> value(maxStride + bpp + 1, 0.0);
+    for (std::size_t r = lowest - bpp; r <= maxStride + bpp; r += bpp) value[r] = comb.at(r);
+    std::vector<std::pair<double, std::size_t>> peaks;
+    for (std::size_t r = lowest; r <= maxStride; r += bpp)
+        if (value[r] > value[r - bpp] && value[r] > value[r + bpp]) peaks.push_back({value[r], r});
+    std::sort(peaks.begin(), peaks.end(), [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
+    // A comb no sharper than a few times the typical stride's is chance.
+    std::vector<double> sorted;
+    for (std::size_t r = lowest; r <= std::min(maxStride, length / (kCombRows + 1)); r += bpp) sorted.push_back(value[r]);
+    if (sorted.empty()) return;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double typical = sorted[sorted.size() / 2];
+    std::vector<std::size_t> taken;
+    for (const auto& [v, r] : peaks) {
+        if (v < kCombSharpness * std::max(typical, 1.0)) break;
+        // Rows side by side start at the edge as often as the rows themselves,
+        // the parts of a row only as often as the row: of a stride and its
+        // multiple, the divisor when, over the same rows of the file, most of
+        // its rows begin about as sharply.
+        const auto related = std::find_if(taken.begin(), taken.end(), [r = r](std::size_t t) { return t % r == 0 || r % t == 0; });
+        if (related != taken.end()) {
+            const std::size_t divisor = std::min(r, *related), multiple = std::max(r, *related), parts = multiple / divisor;
+            if (parts <= kCombMaxParts && length / divisor > parts * kCombRows)
+                *related = comb.at(divisor, parts * kCombRows, kCombMostRows) >= kCombWholeRows * comb.at(multiple, kCombRows, kCombMostRows)
+                               ? divisor
+                               : multiple;
+            continue;
+        }
+        if (taken.size() < count) taken.push_back(r);
+    }
+    out.insert(taken.begin(), taken.end());
+}
+
 // ---- code length ---------------------------------------------------------
 
 struct Lanes {
@@ -780,6 +869,10 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
     return std::min(meanRatio, (median(wraps) + 1) / (median(insides) + 1));
 }
 
+// Below the mean distance of two random colours (about 255, 85 a channel),
+// that neighbours in a row of random header bytes reach.
+constexpr double kRandomRowDistance = 200;
+
 // Whole rows of header after `phase`: leading rows that are mostly zero or
 // unlike the row after them, up to the last row unlike the one before it or
 // the first busy row after mostly-zero ones (a header's fields, then zeros).
@@ -817,7 +910,9 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     std::nth_element(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tail.size() / 2), tail.end());
     std::nth_element(tailNoise.begin(), tailNoise.begin() + static_cast<std::ptrdiff_t>(tailNoise.size() / 2), tailNoise.end());
     const double threshold = 4 * tail[tail.size() / 2] + 24;
-    const double noiseThreshold = 2 * tailNoise[tailNoise.size() / 2] + 40;
+    // A busy picture sets no threshold across its rows beyond what random
+    // header bytes reach (rows that differ down as much may be a strip's).
+    const double noiseThreshold = std::min(2 * tailNoise[tailNoise.size() / 2] + 40, kRandomRowDistance);
     const std::size_t lastRow = std::min(rows / 2, 8192 / stride + 2);
     std::size_t header = 0;
     const auto nonZero = [](std::uint8_t v) { return v != 0; };
@@ -987,8 +1082,11 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
     const RawNameHints hints = rawNameHints(fileName);
     const Scan scan = scanStrides(a, length);
 
+    const std::array<RowStartComb, 4> combs = {RowStartComb(a, length, 1), RowStartComb(a, length, 2), RowStartComb(a, length, 3),
+                                               RowStartComb(a, length, 4)};
     // Candidate strides for each pixel size.
     std::array<std::set<std::size_t>, 5> strides;
+    std::array<std::set<std::size_t>, 5> combStrides; // each pixel size's own: a comb of another size's pixels cuts rows in parts
     std::set<std::size_t> anyStride;
     valleyStrides(scan.vertical, kFinderMinWidth, scan.maxStride, 1, 6, 6, anyStride);
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
@@ -999,6 +1097,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         valleyStrides(scan.vertical, lowest, highest, bpp, 3, 2, strides[bpp]);
         if (!scan.laneVertical[bpp].empty()) valleyStrides(scan.laneVertical[bpp], lowest, highest, bpp, 3, 2, strides[bpp]);
         rowStartStrides(a, length, bpp, highest, 3, strides[bpp]);
+        rowStartComb(combs[bpp - 1], highest, 3, combStrides[bpp]);
     }
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         for (std::size_t r : anyStride) strides[bpp].insert(r);
@@ -1009,6 +1108,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             strides[bpp].insert(static_cast<std::size_t>(*hints.width) * bpp);
     }
 
+    for (std::size_t bpp = 1; bpp <= 4; ++bpp) strides[bpp].insert(combStrides[bpp].begin(), combStrides[bpp].end());
     const std::vector<Block> sample = activeBlocks(a, length / 2, length, 4, 4096);
     const std::vector<Block> quickSample = activeBlocks(a, length / 2, length, 2, 1024);
     const double interleaved = interleavedChannels(a, sample);

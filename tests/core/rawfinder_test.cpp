@@ -157,6 +157,7 @@ TEST(RawFinder, AHeaderOfRandomBytesEndsWhereThePictureBegins) {
     }
 }
 
+
 // A disc on black behind a header of a few fields and zeros, shorter than a
 // row: the black rows above the disc are the picture's own, since the zeros
 // end inside a row, not where a row begins.
@@ -252,10 +253,10 @@ TEST(RawFinder, SmoothOneByteGreyIsNotReadAsSixteenBitGrey) {
 }
 
 // Rows of noise padded with zeros: every reading of them codes as long, and
-// the small tie-break for wider pixels would take the narrow pixels four or
-// three bytes at a time. But a 32-bit file keeps one byte lane steady (alpha,
-// a spare byte), and padding begins where a pixel ends, not inside the last
-// one of every row.
+// the small tie-break for wider pixels would take the narrow pixels two or
+// three bytes at a time. But padding begins where a pixel ends, not inside the
+// last one of every row. (Rows of noise look like a header of random bytes, so
+// where the picture begins is not asked.)
 TEST(RawFinder, NarrowPixelsAreNotReadAsWiderOnes) {
     struct Case {
         RawFormat format;
@@ -271,7 +272,9 @@ TEST(RawFinder, NarrowPixelsAreNotReadAsWiderOnes) {
                 bytes[static_cast<std::size_t>(y * truth.stride + i)] = static_cast<std::uint8_t>(1 + random() % 255);
         const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
         ASSERT_FALSE(found.empty());
-        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+        const RawLayout& first = found[0].layout;
+        EXPECT_TRUE(first.format == truth.format && first.width == truth.width && first.stride == truth.stride)
+            << rawLayoutText(truth) << " -> " << rawCandidateLine(found[0]);
     }
 }
 
@@ -462,6 +465,66 @@ TEST(RawFinder, AStarFieldIsReadAtItsWidthAndPixelSize) {
         EXPECT_TRUE(first.width == truth.width && first.stride == truth.stride && first.offset == truth.offset &&
                     rawBytesPerPixel(first.format) == bpp)
             << rawLayoutText(truth) << " -> " << rawCandidateLine(found[0]);
+    }
+}
+
+// A small picture busy all over, as a photograph shrunk to 64 x 64 is, behind
+// four rows of random bytes: its rows differ across and down nearly as much
+// as random bytes do, so its own figures set no threshold random rows stay
+// under. The name gives the width and format, so only the header is found.
+TEST(RawFinder, AHeaderOfRandomBytesEndsBeforeABusySmallPicture) {
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        for (const RawFormat format : {RawFormat::Rgb565le, RawFormat::Rgb24, RawFormat::Rgba32}) {
+            Bitmap busy = test::scenePicture(64, 64, seed);
+            std::mt19937 random(seed);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const auto grain = [&random](int v) { return std::clamp(v + static_cast<int>(random() % 121) - 60, 0, 255); };
+                    const Colour v = busy.pixel(x, y);
+                    busy.setPixel(x, y, rgb(grain(red(v)), grain(green(v)), grain(blue(v))));
+                }
+            const std::int64_t stride = 64 * rawBytesPerPixel(format);
+            const RawLayout truth{format, 64, 64, 4 * stride, stride};
+            Bytes bytes = encodeRawLayout(busy, format, truth.offset, stride);
+            for (std::int64_t i = 0; i < truth.offset; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+            const std::string name = "shot_w64_" + std::string(rawFormatName(format)) + ".raw";
+            const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), name, 1);
+            ASSERT_FALSE(found.empty());
+            EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << seed << ": " << rawCandidateLine(found[0]);
+        }
+}
+
+// A strip of texture whose rows are unlike one another, each bright at its
+// left end and dark at its right, with jumps inside larger than that: its
+// rows' starts are lost among the picture's largest jumps and the width scans
+// have no valley to place the stride in, but every row begins with a jump.
+Bitmap textureStrip() {
+    const int width = 4000, height = 60;
+    std::mt19937 random(1);
+    Bitmap strip = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y) {
+        int level = 128;
+        for (int x = 0; x < width; ++x) {
+            if (random() % 20 == 0) level = level < 128 ? 200 + static_cast<int>(random() % 56) : static_cast<int>(random() % 56);
+            else level = std::clamp(level + static_cast<int>(random() % 3) - 1, 0, 255);
+            const int v = x < 40 ? 180 : x >= width - 40 ? 100 : level;
+            strip.setPixel(x, y, rgb(v, v, v));
+        }
+    }
+    return strip;
+}
+
+TEST(RawFinder, AStripOfTextureIsReadWhereEveryRowBeginsWithAJump) {
+    const Bitmap strip = textureStrip();
+    for (const RawFormat format : {RawFormat::Gray8, RawFormat::Rgb565le, RawFormat::Rgb24, RawFormat::Argb32}) {
+        const std::int64_t stride = strip.width() * rawBytesPerPixel(format);
+        const Bytes bytes = encodeRawLayout(strip, format, 0, stride);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        // Grey: red and blue may trade places without a trace.
+        const RawLayout& first = found[0].layout;
+        EXPECT_TRUE(first.width == strip.width() && first.stride == stride && first.offset == 0)
+            << rawFormatName(format) << ": " << rawCandidateLine(found[0]);
     }
 }
 
