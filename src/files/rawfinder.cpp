@@ -316,7 +316,11 @@ void rowStartComb(const RowStartComb& comb, std::size_t maxStride, std::size_t c
     const std::size_t lowest = static_cast<std::size_t>(kFinderMinWidth) * bpp;
     if (length <= bpp || lowest + 2 * bpp > maxStride) return;
     std::vector<double> value(maxStride + bpp + 1, 0.0);
-    for (std::size_t r = lowest - bpp; r <= maxStride + bpp; r += bpp) value[r] = comb.at(r);
+    // Each stride's comb is its own: the runs split the strides.
+    const std::size_t first = lowest - bpp, strideCount = (maxStride + bpp - first) / bpp + 1;
+    forEachChunk(static_cast<std::int64_t>(strideCount), 256, [&](std::int64_t begin, std::int64_t end) {
+        for (auto i = static_cast<std::size_t>(begin); i < static_cast<std::size_t>(end); ++i) value[first + i * bpp] = comb.at(first + i * bpp);
+    });
     std::vector<std::pair<double, std::size_t>> peaks;
     for (std::size_t r = lowest; r <= maxStride; r += bpp)
         if (value[r] > value[r - bpp] && value[r] > value[r + bpp]) peaks.push_back({value[r], r});
