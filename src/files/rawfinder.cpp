@@ -786,6 +786,7 @@ std::size_t zeroTail(const std::uint8_t* a, std::size_t length, std::size_t stri
 // byte, and one widened from 8 bits repeats it exactly; two neighbours of an
 // 8-bit grey picture read as one pixel sit close together but often not equal.
 double neighbourByteShare(const std::uint8_t* a, std::size_t length, std::size_t width, std::size_t stride, std::size_t phase) {
+    if (2 * width > stride) return 0;
     std::size_t near = 0, shown = 0;
     for (const std::uint8_t* p : spreadRows(a, length, stride, phase))
         for (std::size_t x = 0; x < width; ++x) {
@@ -803,8 +804,8 @@ double neighbourByteShare(const std::uint8_t* a, std::size_t length, std::size_t
 // pixel ends, so it is the bytes of narrower pixels that this one splits.
 bool zerosSplitLastPixel(const std::uint8_t* a, std::size_t length, std::size_t width, std::size_t bpp, std::size_t stride,
                          std::size_t phase) {
-    if (bpp < 2) return false;
     const std::size_t row = width * bpp;
+    if (bpp < 2 || row > stride) return false;
     std::vector<std::size_t> inPixel;
     for (const std::uint8_t* p : spreadRows(a, length, stride, phase)) {
         if (std::any_of(p + row, p + stride, kNonZero)) return false;
