@@ -186,6 +186,18 @@ TEST(RawFinder, BlackAboveADiscIsNoHeaderOfZeros) {
     }
 }
 
+// `inside` within the ellipse that touches the picture's four edges, black around it.
+Bitmap inscribedOnBlack(const Bitmap& inside) {
+    const int width = inside.width(), height = inside.height();
+    Bitmap disc = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x + 0.5) / (width / 2.0) - 1, dy = (y + 0.5) / (height / 2.0) - 1;
+            disc.setPixel(x, y, dx * dx + dy * dy < 1 ? inside.pixel(x, y) : rgb(0, 0, 0));
+        }
+    return disc;
+}
+
 // A disc on black as wide as the picture, its rows padded with zeros: the
 // rows above and below it are black to their end, but those across it show
 // where the padding is, so the padded stride wins over the packed one read
@@ -200,14 +212,7 @@ TEST(RawFinder, PaddingOfAPictureOnBlackShowsInTheRowsAcrossIt) {
     for (const Case& c : {Case{RawFormat::Gray8, 333, 250, 0, 4}, Case{RawFormat::Rgb565le, 321, 203, 512, 4},
                           Case{RawFormat::Rgb24, 1023, 300, 54, 16}, Case{RawFormat::Rgb555le, 97, 61, 54, 16},
                           Case{RawFormat::Gray16le, 333, 500, 54, 4}, Case{RawFormat::Gray16be, 333, 500, 512, 4}}) {
-        const Bitmap scene = test::scenePicture(c.width, c.height, 8);
-        Bitmap disc = Bitmap::unfilled(c.width, c.height);
-        const double rx = c.width / 2.0, ry = c.height / 2.0;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                const double dx = (x + 0.5 - rx) / rx, dy = (y + 0.5 - ry) / ry;
-                disc.setPixel(x, y, dx * dx + dy * dy < 1 ? scene.pixel(x, y) : rgb(0, 0, 0));
-            }
+        const Bitmap disc = inscribedOnBlack(test::scenePicture(c.width, c.height, 8));
         const std::int64_t bpp = rawBytesPerPixel(c.format);
         const RawLayout truth{c.format, c.width, c.height, c.header, (c.width * bpp + c.pad - 1) / c.pad * c.pad};
         Bytes bytes = encodeRawLayout(disc, c.format, c.header, truth.stride);
@@ -291,13 +296,13 @@ TEST(RawFinder, OpaqueBlackAroundADiscHidesWhereRowsStart) {
                           Case{RawFormat::Bgra32, 480, 320, 512}}) {
         const Bitmap smooth = smoothGrey(c.width, c.height);
         const Bitmap scene = test::scenePicture(c.width, c.height, 14);
-        Bitmap disc = Bitmap::unfilled(c.width, c.height);
+        Bitmap mixed = Bitmap::unfilled(c.width, c.height);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {
-                const double dx = (x + 0.5) / (c.width / 2.0) - 1, dy = (y + 0.5) / (c.height / 2.0) - 1;
                 const Colour v = smooth.pixel(x, y), w = scene.pixel(x, y);
-                disc.setPixel(x, y, dx * dx + dy * dy < 1 ? rgb((red(v) + red(w)) / 2, green(v) * 3 / 4, blue(w) / 2) : rgb(0, 0, 0));
+                mixed.setPixel(x, y, rgb((red(v) + red(w)) / 2, green(v) * 3 / 4, blue(w) / 2));
             }
+        const Bitmap disc = inscribedOnBlack(mixed);
         const std::int64_t stride = c.width * 4;
         const RawLayout truth{c.format, c.width, c.height, c.header, stride};
         Bytes bytes = encodeRawLayout(disc, c.format, c.header, stride);
@@ -321,13 +326,7 @@ TEST(RawFinder, AHeaderOfZerosMeetingBlackGivesBothEnds) {
     };
     for (const Case& c : {Case{RawFormat::Gray8, 480, 320, 4096}, Case{RawFormat::Rgb565le, 256, 192, 4096},
                           Case{RawFormat::Rgb24, 321, 203, 1000}}) {
-        const Bitmap scene = test::scenePicture(c.width, c.height, 16);
-        Bitmap disc = Bitmap::unfilled(c.width, c.height);
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                const double dx = (x + 0.5) / (c.width / 2.0) - 1, dy = (y + 0.5) / (c.height / 2.0) - 1;
-                disc.setPixel(x, y, dx * dx + dy * dy < 1 ? scene.pixel(x, y) : rgb(0, 0, 0));
-            }
+        const Bitmap disc = inscribedOnBlack(test::scenePicture(c.width, c.height, 16));
         const std::int64_t stride = c.width * rawBytesPerPixel(c.format);
         const RawLayout truth{c.format, c.width, c.height, c.header, stride};
         Bytes bytes = encodeRawLayout(disc, c.format, c.header, stride);
