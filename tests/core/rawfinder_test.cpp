@@ -467,6 +467,34 @@ TEST(RawFinder, AStarFieldIsReadAtItsWidthAndPixelSize) {
     }
 }
 
+// A small picture of a dark sky, shrunk from a large star field as a
+// photograph is shrunk: its noise averaged away, it codes nearly as short
+// wrapped into a few long rows behind a long header as in its own rows, and
+// which of its many readings is true its bytes hardly tell. A reading of
+// fewer rows than that is no likely picture.
+TEST(RawFinder, ASmallDarkSkyIsNotReadAsAFewLongRows) {
+    for (RawFormat format : kAllRawFormats)
+        for (const auto& [width, height] : {std::pair{64, 64}, std::pair{97, 61}}) {
+            const Bitmap large = starField(8 * width, 8 * height, 1, 20);
+            Bitmap sky = Bitmap::unfilled(width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    int r = 0, g = 0, b = 0;
+                    for (int dy = 0; dy < 8; ++dy)
+                        for (int dx = 0; dx < 8; ++dx) {
+                            const Colour c = large.pixel(8 * x + dx, 8 * y + dy);
+                            r += red(c), g += green(c), b += blue(c);
+                        }
+                    sky.setPixel(x, y, rgb(r / 64, g / 64, b / 64));
+                }
+            const Bytes bytes = encodeRawLayout(sky, format, 0, width * rawBytesPerPixel(format));
+            const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+            ASSERT_FALSE(found.empty());
+            EXPECT_GE(found[0].layout.height, 16) << rawFormatName(format) << " " << width << "x" << height << " -> "
+                                                  << rawCandidateLine(found[0]);
+        }
+}
+
 // A small picture busy all over, as a photograph shrunk to 64 x 64 is, behind
 // four rows of random bytes: its rows differ across and down nearly as much
 // as random bytes do, so its own figures set no threshold random rows stay
