@@ -436,22 +436,21 @@ inline int contextOf(int activity) {
     return 7;
 }
 
-// An adaptive code over `alphabet` symbols (counts start at one half): the
-// bits of each symbol as it is seen, then the symbol is counted.
+// Adaptive codes of byte-sized symbols (counts start at one half): the bits
+// of each symbol as it is seen, out of the `symbols` values it can take, then
+// the symbol is counted.
 struct AdaptiveCodes {
     std::vector<std::uint32_t> counts;
     std::vector<std::uint32_t> totals;
-    int alphabet = 256;
 
-    void reset(std::size_t models, int symbols) {
-        alphabet = symbols;
+    void reset(std::size_t models) {
         counts.assign(models * 256, 0);
         totals.assign(models, 0);
     }
-    float code(std::size_t model, int symbol, const std::vector<float>& lg) {
+    float code(std::size_t model, int symbol, int symbols, const std::vector<float>& lg) {
         std::uint32_t& n = counts[model * 256 + static_cast<std::size_t>(symbol)];
         std::uint32_t& total = totals[model];
-        const std::size_t whole = std::min<std::size_t>(2 * std::size_t{total} + static_cast<std::size_t>(alphabet), kLogEntries - 1);
+        const std::size_t whole = std::min<std::size_t>(2 * std::size_t{total} + static_cast<std::size_t>(symbols), kLogEntries - 1);
         const float bits = lg[whole] - lg[std::min<std::size_t>(2 * std::size_t{n} + 1, kLogEntries - 1)];
         ++n;
         ++total;
@@ -478,8 +477,8 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
     const Lanes lanes = lanesOf(format);
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
     const std::vector<float>& lg = log2Table();
-    coder.shared.reset(kPredictors * kContexts, 256);
-    coder.padding.reset(kContexts, 256);
+    coder.shared.reset(kPredictors * kContexts);
+    coder.padding.reset(kContexts);
     std::array<std::array<double, 4>, kPredictors> laneBits{}; // [predictor][lane]
     double paddingBits = 0;
     std::size_t bytes = 0, pixels = 0;
@@ -534,7 +533,10 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
                         const int residual = (cur[c] - predictions[k]) & mask;
                         const int signedResidual = residual >= half ? residual - (mask + 1) : residual;
                         const std::size_t model = static_cast<std::size_t>(k * kContexts + context);
-                        laneBits[static_cast<std::size_t>(k)][lane] += coder.shared.code(model, std::clamp(signedResidual + 128, 0, 255), lg);
+                        // A lane of `bits` bits leaves 2^bits residuals: a code
+                        // over all 256 would make five-bit lanes pay for more.
+                        laneBits[static_cast<std::size_t>(k)][lane] +=
+                            coder.shared.code(model, std::clamp(signedResidual + 128, 0, 255), mask + 1, lg);
                     }
                 }
                 if (bpp == 4 || bpp == 2)
@@ -545,7 +547,7 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
             // The row's padding, each byte against the one above it.
             for (std::size_t p = std::max(rowStart + row, b.begin); p < std::min(rowStart + stride, b.end); ++p) {
                 const int context = contextOf(std::abs(int{a[p - stride]} - int{a[p - 1]}));
-                paddingBits += coder.padding.code(static_cast<std::size_t>(context), (a[p] - a[p - stride]) & 255, lg);
+                paddingBits += coder.padding.code(static_cast<std::size_t>(context), (a[p] - a[p - stride]) & 255, 256, lg);
                 ++bytes;
             }
         }

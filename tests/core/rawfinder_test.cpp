@@ -262,6 +262,25 @@ TEST(RawFinder, SmoothOneByteGreyIsNotReadAsSixteenBitGrey) {
 // three bytes at a time. But padding begins where a pixel ends, not inside the
 // last one of every row. (Rows of noise look like a header of random bytes, so
 // where the picture begins is not asked.)
+// Stretched ten times across, a smooth grey picture repeats nearly every
+// pixel: each lane codes a run of zero residuals, and a five-bit lane that
+// learnt its code over all 256 byte values paid for values it can never take,
+// more for the four lanes of a 5-5-5 pixel than for the three of a 5-6-5 one.
+TEST(RawFinder, ASmoothGreyPictureInFiveBitChannelsIsReadAsSuch) {
+    const Bitmap narrow = smoothGrey(40, 300);
+    Bitmap wide = Bitmap::unfilled(400, 300);
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x) wide.setPixel(x, y, narrow.pixel(x / 10, y));
+    for (const std::int64_t header : {0, 512}) {
+        const RawLayout truth{RawFormat::Rgb555le, 400, 300, header, 800};
+        Bytes bytes = encodeRawLayout(wide, truth.format, header, truth.stride);
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(header, 24); ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
 TEST(RawFinder, NarrowPixelsAreNotReadAsWiderOnes) {
     struct Case {
         RawFormat format;
