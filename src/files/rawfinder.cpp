@@ -467,7 +467,7 @@ struct CodeLength {
 
 struct Coder {
     AdaptiveCodes shared;  // models [predictor][context], all lanes
-    AdaptiveCodes padding;              // one model a context
+    AdaptiveCodes padding;              // models [repeats, change][context]
 };
 
 // The code length of the sample blocks read as `format`, `width` pixels a row
@@ -478,7 +478,7 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
     const std::vector<float>& lg = log2Table();
     coder.shared.reset(kPredictors * kContexts);
-    coder.padding.reset(kContexts);
+    coder.padding.reset(2 * kContexts);
     std::array<std::array<double, 4>, kPredictors> laneBits{}; // [predictor][lane]
     double paddingBits = 0;
     std::size_t bytes = 0, pixels = 0;
@@ -547,7 +547,11 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
             // The row's padding, each byte against the one above it.
             for (std::size_t p = std::max(rowStart + row, b.begin); p < std::min(rowStart + stride, b.end); ++p) {
                 const int context = contextOf(std::abs(int{a[p - stride]} - int{a[p - 1]}));
-                paddingBits += coder.padding.code(static_cast<std::size_t>(context), (a[p] - a[p - stride]) & 255, 256, lg);
+                // Whether it repeats the byte above, then what it is if not:
+                // constant padding costs next to nothing once it is learnt.
+                const int change = (a[p] - a[p - stride]) & 255;
+                paddingBits += coder.padding.code(static_cast<std::size_t>(context), change != 0, 2, lg);
+                if (change != 0) paddingBits += coder.padding.code(static_cast<std::size_t>(kContexts + context), change - 1, 255, lg);
                 ++bytes;
             }
         }

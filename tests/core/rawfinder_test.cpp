@@ -305,6 +305,44 @@ TEST(RawFinder, NarrowPixelsAreNotReadAsWiderOnes) {
 // A disc on black in 32-bit pixels whose alpha is set everywhere: its black
 // bytes are not zero, but its rows still begin and end in black, which says
 // nothing of where they start; the readings a pixel off must not win on it.
+// A wheel of hues, white at its centre, fading to black well inside the
+// picture's edges.
+Bitmap fadingHueWheel(int width, int height) {
+    Bitmap wheel = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x + 0.5) / (width / 2.0) - 1, dy = (y + 0.5) / (height / 2.0) - 1;
+            const double r = std::sqrt(dx * dx + dy * dy), angle = std::atan2(dy, dx) * 3 / 3.14159265358979 + 3; // 0..6
+            const auto channel = [&](double shift) {
+                const double h = std::fmod(angle + shift, 6.0);
+                const double v = h < 1 ? h : h < 3 ? 1 : h < 4 ? 4 - h : 0;
+                return static_cast<int>(255 * (1 - r + r * v) + 0.5);
+            };
+            const double fade = std::clamp((0.95 - r) * 4, 0.0, 1.0);
+            wheel.setPixel(x, y, rgb(static_cast<int>(channel(0) * fade), static_cast<int>(channel(2) * fade), static_cast<int>(channel(4) * fade)));
+        }
+    return wheel;
+}
+// Padding after rows that end in black is told from black pixels only by its
+// own bytes: zero alpha where the pixels are opaque, or a byte that is no whole
+// pixel. Constant padding costs next to nothing to code once it is learnt, as
+// black pixels do; coded out of all 256 byte values each time, it cost more.
+TEST(RawFinder, ZeroPaddingAfterABlackMarginIsReadAsPadding) {
+    for (const auto& [format, stride] : {std::pair{RawFormat::Rgba32, 400}, std::pair{RawFormat::Bgra32, 400}, std::pair{RawFormat::Rgb24, 292}})
+        for (const std::int64_t header : {0, 54}) {
+            const RawLayout truth{format, 97, 61, header, stride};
+            Bytes bytes = encodeRawLayout(fadingHueWheel(97, 61), format, header, truth.stride);
+            for (std::int64_t i = 0; i < std::min<std::int64_t>(header, 24); ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
+            const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+            ASSERT_FALSE(found.empty());
+            // The wheel's hues run both ways round alike: red and blue are not asked.
+            const RawLayout& first = found[0].layout;
+            EXPECT_TRUE(first.width == truth.width && first.stride == truth.stride && first.offset == truth.offset &&
+                        rawBytesPerPixel(first.format) == rawBytesPerPixel(format))
+                << rawLayoutText(truth) << " -> " << rawCandidateLine(found[0]);
+        }
+}
+
 TEST(RawFinder, OpaqueBlackAroundADiscHidesWhereRowsStart) {
     struct Case {
         RawFormat format;
