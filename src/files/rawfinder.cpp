@@ -598,11 +598,11 @@ constexpr double kSplitPixelPenalty = 0.1;
 constexpr double kSideBySideRatio = 0.7;
 constexpr double kSideBySidePenalty = 0.15;
 
-// What a reading of fewer than 16 rows pays: a small dark picture wrapped
-// into a few long rows behind a long header codes about as short as in its
-// own rows. Kept small, so that a strip of few rows still comes first where
-// its rows show.
-constexpr std::size_t kFewestRows = 16;
+// What a reading of fewer than 32 rows pays per halving of its rows, up to
+// twice that at 8 rows or fewer: a small dark picture wrapped into a few long
+// rows behind a long header codes about as short as in its own rows. Kept
+// small, so that a strip of few rows still comes first where its rows show.
+constexpr double kFewRows = 32;
 constexpr double kFewRowsPenalty = 0.1;
 
 // What a 16-bit colour reading gains whose pixels are nearly all grey.
@@ -1307,7 +1307,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                 greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95)
                 t.cost -= kGreyColourBonus;
             if (bpp == 4 && !t.alphaConstant) t.cost += kNoSteadyLanePenalty;
-            if ((length - t.phase) / t.stride < kFewestRows) t.cost += kFewRowsPenalty;
+            t.cost += kFewRowsPenalty * std::clamp(std::log2(kFewRows / static_cast<double>((length - t.phase) / t.stride)), 0.0, 2.0);
             const auto [size, format] = hinted(t);
             t.nameHint = size || format;
             if (size) t.cost -= 2.0;
