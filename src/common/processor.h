@@ -10,3 +10,13 @@ bool processorHasSsse3();
 bool processorHasAvx2();
 
 } // namespace quorvel
+
+// Every function between these two is compiled for AVX2: code there runs only
+// where processorHasAvx2().
+#if defined(__clang__)
+#define QUORVEL_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define QUORVEL_END_AVX2 _Pragma("clang attribute pop")
+#else
+#define QUORVEL_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define QUORVEL_END_AVX2 _Pragma("GCC pop_options")
+#endif

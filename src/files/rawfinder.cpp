@@ -1,15 +1,19 @@
 #include "files/rawfinder.h"
 
 #include "common/parallel.h"
+#include "common/processor.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <emmintrin.h>
+#include <immintrin.h>
 #include <map>
 #include <numeric>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace quorvel {
 
@@ -99,12 +103,6 @@ std::uint64_t sumAbsDiff(const std::uint8_t* a, const std::uint8_t* b, std::size
     return sum;
 }
 
-std::uint64_t sumAbsDiff16(const std::int16_t* a, const std::int16_t* b, std::size_t n) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += static_cast<std::uint32_t>(std::abs(int{a[i]} - int{b[i]}));
-    return sum;
-}
-
 // ---- the width scan --------------------------------------------------------
 
 struct Scan {
@@ -116,7 +114,96 @@ struct Scan {
     std::array<std::vector<double>, 5> laneVertical;
 };
 
-Scan scanStrides(const std::uint8_t* a, std::size_t length) {
+// Σ |here[j] - here[j - lag]| over j < n, added to sums[i] for each lag
+// first + i * step, i < count. The plain form, lag by lag, is the reference
+// the vector forms are held to: every sum is a whole number, so any order of
+// adding gives the same.
+template <class Sample>
+void addAbsDiffSumsPlain(const Sample* here, std::size_t n, std::size_t first, std::size_t step, std::size_t count,
+                         std::uint64_t* sums) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Sample* there = here - (first + i * step);
+        std::uint64_t sum = 0;
+        for (std::size_t j = 0; j < n; ++j) sum += static_cast<std::uint64_t>(std::abs(int{here[j]} - int{there[j]}));
+        sums[i] += sum;
+    }
+}
+
+// The vector registers the width scans' sums are taken over: SSE2 (every
+// x86-64 has it) and AVX2, each with the kernels of rawfinder_sums.inc.
+struct Sse2Vectors {
+    using Vector = __m128i;
+    static Vector load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static Vector load(const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    // |x - y| of each byte, eight at a time added into each 64-bit lane.
+    static Vector sumAbsDiff8(Vector x, Vector y) { return _mm_sad_epu8(x, y); }
+    static Vector add64(Vector x, Vector y) { return _mm_add_epi64(x, y); }
+    static std::uint64_t total64(Vector v) {
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)) + static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+    }
+    static Vector absDiff16(Vector x, Vector y) {
+        const __m128i d = _mm_sub_epi16(x, y);
+        return _mm_max_epi16(d, _mm_sub_epi16(_mm_setzero_si128(), d));
+    }
+    static Vector add16(Vector x, Vector y) { return _mm_add_epi16(x, y); }
+    // The sum of the 16-bit lanes, each at most 32,767.
+    static std::uint64_t total16(Vector v) {
+        const __m128i pairs = _mm_madd_epi16(v, _mm_set1_epi16(1));
+        const __m128i two = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(1, 0, 3, 2)));
+        const __m128i one = _mm_add_epi32(two, _mm_shuffle_epi32(two, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si32(one));
+    }
+};
+
+QUORVEL_BEGIN_AVX2
+struct Avx2Vectors {
+    using Vector = __m256i;
+    static Vector load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static Vector load(const std::int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static Vector sumAbsDiff8(Vector x, Vector y) { return _mm256_sad_epu8(x, y); }
+    static Vector add64(Vector x, Vector y) { return _mm256_add_epi64(x, y); }
+    static std::uint64_t total64(Vector v) {
+        return Sse2Vectors::total64(_mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+    }
+    static Vector absDiff16(Vector x, Vector y) { return _mm256_abs_epi16(_mm256_sub_epi16(x, y)); }
+    static Vector add16(Vector x, Vector y) { return _mm256_add_epi16(x, y); }
+    static std::uint64_t total16(Vector v) {
+        const __m256i pairs = _mm256_madd_epi16(v, _mm256_set1_epi16(1));
+        const __m128i four = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+        const __m128i two = _mm_add_epi32(four, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 3, 2)));
+        const __m128i one = _mm_add_epi32(two, _mm_shuffle_epi32(two, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si32(one));
+    }
+};
+QUORVEL_END_AVX2
+
+namespace sse2 {
+using Vectors = Sse2Vectors;
+#include "files/rawfinder_sums.inc"
+} // namespace sse2
+QUORVEL_BEGIN_AVX2
+namespace avx2 {
+using Vectors = Avx2Vectors;
+#include "files/rawfinder_sums.inc"
+} // namespace avx2
+QUORVEL_END_AVX2
+
+// The sums a width scan is made of.
+struct AbsDiffSums {
+    void (*bytes)(const std::uint8_t*, std::size_t, std::size_t, std::size_t, std::size_t, std::uint64_t*);
+    void (*samples)(const std::int16_t*, std::size_t, std::size_t, std::size_t, std::size_t, std::uint64_t*);
+};
+constexpr AbsDiffSums kPlainSums = {addAbsDiffSumsPlain<std::uint8_t>, addAbsDiffSumsPlain<std::int16_t>};
+
+const AbsDiffSums& vectorSums() {
+    static const AbsDiffSums sums =
+        processorHasAvx2() ? AbsDiffSums{avx2::addByteSums, avx2::addSampleSums} : AbsDiffSums{sse2::addByteSums, sse2::addSampleSums};
+    return sums;
+}
+
+// The width scans, their sums added by `add` (every stride's sums whole
+// numbers, the same by any of them).
+Scan scanStrides(const std::uint8_t* a, std::size_t length, const AbsDiffSums& add) {
     Scan s;
     s.maxStride = std::min<std::size_t>(static_cast<std::size_t>(kFinderMaxWidth) * 4, length / 2);
     const std::size_t reach = s.maxStride + 4;
@@ -130,11 +217,12 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length) {
     // adds its blocks in their order, so any split gives the same figures.
     constexpr std::int64_t kStridesARun = 64;
     forEachChunk(static_cast<std::int64_t>(s.maxStride), kStridesARun, [&](std::int64_t first, std::int64_t end) {
-        for (auto r = static_cast<std::size_t>(first) + 1; r <= static_cast<std::size_t>(end); ++r) {
-            std::uint64_t sum = 0;
-            for (const Block& b : blocks) sum += sumAbsDiff(a + b.begin, a + b.begin - r, b.end - b.begin);
-            s.vertical[r] = static_cast<double>(sum) / static_cast<double>(counted);
-        }
+        const auto count = static_cast<std::size_t>(end - first);
+        std::vector<std::uint64_t> sums(count, 0);
+        for (const Block& b : blocks)
+            add.bytes(a + b.begin, b.end - b.begin, static_cast<std::size_t>(first) + 1, 1, count, sums.data());
+        for (std::size_t i = 0; i < count; ++i)
+            s.vertical[static_cast<std::size_t>(first) + 1 + i] = static_cast<double>(sums[i]) / static_cast<double>(counted);
     });
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         const std::size_t lowest = kFinderMinWidth * bpp;
@@ -155,11 +243,9 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length) {
         std::vector<std::uint64_t> sums(strideCount, 0);
         forEachChunk(static_cast<std::int64_t>(strideCount), kStridesARun, [&](std::int64_t first, std::int64_t end) {
             const auto firstStride = static_cast<std::size_t>(first), endStride = static_cast<std::size_t>(end);
-            for (std::size_t k = 0; k < blocks.size(); ++k) {
-                const std::int16_t* here = lefts[k].data() + highest;
-                for (std::size_t i = firstStride; i < endStride; ++i)
-                    sums[i] += sumAbsDiff16(here, here - (lowest + i * bpp), blocks[k].end - blocks[k].begin);
-            }
+            for (std::size_t k = 0; k < blocks.size(); ++k)
+                add.samples(lefts[k].data() + highest, blocks[k].end - blocks[k].begin, lowest + firstStride * bpp, bpp,
+                            endStride - firstStride, sums.data() + firstStride);
             for (std::size_t i = firstStride; i < endStride; ++i)
                 s.gradient[bpp][lowest + i * bpp] = static_cast<double>(sums[i]) / static_cast<double>(counted);
         });
@@ -179,9 +265,9 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length) {
             for (std::size_t n = 0; n < lanes.size(); ++n) {
                 const std::vector<std::uint8_t>& lane = lanes[n];
                 if (lane.size() <= laneReach) continue;
-                const std::uint8_t* here = lane.data() + laneReach;
-                for (auto m = lowestRows + static_cast<std::size_t>(first); m < lowestRows + static_cast<std::size_t>(end); ++m)
-                    laneSums[n % bpp][m] += sumAbsDiff(here, here - m, lane.size() - laneReach);
+                const std::size_t firstRows = lowestRows + static_cast<std::size_t>(first);
+                add.bytes(lane.data() + laneReach, lane.size() - laneReach, firstRows, 1, static_cast<std::size_t>(end - first),
+                          laneSums[n % bpp].data() + firstRows);
             }
         });
         for (std::size_t k = 0; k < bpp; ++k) {
@@ -357,24 +443,25 @@ void rowStartComb(const RowStartComb& comb, std::size_t maxStride, std::size_t c
 struct Lanes {
     int count;
     std::array<int, 4> bits;
+    std::size_t pixelBytes;
 };
 
-Lanes lanesOf(RawFormat f) {
+constexpr Lanes lanesOf(RawFormat f) {
     switch (f) {
-    case RawFormat::Gray8: return {1, {8, 0, 0, 0}};
+    case RawFormat::Gray8: return {1, {8, 0, 0, 0}, 1};
     case RawFormat::Gray16le:
-    case RawFormat::Gray16be: return {2, {8, 8, 0, 0}};
+    case RawFormat::Gray16be: return {2, {8, 8, 0, 0}, 2};
     case RawFormat::Rgb565beBgr:
     case RawFormat::Rgb565le:
-    case RawFormat::Rgb565be: return {3, {5, 6, 5, 0}};
-    case RawFormat::Rgb555le: return {4, {5, 5, 5, 1}};
+    case RawFormat::Rgb565be: return {3, {5, 6, 5, 0}, 2};
+    case RawFormat::Rgb555le: return {4, {5, 5, 5, 1}, 2};
     case RawFormat::Rgb24:
-    case RawFormat::Bgr24: return {3, {8, 8, 8, 0}};
+    case RawFormat::Bgr24: return {3, {8, 8, 8, 0}, 3};
     case RawFormat::Rgba32:
     case RawFormat::Bgra32:
-    case RawFormat::Argb32: return {4, {8, 8, 8, 8}};
+    case RawFormat::Argb32: return {4, {8, 8, 8, 8}, 4};
     }
-    return {1, {8, 0, 0, 0}};
+    return {1, {8, 0, 0, 0}, 1};
 }
 
 // The lanes of one pixel, in an order where each follows the one it is most
@@ -458,28 +545,50 @@ struct AdaptiveCodes {
     }
 };
 
-struct CodeLength {
-    double bitsPerByte = 0;
-    std::size_t bytes = 0;
-    std::array<double, 4> laneSameAsLeft{}; // for 16- and 32-bit pixels: how constant each byte lane is
-    std::array<double, 4> laneBits{};       // bits per pixel of each lane under its best predictor
-};
+using CodeLength = RawCodeLength;
 
 struct Coder {
     AdaptiveCodes shared;  // models [predictor][context], all lanes
     AdaptiveCodes padding;              // models [repeats, change][context]
 };
 
+using LaneBitsByPredictor = std::array<std::array<double, 4>, kPredictors>; // [predictor][lane]
+
+// The code length from the bits each predictor took for each lane.
+CodeLength summedCodeLength(int laneCount, const LaneBitsByPredictor& laneBits, double paddingBits, std::size_t bytes,
+                            std::size_t pixels, const std::array<std::size_t, 4>& sameAsLeft) {
+    CodeLength result;
+    result.bytes = bytes;
+    if (bytes == 0) {
+        result.bitsPerByte = 8;
+        return result;
+    }
+    // Each lane takes its best predictor; the statistics under a predictor are
+    // shared by all lanes, so splitting bytes into more lanes buys nothing.
+    double bits = paddingBits;
+    for (int c = 0; c < laneCount; ++c) {
+        double best = laneBits[0][static_cast<std::size_t>(c)];
+        for (int k = 1; k < kPredictors; ++k) best = std::min(best, laneBits[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
+        bits += best;
+        if (pixels) result.laneBits[static_cast<std::size_t>(c)] = best / static_cast<double>(pixels);
+    }
+    result.bitsPerByte = bits / static_cast<double>(bytes);
+    for (std::size_t k = 0; k < 4; ++k)
+        result.laneSameAsLeft[k] = pixels ? static_cast<double>(sameAsLeft[k]) / static_cast<double>(pixels) : 0;
+    return result;
+}
+
 // The code length of the sample blocks read as `format`, `width` pixels a row
-// every `stride` bytes from byte `phase`.
-CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, RawFormat format, std::size_t width,
-                      std::size_t stride, std::size_t phase, Coder& coder) {
+// every `stride` bytes from byte `phase`, pixel by pixel as the code is
+// defined: the reference codeLength is tested against.
+CodeLength codeLengthReference(const std::uint8_t* a, const std::vector<Block>& blocks, RawFormat format, std::size_t width,
+                               std::size_t stride, std::size_t phase, Coder& coder) {
     const Lanes lanes = lanesOf(format);
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
     const std::vector<float>& lg = log2Table();
     coder.shared.reset(kPredictors * kContexts);
     coder.padding.reset(2 * kContexts);
-    std::array<std::array<double, 4>, kPredictors> laneBits{}; // [predictor][lane]
+    LaneBitsByPredictor laneBits{};
     double paddingBits = 0;
     std::size_t bytes = 0, pixels = 0;
     std::array<std::size_t, 4> sameAsLeft{};
@@ -556,25 +665,151 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
             }
         }
     }
-    CodeLength result;
-    result.bytes = bytes;
-    if (bytes == 0) {
-        result.bitsPerByte = 8;
-        return result;
+    return summedCodeLength(lanes.count, laneBits, paddingBits, bytes, pixels, sameAsLeft);
+}
+
+// contextOf of every activity a lane can show: |left - upleft| + |up - upleft|
+// of two 8-bit values, or of fewer bits shifted up to 8.
+constexpr std::size_t kActivities = 511;
+const std::array<std::uint8_t, kActivities>& contextTable() {
+    static const std::array<std::uint8_t, kActivities> table = [] {
+        std::array<std::uint8_t, kActivities> t{};
+        for (std::size_t i = 0; i < kActivities; ++i) t[i] = static_cast<std::uint8_t>(contextOf(static_cast<int>(i)));
+        return t;
+    }();
+    return table;
+}
+
+// codeLengthReference for one format, the same floats added in the same
+// order. It differs only in what it reads and counts:
+//  - the format is known, so the switch of readLanes and each lane's bit
+//    widths fold into constants;
+//  - a pixel reads its own lanes and the ones up-right of it; left, up-left
+//    and up are the lanes of the pixel before, its up and its up-right, which
+//    hold the very bytes the reference reads again (at a row's first pixel,
+//    or the first in a block, they are read as the reference reads them);
+//  - every lane codes one symbol under each predictor in the same context,
+//    so a context's total is the same in all eight predictors' models: it is
+//    counted once a lane and its bits looked up once;
+//  - contexts come from a table of contextOf.
+template <RawFormat Format>
+CodeLength codeLengthOf(const std::uint8_t* a, const std::vector<Block>& blocks, std::size_t width, std::size_t stride,
+                        std::size_t phase, Coder& coder) {
+    constexpr Lanes lanes = lanesOf(Format);
+    constexpr std::size_t bpp = lanes.pixelBytes;
+    const std::vector<float>& lg = log2Table();
+    const std::array<std::uint8_t, kActivities>& contexts = contextTable();
+    coder.shared.reset(kPredictors * kContexts);
+    coder.padding.reset(2 * kContexts);
+    std::uint32_t* const counts = coder.shared.counts.data(); // [predictor][context][symbol]
+    std::array<std::uint32_t, kContexts> seen{};              // symbols coded in each context, by each predictor
+    LaneBitsByPredictor laneBits{};
+    double paddingBits = 0;
+    std::size_t bytes = 0, pixels = 0;
+    std::array<std::size_t, 4> sameAsLeft{};
+    const std::size_t row = width * bpp;
+    using Pixel = std::array<int, 4>;
+    Pixel cur{}, up{}, left{}, upLeft{}, upRight{};
+    const auto codeLane = [&](auto laneConstant) {
+        constexpr int c = decltype(laneConstant)::value;
+        constexpr int bits = lanes.bits[c];
+        constexpr int mask = (1 << bits) - 1, half = 1 << (bits - 1);
+        constexpr int shift = bits < 8 ? 8 - bits : 0;
+        const std::size_t context =
+            contexts[static_cast<std::size_t>((std::abs(left[c] - upLeft[c]) + std::abs(up[c] - upLeft[c])) << shift)];
+        const int gradient = std::clamp(left[c] + up[c] - upLeft[c], 0, mask);
+        const int diagonal = std::clamp(left[c] + upRight[c] - up[c], 0, mask);
+        int predictions[kPredictors] = {left[c], up[c], gradient, gradient, gradient, gradient, upRight[c], diagonal};
+        if constexpr (c > 0) {
+            constexpr int previousBits = lanes.bits[c - 1];
+            const auto scaled = [](int d) {
+                if constexpr (bits >= previousBits) return d * (1 << (bits - previousBits));
+                else return d / (1 << (previousBits - bits));
+            };
+            constexpr int p = c - 1;
+            const int previousGradient = std::clamp(left[p] + up[p] - upLeft[p], 0, (1 << previousBits) - 1);
+            predictions[3] = std::clamp(left[c] + scaled(cur[p] - left[p]), 0, mask);
+            predictions[4] = std::clamp(up[c] + scaled(cur[p] - up[p]), 0, mask);
+            predictions[5] = std::clamp(gradient + scaled(cur[p] - previousGradient), 0, mask);
+        }
+        const float whole = lg[std::min<std::size_t>(2 * std::size_t{seen[context]} + mask + 1, kLogEntries - 1)];
+        ++seen[context];
+        for (int k = 0; k < kPredictors; ++k) {
+            const int residual = (cur[c] - predictions[k]) & mask;
+            const int signedResidual = residual >= half ? residual - (mask + 1) : residual;
+            std::uint32_t& n = counts[(static_cast<std::size_t>(k) * kContexts + context) * 256 +
+                                      static_cast<std::size_t>(std::clamp(signedResidual + 128, 0, 255))];
+            const float symbolBits = whole - lg[std::min<std::size_t>(2 * std::size_t{n} + 1, kLogEntries - 1)];
+            ++n;
+            laneBits[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)] += symbolBits;
+        }
+    };
+    const auto codeLanes = [&]<int... C>(std::integer_sequence<int, C...>) { (codeLane(std::integral_constant<int, C>{}), ...); };
+    for (const Block& b : blocks) {
+        if (b.begin < phase + stride) continue;
+        const std::size_t firstRow = (b.begin - phase) / stride;
+        for (std::size_t y = firstRow;; ++y) {
+            const std::size_t rowStart = phase + y * stride;
+            if (rowStart >= b.end) break;
+            if (rowStart < stride + bpp) continue;
+            // Pixels wholly inside the block.
+            std::size_t x = rowStart >= b.begin ? 0 : (b.begin - rowStart + bpp - 1) / bpp;
+            const std::size_t xEnd = std::min(width, (b.end - rowStart) / bpp);
+            if (x < xEnd) {
+                const std::uint8_t* q = a + rowStart + x * bpp;
+                readLanes(q - stride, Format, up.data());
+                if (x > 0) {
+                    readLanes(q - bpp, Format, left.data());
+                    readLanes(q - stride - bpp, Format, upLeft.data());
+                } else {
+                    left = up;
+                    upLeft = up;
+                }
+                for (; x < xEnd; ++x, q += bpp) {
+                    readLanes(q, Format, cur.data());
+                    if (x + 1 < width) readLanes(q - stride + bpp, Format, upRight.data());
+                    else upRight = up;
+                    codeLanes(std::make_integer_sequence<int, lanes.count>{});
+                    if constexpr (bpp == 4 || bpp == 2)
+                        for (std::size_t k = 0; k < bpp; ++k) sameAsLeft[k] += q[k] == q[k - bpp];
+                    bytes += bpp;
+                    ++pixels;
+                    left = cur;
+                    upLeft = up;
+                    up = upRight;
+                }
+            }
+            // The row's padding, as the reference codes it.
+            for (std::size_t p = std::max(rowStart + row, b.begin); p < std::min(rowStart + stride, b.end); ++p) {
+                const int context = contextOf(std::abs(int{a[p - stride]} - int{a[p - 1]}));
+                const int change = (a[p] - a[p - stride]) & 255;
+                paddingBits += coder.padding.code(static_cast<std::size_t>(context), change != 0, 2, lg);
+                if (change != 0) paddingBits += coder.padding.code(static_cast<std::size_t>(kContexts + context), change - 1, 255, lg);
+                ++bytes;
+            }
+        }
     }
-    // Each lane takes its best predictor; the statistics under a predictor are
-    // shared by all lanes, so splitting bytes into more lanes buys nothing.
-    double bits = paddingBits;
-    for (int c = 0; c < lanes.count; ++c) {
-        double best = laneBits[0][static_cast<std::size_t>(c)];
-        for (int k = 1; k < kPredictors; ++k) best = std::min(best, laneBits[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
-        bits += best;
-        if (pixels) result.laneBits[static_cast<std::size_t>(c)] = best / static_cast<double>(pixels);
+    return summedCodeLength(lanes.count, laneBits, paddingBits, bytes, pixels, sameAsLeft);
+}
+
+// codeLengthReference through the shortcut of its format.
+CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, RawFormat format, std::size_t width,
+                      std::size_t stride, std::size_t phase, Coder& coder) {
+    switch (format) {
+    case RawFormat::Gray8: return codeLengthOf<RawFormat::Gray8>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Gray16le: return codeLengthOf<RawFormat::Gray16le>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Gray16be: return codeLengthOf<RawFormat::Gray16be>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Rgb565beBgr: return codeLengthOf<RawFormat::Rgb565beBgr>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Rgb565le: return codeLengthOf<RawFormat::Rgb565le>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Rgb565be: return codeLengthOf<RawFormat::Rgb565be>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Rgb555le: return codeLengthOf<RawFormat::Rgb555le>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Rgb24: return codeLengthOf<RawFormat::Rgb24>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Bgr24: return codeLengthOf<RawFormat::Bgr24>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Rgba32: return codeLengthOf<RawFormat::Rgba32>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Bgra32: return codeLengthOf<RawFormat::Bgra32>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Argb32: return codeLengthOf<RawFormat::Argb32>(a, blocks, width, stride, phase, coder);
     }
-    result.bitsPerByte = bits / static_cast<double>(bytes);
-    for (std::size_t k = 0; k < 4; ++k)
-        result.laneSameAsLeft[k] = pixels ? static_cast<double>(sameAsLeft[k]) / static_cast<double>(pixels) : 0;
-    return result;
+    return codeLengthReference(a, blocks, format, width, stride, phase, coder);
 }
 
 // ---- candidates ------------------------------------------------------------
@@ -1052,54 +1287,11 @@ std::int64_t endOfZeroRows(const std::uint8_t* a, std::size_t length, std::size_
     return -1;
 }
 
-} // namespace
-
-RawNameHints rawNameHints(std::string_view fileName) {
-    RawNameHints hints;
-    const auto slash = fileName.find_last_of('/');
-    if (slash != std::string_view::npos) fileName = fileName.substr(slash + 1);
-    std::vector<std::string_view> tokens;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= fileName.size(); ++i) {
-        const bool separator = i == fileName.size() || fileName[i] == '_' || fileName[i] == '.' || fileName[i] == ' ' ||
-                               (fileName[i] == '-' && fileName.substr(start, i - start) != "rgb565be");
-        if (!separator) continue;
-        if (i > start) tokens.push_back(fileName.substr(start, i - start));
-        start = i + 1;
-    }
-    for (std::string_view t : tokens) {
-        const auto x = t.find_first_of("xX");
-        if (x != std::string_view::npos && !hints.width) {
-            const auto w = digitsValue(t.substr(0, x)), h = digitsValue(t.substr(x + 1));
-            if (w && h) {
-                hints.width = w;
-                hints.height = h;
-                continue;
-            }
-        }
-        if (t.size() > 1 && (t[0] == 'w' || t[0] == 'W') && !hints.width) {
-            if (const auto w = digitsValue(t.substr(1))) {
-                hints.width = w;
-                continue;
-            }
-        }
-        if (t.size() > 1 && (t[0] == 'h' || t[0] == 'H') && !hints.height) {
-            if (const auto h = digitsValue(t.substr(1))) {
-                hints.height = h;
-                continue;
-            }
-        }
-        for (RawFormat f : formatsOfToken(t))
-            if (std::find(hints.formats.begin(), hints.formats.end(), f) == hints.formats.end()) hints.formats.push_back(f);
-    }
-    return hints;
-}
-
-std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top) {
-    if (top < 1 || length < 2 * static_cast<std::size_t>(kFinderMinWidth)) return {};
-    const RawNameHints hints = rawNameHints(fileName);
-    const Scan scan = scanStrides(a, length);
-
+// The readings the finder tries: the candidate strides of each pixel size
+// (the valleys of the width scans, where the largest jumps recur, the
+// row-start combs, the hinted width), each at its packed and its padded
+// width, at its phases, in each format of its pixel size.
+std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, const RawNameHints& hints, const Scan& scan) {
     const std::array<RowStartComb, 4> combs = {RowStartComb(a, length, 1), RowStartComb(a, length, 2), RowStartComb(a, length, 3),
                                                RowStartComb(a, length, 4)};
     // Candidate strides for each pixel size.
@@ -1127,9 +1319,6 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
     }
 
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) strides[bpp].insert(combStrides[bpp].begin(), combStrides[bpp].end());
-    const std::vector<Block> sample = activeBlocks(a, length / 2, length, 4, 4096);
-    const std::vector<Block> quickSample = activeBlocks(a, length / 2, length, 2, 1024);
-    const double interleaved = interleavedChannels(a, sample);
     std::vector<Trial> trials;
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         for (std::size_t stride : strides[bpp]) {
@@ -1180,6 +1369,66 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             }
         }
     }
+    return trials;
+}
+
+// The tail blocks every reading codes, the same file bytes for all: the full
+// sample and the quick one.
+std::vector<Block> fullSampleOf(const std::uint8_t* a, std::size_t length) { return activeBlocks(a, length / 2, length, 4, 4096); }
+std::vector<Block> quickSampleOf(const std::uint8_t* a, std::size_t length) { return activeBlocks(a, length / 2, length, 2, 1024); }
+
+} // namespace
+
+RawNameHints rawNameHints(std::string_view fileName) {
+    RawNameHints hints;
+    const auto slash = fileName.find_last_of('/');
+    if (slash != std::string_view::npos) fileName = fileName.substr(slash + 1);
+    std::vector<std::string_view> tokens;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= fileName.size(); ++i) {
+        const bool separator = i == fileName.size() || fileName[i] == '_' || fileName[i] == '.' || fileName[i] == ' ' ||
+                               (fileName[i] == '-' && fileName.substr(start, i - start) != "rgb565be");
+        if (!separator) continue;
+        if (i > start) tokens.push_back(fileName.substr(start, i - start));
+        start = i + 1;
+    }
+    for (std::string_view t : tokens) {
+        const auto x = t.find_first_of("xX");
+        if (x != std::string_view::npos && !hints.width) {
+            const auto w = digitsValue(t.substr(0, x)), h = digitsValue(t.substr(x + 1));
+            if (w && h) {
+                hints.width = w;
+                hints.height = h;
+                continue;
+            }
+        }
+        if (t.size() > 1 && (t[0] == 'w' || t[0] == 'W') && !hints.width) {
+            if (const auto w = digitsValue(t.substr(1))) {
+                hints.width = w;
+                continue;
+            }
+        }
+        if (t.size() > 1 && (t[0] == 'h' || t[0] == 'H') && !hints.height) {
+            if (const auto h = digitsValue(t.substr(1))) {
+                hints.height = h;
+                continue;
+            }
+        }
+        for (RawFormat f : formatsOfToken(t))
+            if (std::find(hints.formats.begin(), hints.formats.end(), f) == hints.formats.end()) hints.formats.push_back(f);
+    }
+    return hints;
+}
+
+std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top) {
+    if (top < 1 || length < 2 * static_cast<std::size_t>(kFinderMinWidth)) return {};
+    const RawNameHints hints = rawNameHints(fileName);
+    const Scan scan = scanStrides(a, length, vectorSums());
+
+    std::vector<Trial> trials = readingsToTry(a, length, hints, scan);
+    const std::vector<Block> sample = fullSampleOf(a, length);
+    const std::vector<Block> quickSample = quickSampleOf(a, length);
+    const double interleaved = interleavedChannels(a, sample);
     if (trials.empty()) return {};
     // Each trial's code length is its own; a run codes with a coder of its own.
     constexpr std::int64_t kTrialsARun = 4;
@@ -1420,6 +1669,44 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
     for (const Trial& t : all) weightSum += std::exp(-(t.cost - best) / 0.02);
     for (std::size_t i = 0; i < result.size(); ++i) result[i].score = weights[i] / weightSum;
     return result;
+}
+
+namespace {
+
+using CodeLengthFunction = CodeLength (*)(const std::uint8_t*, const std::vector<Block>&, RawFormat, std::size_t, std::size_t,
+                                          std::size_t, Coder&);
+
+RawFinderFigures figuresWith(const std::uint8_t* a, std::size_t length, std::string_view fileName, const AbsDiffSums& sums,
+                             CodeLengthFunction code) {
+    RawFinderFigures figures;
+    if (length < 2 * static_cast<std::size_t>(kFinderMinWidth)) return figures;
+    Scan scan = scanStrides(a, length, sums);
+    const std::vector<Trial> trials = readingsToTry(a, length, rawNameHints(fileName), scan);
+    const std::vector<Block> sample = fullSampleOf(a, length), quickSample = quickSampleOf(a, length);
+    figures.readings.resize(trials.size());
+    forEachChunk(static_cast<std::int64_t>(trials.size()), 4, [&](std::int64_t first, std::int64_t end) {
+        Coder coder;
+        for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(end); ++i) {
+            const Trial& t = trials[i];
+            figures.readings[i] = {t.format, t.width, t.stride, t.phase,
+                                   code(a, quickSample, t.format, t.width, t.stride, t.phase, coder),
+                                   code(a, sample, t.format, t.width, t.stride, t.phase, coder)};
+        }
+    });
+    figures.vertical = std::move(scan.vertical);
+    figures.gradient = std::move(scan.gradient);
+    figures.laneVertical = std::move(scan.laneVertical);
+    return figures;
+}
+
+} // namespace
+
+RawFinderFigures rawFinderFigures(const std::uint8_t* a, std::size_t length, std::string_view fileName) {
+    return figuresWith(a, length, fileName, vectorSums(), codeLength);
+}
+
+RawFinderFigures rawFinderFiguresReference(const std::uint8_t* a, std::size_t length, std::string_view fileName) {
+    return figuresWith(a, length, fileName, kPlainSums, codeLengthReference);
 }
 
 std::string rawCandidateLine(const RawCandidate& c) {

@@ -4,6 +4,7 @@
 
 #include "files/rawlayout.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,31 @@ inline constexpr std::int64_t kFinderMaxWidth = 4096;
 // for two rows of the narrowest width gives no candidates.
 std::vector<RawCandidate> findRawLayouts(const std::uint8_t* bytes, std::size_t length, std::string_view fileName,
                                          int top);
+
+// The figures the finder ranks by, for the tests that hold its faster loops
+// to the plain ones: the width scans and the code length of every reading it
+// tries, over its quick and its full sample.
+struct RawCodeLength {
+    double bitsPerByte = 0;
+    std::size_t bytes = 0;
+    std::array<double, 4> laneSameAsLeft{}; // for 16- and 32-bit pixels: how constant each byte lane is
+    std::array<double, 4> laneBits{};       // bits per pixel of each lane under its best predictor
+};
+struct RawReadingFigures {
+    RawFormat format;
+    std::size_t width, stride, phase;
+    RawCodeLength quick, full;
+};
+struct RawFinderFigures {
+    std::vector<double> vertical;                    // mean |p - up| by stride in bytes
+    std::array<std::vector<double>, 5> gradient;     // [bytes per pixel]: mean |(p - up) - (left - upleft)|
+    std::array<std::vector<double>, 5> laneVertical; // [bytes per pixel]: of the smoothest byte lane
+    std::vector<RawReadingFigures> readings;
+};
+RawFinderFigures rawFinderFigures(const std::uint8_t* bytes, std::size_t length, std::string_view fileName);
+// The same by the plain loops, stride by stride and pixel by pixel as the
+// figures are defined: the reference the faster loops are tested against.
+RawFinderFigures rawFinderFiguresReference(const std::uint8_t* bytes, std::size_t length, std::string_view fileName);
 
 // `600x400 rgb565le offset 0 stride 1200 score 0.97 (name hint, rows continue)`
 std::string rawCandidateLine(const RawCandidate& candidate);

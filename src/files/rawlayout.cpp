@@ -185,7 +185,31 @@ Bitmap decodeRawLayout(const std::uint8_t* bytes, std::size_t length, const RawL
     return bitmap;
 }
 
+// The channels decodeRow gives one pixel, without a row around it: the finder
+// reads many single pixels.
 Colour decodeRawLayoutPixel(const std::uint8_t* pixel, RawFormat format) {
+    const std::uint8_t* in = pixel;
+    const auto of565 = [](int word, bool redHigh) {
+        const int high = expand5((word >> 11) & 31), mid = expand6((word >> 5) & 63), low = expand5(word & 31);
+        return redHigh ? rgb(high, mid, low) : rgb(low, mid, high);
+    };
+    switch (format) {
+    case RawFormat::Gray8: return rgb(in[0], in[0], in[0]);
+    case RawFormat::Gray16le: return rgb(in[1], in[1], in[1]);
+    case RawFormat::Gray16be: return rgb(in[0], in[0], in[0]);
+    case RawFormat::Rgb565beBgr: return of565((in[0] << 8) | in[1], false);
+    case RawFormat::Rgb565le: return of565(in[0] | (in[1] << 8), true);
+    case RawFormat::Rgb565be: return of565((in[0] << 8) | in[1], true);
+    case RawFormat::Rgb555le: {
+        const int w = in[0] | (in[1] << 8);
+        return rgb(expand5((w >> 10) & 31), expand5((w >> 5) & 31), expand5(w & 31));
+    }
+    case RawFormat::Rgb24:
+    case RawFormat::Rgba32: return rgb(in[0], in[1], in[2]);
+    case RawFormat::Bgr24:
+    case RawFormat::Bgra32: return rgb(in[2], in[1], in[0]);
+    case RawFormat::Argb32: return rgb(in[1], in[2], in[3]);
+    }
     std::uint8_t out[3];
     decodeRow(pixel, 1, format, out);
     return rgb(out[2], out[1], out[0]);

@@ -4,20 +4,13 @@
 // QUORVEL_END_AVX2, where every function is compiled for AVX2.
 #pragma once
 
+#include "common/processor.h"
 #include "transform/truncation.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <emmintrin.h>
 #include <immintrin.h>
-
-#if defined(__clang__)
-#define QUORVEL_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
-#define QUORVEL_END_AVX2 _Pragma("clang attribute pop")
-#else
-#define QUORVEL_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
-#define QUORVEL_END_AVX2 _Pragma("GCC pop_options")
-#endif
 
 namespace quorvel {
 

@@ -665,6 +665,77 @@ TEST(RawFinder, InputsWithoutTwoRowsGiveNothingAndNoiseGivesReadableLayouts) {
     }
 }
 
+// The first place two lists of figures differ, or -1.
+std::ptrdiff_t firstDifference(const std::vector<double>& fast, const std::vector<double>& plain) {
+    if (fast.size() != plain.size()) return 0;
+    const auto at = std::mismatch(fast.begin(), fast.end(), plain.begin());
+    return at.first == fast.end() ? -1 : at.first - fast.begin();
+}
+
+bool sameCodeLength(const RawCodeLength& fast, const RawCodeLength& plain) {
+    return fast.bitsPerByte == plain.bitsPerByte && fast.bytes == plain.bytes && fast.laneBits == plain.laneBits &&
+           fast.laneSameAsLeft == plain.laneSameAsLeft;
+}
+
+// The width scans' vector sums and each format's code length against the
+// plain loops: the very same doubles for every stride and for every reading
+// the finder tries, over both samples. The dumps cover every format, rows
+// that start inside a sample block, padding, headers, a hinted width, files
+// so short that the blocks run together (sums of odd lengths) and noise.
+TEST(RawFinderShortcuts, EveryFigureOfEveryReadingIsThePlainLoopsOwn) {
+    struct Case {
+        FindCase dump;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {{"gray8_padded_header", RawFormat::Gray8, 203, 141, 54, 4}, "dump.raw"},
+        {{"gray16le_header", RawFormat::Gray16le, 160, 100, 512, 1}, "dump.raw"},
+        {{"gray16be_padded", RawFormat::Gray16be, 250, 90, 0, 4}, "dump.raw"},
+        {{"rgb565be_bgr_header", RawFormat::Rgb565beBgr, 120, 200, 54, 1}, "dump.raw"},
+        {{"rgb565le_padded_by_a_pixel", RawFormat::Rgb565le, 333, 120, 0, 4}, "dump.raw"},
+        {{"rgb565be_short", RawFormat::Rgb565be, 97, 61, 0, 1}, "dump.raw"},
+        {{"rgb555le_padded_to_16", RawFormat::Rgb555le, 180, 110, 54, 16}, "dump.raw"},
+        {{"rgb24", RawFormat::Rgb24, 203, 141, 0, 1}, "dump.raw"},
+        {{"bgr24_padded_named", RawFormat::Bgr24, 99, 77, 54, 4}, "cam_w99_h77_bgr24.bin"},
+        {{"rgba32_long_header", RawFormat::Rgba32, 300, 80, 4096, 1}, "dump.raw"},
+        {{"bgra32_short", RawFormat::Bgra32, 64, 64, 0, 1}, "dump.raw"},
+        {{"argb32_padded_to_16", RawFormat::Argb32, 150, 100, 54, 16}, "dump.raw"},
+    };
+    std::vector<std::pair<std::string, Bytes>> dumps;
+    for (const Case& c : cases)
+        dumps.push_back({std::string(c.dump.desc) + " as " + c.fileName,
+                         makeDump(c.dump.format, c.dump.width, c.dump.height, c.dump.header, c.dump.pad).bytes});
+    Bytes noise(40000);
+    std::mt19937 random(7);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    dumps.push_back({"noise", noise});
+    for (std::size_t i = 0; i < dumps.size(); ++i) {
+        const auto& [desc, bytes] = dumps[i];
+        const std::string fileName = i < std::size(cases) ? cases[i].fileName : "dump.raw";
+        const RawFinderFigures fast = rawFinderFigures(bytes.data(), bytes.size(), fileName);
+        const RawFinderFigures plain = rawFinderFiguresReference(bytes.data(), bytes.size(), fileName);
+        ASSERT_FALSE(plain.vertical.empty()) << desc;
+        EXPECT_EQ(firstDifference(fast.vertical, plain.vertical), -1) << desc;
+        for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
+            EXPECT_EQ(firstDifference(fast.gradient[bpp], plain.gradient[bpp]), -1) << desc << ", gradient at " << bpp;
+            EXPECT_EQ(firstDifference(fast.laneVertical[bpp], plain.laneVertical[bpp]), -1) << desc << ", lanes at " << bpp;
+        }
+        ASSERT_EQ(fast.readings.size(), plain.readings.size()) << desc;
+        EXPECT_GT(plain.readings.size(), 50u) << desc;
+        std::size_t differing = 0;
+        for (std::size_t k = 0; k < plain.readings.size(); ++k) {
+            const RawReadingFigures &f = fast.readings[k], &p = plain.readings[k];
+            const bool same = f.format == p.format && f.width == p.width && f.stride == p.stride && f.phase == p.phase &&
+                              sameCodeLength(f.quick, p.quick) && sameCodeLength(f.full, p.full);
+            if (!same && differing++ == 0)
+                ADD_FAILURE() << desc << ": " << rawFormatName(p.format) << " width " << p.width << " stride " << p.stride
+                              << " phase " << p.phase << " costs " << f.full.bitsPerByte << " bits a byte, the plain loops "
+                              << p.full.bitsPerByte;
+        }
+        EXPECT_EQ(differing, 0u) << desc << " of " << plain.readings.size() << " readings";
+    }
+}
+
 // The scans, the code lengths and the evidence are split across threads: the
 // count this run has (core.threads_N gives 1, 2, 3 and 7; a plain run every
 // processor) must rank the very same candidates, scores and reasons as one thread.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,29 @@ TEST(RawLayoutDecode, OddWidthsOfEveryFormatReadEveryPixel) {
             for (int x = 0; x < w; ++x)
                 EXPECT_EQ(b.pixel(x, y), decodeRawLayoutPixel(&file[static_cast<std::size_t>((y * w + x) * bpp)], f))
                     << rawFormatName(f) << " at " << x << "," << y;
+    }
+}
+
+// decodeRawLayoutPixel decodes one pixel on its own: it must give what the
+// row decoder gives for every value of a 16-bit pixel, and for 24- and 32-bit
+// pixels whose first two bytes take every value.
+TEST(RawLayoutDecode, APixelOnItsOwnIsThePixelOfItsRow) {
+    for (RawFormat f : kAllRawFormats) {
+        const int bpp = rawBytesPerPixel(f);
+        const std::int64_t w = 1024, h = 64; // 2^16 pixels, in rows one run decodes
+        Bytes file(static_cast<std::size_t>(w * h * bpp));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(w * h); ++i) {
+            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+                                           static_cast<std::uint8_t>(i * 7 + (i >> 8)), static_cast<std::uint8_t>(i * 13 + 5)};
+            std::copy(bytes, bytes + bpp, file.begin() + static_cast<std::ptrdiff_t>(i) * bpp);
+        }
+        const Bitmap b = decodeRawLayout(file.data(), file.size(), RawLayout{f, w, h, 0, w * bpp}, "f.raw");
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (b.pixel(x, y) != decodeRawLayoutPixel(&file[static_cast<std::size_t>((y * w + x) * bpp)], f) && differing++ == 0)
+                    ADD_FAILURE() << rawFormatName(f) << " at " << x << "," << y;
+        EXPECT_EQ(differing, 0) << rawFormatName(f);
     }
 }
 
