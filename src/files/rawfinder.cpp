@@ -840,6 +840,12 @@ constexpr double kSideBySidePenalty = 0.15;
 constexpr double kFewRows = 32;
 constexpr double kFewRowsPenalty = 0.1;
 
+// What a reading gains whose columns hold still at least twice as often as
+// those of the readings a pixel narrower and wider, where at least this share
+// of them holds still.
+constexpr double kSteadyColumnsLeast = 0.02;
+constexpr double kSteadyColumnsBonus = 0.05;
+
 // What a 16-bit colour reading gains whose pixels are nearly all grey.
 constexpr double kGreyColourBonus = 0.1;
 
@@ -1244,6 +1250,39 @@ double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, 
 // green and blue agree: a grey picture written as 16-bit colour shows it in
 // every pixel, while 16-bit grey read as colour spreads its low byte, and its
 // noise, over green and blue.
+// The share of a reading's columns (up to 512, evenly spread) whose colour
+// holds within 2 levels over 32 rows spread over the file's second half: the
+// margins of a picture on black or on paper, which a reading a pixel narrower
+// or wider slides across. Columns of zero bytes at the rows' end are left out:
+// padding read as pixels holds still too.
+double steadyColumnShare(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
+                         std::size_t phase) {
+    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
+    if (width * bpp > stride || phase + width * bpp > length) return 0;
+    const std::size_t rows = (length - phase - width * bpp) / stride + 1;
+    if (rows < 8) return 0;
+    const std::size_t firstRow = rows / 2, sampledRows = std::min<std::size_t>(rows - firstRow, 32);
+    const std::size_t step = std::max<std::size_t>(1, width / 512);
+    std::size_t steady = 0, columns = 0, zeroSteady = 0, zeroColumns = 0; // the last two: the trailing run of zero columns
+    for (std::size_t x = 0; x < width; x += step) {
+        int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+        bool zero = true;
+        for (std::size_t k = 0; k < sampledRows; ++k) {
+            const std::size_t y = firstRow + k * (rows - firstRow) / sampledRows;
+            const std::uint8_t* pixel = a + phase + y * stride + x * bpp;
+            zero = zero && std::all_of(pixel, pixel + bpp, [](std::uint8_t v) { return v == 0; });
+            const Colour c = decodeRawLayoutPixel(pixel, format);
+            const int channel[3] = {red(c), green(c), blue(c)};
+            for (int i = 0; i < 3; ++i) low[i] = std::min(low[i], channel[i]), high[i] = std::max(high[i], channel[i]);
+        }
+        const bool still = high[0] - low[0] <= 2 && high[1] - low[1] <= 2 && high[2] - low[2] <= 2;
+        if (!zero) steady += zeroSteady, columns += zeroColumns, zeroSteady = zeroColumns = 0;
+        (zero ? zeroSteady : steady) += still;
+        ++(zero ? zeroColumns : columns);
+    }
+    return columns ? static_cast<double>(steady) / static_cast<double>(columns) : 0;
+}
+
 double greyShare(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
                  std::size_t phase) {
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
@@ -1509,6 +1548,19 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                     // A neighbour that cannot tell leaves nothing to compare with.
                     sheared = std::max(sheared, e == 0 ? edge : e);
                 }
+            // Margins hold still down a reading's columns and slide across a
+            // sheared one's.
+            double steadyBonus = 0;
+            if (const double steady = steadyColumnShare(a, length, t.format, t.width, t.stride, t.phase); steady >= kSteadyColumnsLeast) {
+                // Every drift of a byte or more a row, so that narrow pixels,
+                // whose sheared readings drift least, gain no less than wide ones.
+                double slid = 0;
+                for (std::size_t d = 1; d <= bpp; ++d)
+                    for (const std::size_t other : {t.stride - d, t.stride + d})
+                        if (other >= 2 * bpp && other <= length / 2)
+                            slid = std::max(slid, steadyColumnShare(a, length, t.format, std::min(t.width, other / bpp), other, length % other));
+                if (steady > 2 * slid) steadyBonus = kSteadyColumnsBonus;
+            }
             // Two or three rows side by side show a row start inside the reading.
             double inner = 1;
             for (const std::size_t parts : {2u, 3u})
@@ -1537,7 +1589,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
                      kValleyBottomWeight * valleyBottom +
                      innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0) +
-                     (t.splitsPixel ? kSplitPixelPenalty : 0.0) + sideBySide;
+                     (t.splitsPixel ? kSplitPixelPenalty : 0.0) + sideBySide - steadyBonus;
             // 16-bit samples keep their noise in the low byte: a top byte that
             // costs more than a low byte which varies is the wrong way round.
             if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {

@@ -343,6 +343,37 @@ TEST(RawFinder, ZeroPaddingAfterABlackMarginIsReadAsPadding) {
         }
 }
 
+// A picture on black that touches none of its edges wraps from row to row
+// in black at any width, and a reading a pixel narrower or wider slants it
+// without costing more to code: only its margins, black down every row of
+// the true reading, slide across the columns of a sheared one. (Its 16- and
+// 24-bit colour dumps are still read sheared: over their rows a drift of a
+// byte a row does not carry the margins across.)
+TEST(RawFinder, APictureWithinBlackMarginsIsNotReadSheared) {
+    struct Case {
+        RawFormat format;
+        int width, height;
+        std::int64_t header;
+    };
+    for (const Case& c : {Case{RawFormat::Gray16le, 256, 192, 0}, Case{RawFormat::Gray16le, 97, 61, 54},
+                          Case{RawFormat::Rgba32, 480, 320, 0}, Case{RawFormat::Rgba32, 321, 203, 54},
+                          Case{RawFormat::Bgra32, 333, 500, 54}, Case{RawFormat::Bgra32, 256, 192, 0}}) {
+        const std::int64_t stride = c.width * rawBytesPerPixel(c.format);
+        Bytes bytes = encodeRawLayout(fadingHueWheel(c.width, c.height), c.format, c.header, stride);
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(c.header, 24); ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
+        if (c.format == RawFormat::Gray16le) {
+            std::mt19937 random(5);
+            for (std::int64_t y = 0; y < c.height; ++y)
+                for (std::int64_t x = 0; x < c.width; ++x) bytes[static_cast<std::size_t>(c.header + y * stride + 2 * x)] = static_cast<std::uint8_t>(random());
+        }
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        const RawLayout& first = found[0].layout;
+        EXPECT_TRUE(first.width == c.width && first.stride == stride && rawBytesPerPixel(first.format) == rawBytesPerPixel(c.format))
+            << rawFormatName(c.format) << " " << c.width << "x" << c.height << " -> " << rawCandidateLine(found[0]);
+    }
+}
+
 TEST(RawFinder, OpaqueBlackAroundADiscHidesWhereRowsStart) {
     struct Case {
         RawFormat format;
