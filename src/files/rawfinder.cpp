@@ -1022,7 +1022,8 @@ double greyShare(const std::uint8_t* a, std::size_t length, RawFormat format, st
     return n ? static_cast<double>(grey) / static_cast<double>(n) : 0;
 }
 
-// What a reading pays whose header also takes the black rows after it.
+// What the less likely of two readings pays that differ only in whether the
+// header takes the black rows after it.
 constexpr double kThroughZerosCost = 0.01;
 
 // The offset of the first row holding a byte that is not zero, when rows of
@@ -1403,12 +1404,19 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         if (static_cast<int>(result.size()) == top) break;
         const Trial& t = all[i];
         const std::int64_t offset = offsetOf(i);
-        if (!add(t, offset, 0) || static_cast<int>(result.size()) == top || t.hintedOffset >= 0) continue;
         // Where a header's zeros end and a picture's black begins the bytes do
-        // not tell: the reading whose header takes the black rows comes next.
-        const std::int64_t throughZeros = endOfZeroRows(a, length, t.stride, offset);
-        if (throughZeros > offset && add(t, throughZeros, kThroughZerosCost))
-            alternativeWeights += weights.back();
+        // not tell, but a picture on black is as black below as above: zero
+        // rows above a last row that shows something are more likely the
+        // header's. Both readings come first, the likelier ahead.
+        const std::int64_t throughZeros = t.hintedOffset >= 0 ? -1 : endOfZeroRows(a, length, t.stride, offset);
+        if (throughZeros <= offset) {
+            add(t, offset, 0);
+            continue;
+        }
+        const bool zerosAreHeader = std::any_of(a + length - t.stride, a + length, kNonZero);
+        const std::int64_t likelier = zerosAreHeader ? throughZeros : offset, other = zerosAreHeader ? offset : throughZeros;
+        if (!add(t, likelier, 0) || static_cast<int>(result.size()) == top) continue;
+        if (add(t, other, kThroughZerosCost)) alternativeWeights += weights.back();
     }
     weightSum += alternativeWeights;
     for (const Trial& t : all) weightSum += std::exp(-(t.cost - best) / 0.02);

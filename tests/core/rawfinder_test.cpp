@@ -314,10 +314,11 @@ TEST(RawFinder, OpaqueBlackAroundADiscHidesWhereRowsStart) {
     }
 }
 
-// A disc on black touching the picture's top, behind a header of a few
-// fields and zeros longer than a row: where the zeros end and the black
-// begins the bytes do not tell, so both readings come first, the one that
-// takes the black rows for the picture's own ahead.
+// A disc on black touching the picture's four edges, behind a header of a
+// few fields and zeros longer than a row: where the zeros end and the black
+// begins the bytes do not tell, so both readings come first; the last row
+// shows something, so the zero rows above go to the header ahead of the
+// reading that takes them for the picture's black.
 TEST(RawFinder, AHeaderOfZerosMeetingBlackGivesBothEnds) {
     struct Case {
         RawFormat format;
@@ -334,8 +335,9 @@ TEST(RawFinder, AHeaderOfZerosMeetingBlackGivesBothEnds) {
         for (std::size_t i = 0; i < 24; ++i) bytes[i] = static_cast<std::uint8_t>(random());
         const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 2);
         ASSERT_EQ(found.size(), 2u);
-        EXPECT_EQ(rawLayoutText(found[1].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]) << "\n" << rawCandidateLine(found[1]);
-        EXPECT_LT(found[0].layout.offset, truth.offset);
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]) << "\n" << rawCandidateLine(found[1]);
+        EXPECT_LT(found[1].layout.offset, truth.offset);
+        EXPECT_EQ(found[1].layout.width, truth.width);
         EXPECT_GT(found[0].score, found[1].score);
     }
 }
