@@ -606,6 +606,14 @@ constexpr double kGreyColourBonus = 0.1;
 // width scan.
 constexpr double kValleyBottomWeight = 0.2;
 
+// What a stride pays per doubling of how far its rows differ more from the
+// row above than those of the best stride within a 64th of it (up to half a
+// bit): a picture smooth across, a strip stretched wide, codes about as short
+// read slanted by a few pixels a row, whose rows the width scan sees out of line.
+constexpr double kValleySideWeight = 0.2;
+constexpr double kValleySideMost = 0.5;
+constexpr std::size_t kValleySideReach = 64;
+
 // What one-byte grey pays per doubling of how much closer the file's bytes
 // are to the byte three or four back than to the one before.
 constexpr double kInterleavedWeight = 0.1;
@@ -1280,10 +1288,20 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                                                 scan.vertical[t.stride - 1], scan.vertical[t.stride + 1]});
                 valleyBottom = std::clamp(std::log2((around + 0.01) / (scan.vertical[t.stride] + 0.01)), 0.0, 0.5);
             }
+            // A broad valley, as a strip's, has its floor a few pixels either
+            // side of the true stride and climbs away from it.
+            double valleySide = 0;
+            if (t.stride <= scan.maxStride) {
+                const std::size_t reach = t.stride / kValleySideReach / bpp * bpp;
+                double lowest = scan.vertical[t.stride];
+                for (std::size_t r = t.stride - reach; r <= std::min(t.stride + reach, scan.maxStride); r += bpp)
+                    lowest = std::min(lowest, scan.vertical[r]);
+                valleySide = std::clamp(std::log2((scan.vertical[t.stride] + 0.01) / (lowest + 0.01)), 0.0, kValleySideMost);
+            }
             t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
                      kValleyBottomWeight * valleyBottom +
                      innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0) +
-                     (t.splitsPixel ? kSplitPixelPenalty : 0.0) + sideBySide;
+                     (t.splitsPixel ? kSplitPixelPenalty : 0.0) + sideBySide + kValleySideWeight * valleySide;
             // 16-bit samples keep their noise in the low byte: a top byte that
             // costs more than a low byte which varies is the wrong way round.
             if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {

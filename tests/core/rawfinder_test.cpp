@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <random>
 #include <string>
@@ -405,6 +406,59 @@ TEST(RawFinder, AStripStretchedWideIsReadAtItsWidthAndFormat) {
         ASSERT_FALSE(found.empty());
         EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
     }
+}
+
+// `source` stretched into a 4000 x 60 strip, bilinearly.
+Bitmap stretchedInto4000By60(const Bitmap& source) {
+    const int width = 4000, height = 60;
+    Bitmap strip = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double sx = (x + 0.5) * source.width() / width - 0.5;
+            const int x0 = std::clamp(static_cast<int>(sx), 0, source.width() - 1), x1 = std::min(x0 + 1, source.width() - 1);
+            const double f = std::clamp(sx - x0, 0.0, 1.0);
+            const int sy = (2 * y + 1) * source.height() / (2 * height);
+            const Colour l = source.pixel(x0, sy), r = source.pixel(x1, sy);
+            const auto mix = [f](int u, int v) { return static_cast<int>(u * (1 - f) + v * f + 0.5); };
+            strip.setPixel(x, y, rgb(mix(red(l), red(r)), mix(green(l), green(r)), mix(blue(l), blue(r))));
+        }
+    return strip;
+}
+
+// A wheel of hues on black: the hue turns with the angle, white at the centre.
+Bitmap hueWheel(int size) {
+    Bitmap wheel = Bitmap::unfilled(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x + 0.5) / (size / 2.0) - 1, dy = (y + 0.5) / (size / 2.0) - 1, r = std::sqrt(dx * dx + dy * dy);
+            const double sixths = (std::atan2(dy, dx) + std::numbers::pi) * 3 / std::numbers::pi;
+            const auto channel = [&](double phase) {
+                const double h = std::fmod(sixths + phase, 6.0);
+                return static_cast<int>(255 * (1 - r + r * std::clamp(std::min(h, 4 - h), 0.0, 1.0)) + 0.5);
+            };
+            wheel.setPixel(x, y, r < 1 ? rgb(channel(0), channel(4), channel(2)) : rgb(0, 0, 0));
+        }
+    return wheel;
+}
+
+// A wheel of hues stretched into a strip: its rows begin and end in black,
+// which says nothing of where they start; each is smooth across, so that
+// readings slanting them by tens of pixels a row code as short; and rows six
+// of the wheel's apart differ so much down that the width scan's valley is
+// broad. Only the strides near its floor keep the rows in line.
+TEST(RawFinder, AStripOnBlackIsNotReadSlanted) {
+    const Bitmap strip = stretchedInto4000By60(hueWheel(370));
+    for (const RawFormat format : {RawFormat::Rgb24, RawFormat::Bgr24})
+        for (const std::int64_t header : {0, 54, 512, 1000}) {
+            const std::int64_t stride = strip.width() * rawBytesPerPixel(format);
+            const RawLayout truth{format, strip.width(), strip.height(), header, stride};
+            Bytes bytes = encodeRawLayout(strip, format, header, stride);
+            std::mt19937 random(19);
+            for (std::int64_t i = 0; i < std::min<std::int64_t>(header, 24); ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+            const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+            ASSERT_FALSE(found.empty());
+            EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+        }
 }
 
 // A star field: a dark sky whose channels keep levels of their own under
