@@ -1291,12 +1291,20 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             // A broad valley, as a strip's, has its floor a few pixels either
             // side of the true stride and climbs away from it.
             double valleySide = 0;
-            if (t.stride <= scan.maxStride) {
+            const auto sideOf = [&](const std::vector<double>& v, std::size_t highest, double floor) {
                 const std::size_t reach = t.stride / kValleySideReach / bpp * bpp;
-                double lowest = scan.vertical[t.stride];
-                for (std::size_t r = t.stride - reach; r <= std::min(t.stride + reach, scan.maxStride); r += bpp)
-                    lowest = std::min(lowest, scan.vertical[r]);
-                valleySide = std::clamp(std::log2((scan.vertical[t.stride] + 0.01) / (lowest + 0.01)), 0.0, kValleySideMost);
+                double lowest = v[t.stride];
+                for (std::size_t r = t.stride - reach; r <= std::min(t.stride + reach, highest); r += bpp) lowest = std::min(lowest, v[r]);
+                return std::clamp(std::log2((v[t.stride] + floor) / (lowest + floor)), 0.0, kValleySideMost);
+            };
+            if (t.stride <= scan.maxStride) {
+                valleySide = sideOf(scan.vertical, scan.maxStride, 0.01);
+                // 16-bit grey keeps its noise in the low byte, which fills the
+                // scan of all bytes: the top byte's lane shows the valley.
+                const std::size_t laneHighest = std::min(scan.maxStride, static_cast<std::size_t>(kFinderMaxWidth) * bpp);
+                if ((t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) && t.stride % bpp == 0 &&
+                    t.stride <= laneHighest && !scan.laneVertical[bpp].empty())
+                    valleySide = std::max(valleySide, sideOf(scan.laneVertical[bpp], laneHighest, 0.001));
             }
             t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
                      kValleyBottomWeight * valleyBottom +

@@ -551,6 +551,24 @@ TEST(RawFinder, ASmallDarkSkyIsNotReadAsAFewLongRows) {
         }
 }
 
+// A star field in 16-bit grey whose low byte is noise: the noise fills the
+// width scan of all bytes and codes the same at every stride, so a reading a
+// pixel narrower codes about as short; the top byte's lane still has its
+// valley's floor at the true stride.
+TEST(RawFinder, AStarFieldInSixteenBitGreyIsNotReadAPixelNarrower) {
+    const int width = 480, height = 320;
+    const std::int64_t header = 1000, stride = 2 * width;
+    const RawLayout truth{RawFormat::Gray16le, width, height, header, stride};
+    Bytes bytes = encodeRawLayout(starField(width, height, 6, 300), RawFormat::Gray16le, header, stride);
+    std::mt19937 random(6);
+    for (std::size_t i = 0; i < 24; ++i) bytes[i] = static_cast<std::uint8_t>(random());
+    for (std::int64_t y = 0; y < height; ++y)
+        for (std::int64_t x = 0; x < width; ++x) bytes[static_cast<std::size_t>(header + y * stride + 2 * x)] = static_cast<std::uint8_t>(random());
+    const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+}
+
 // A small picture busy all over, as a photograph shrunk to 64 x 64 is, behind
 // four rows of random bytes: its rows differ across and down nearly as much
 // as random bytes do, so its own figures set no threshold random rows stay
