@@ -853,6 +853,14 @@ constexpr double kGreyColourBonus = 0.1;
 // width scan.
 constexpr double kValleyBottomWeight = 0.2;
 
+// What a stride pays per doubling of how far its rows differ more from the
+// row above than those of the best stride within a 64th of it (up to half a
+// bit): a picture smooth across, a strip stretched wide, codes about as short
+// read slanted by a few pixels a row, whose rows the width scan sees out of line.
+constexpr double kValleySideWeight = 0.2;
+constexpr double kValleySideMost = 0.5;
+constexpr std::size_t kValleySideReach = 64;
+
 // What one-byte grey pays per doubling of how much closer the file's bytes
 // are to the byte three or four back than to the one before.
 constexpr double kInterleavedWeight = 0.1;
@@ -1302,7 +1310,8 @@ double greyShare(const std::uint8_t* a, std::size_t length, RawFormat format, st
     return n ? static_cast<double>(grey) / static_cast<double>(n) : 0;
 }
 
-// What a reading pays whose header also takes the black rows after it.
+// What the less likely of two readings pays that differ only in whether the
+// header takes the black rows after it.
 constexpr double kThroughZerosCost = 0.01;
 
 // The offset of the first row holding a byte that is not zero, when rows of
@@ -1586,10 +1595,28 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
                                                 scan.vertical[t.stride - 1], scan.vertical[t.stride + 1]});
                 valleyBottom = std::clamp(std::log2((around + 0.01) / (scan.vertical[t.stride] + 0.01)), 0.0, 0.5);
             }
+            // A broad valley, as a strip's, has its floor a few pixels either
+            // side of the true stride and climbs away from it.
+            double valleySide = 0;
+            const auto sideOf = [&](const std::vector<double>& v, std::size_t highest, double floor) {
+                const std::size_t reach = t.stride / kValleySideReach / bpp * bpp;
+                double lowest = v[t.stride];
+                for (std::size_t r = t.stride - reach; r <= std::min(t.stride + reach, highest); r += bpp) lowest = std::min(lowest, v[r]);
+                return std::clamp(std::log2((v[t.stride] + floor) / (lowest + floor)), 0.0, kValleySideMost);
+            };
+            if (t.stride <= scan.maxStride) {
+                valleySide = sideOf(scan.vertical, scan.maxStride, 0.01);
+                // 16-bit grey keeps its noise in the low byte, which fills the
+                // scan of all bytes: the top byte's lane shows the valley.
+                const std::size_t laneHighest = std::min(scan.maxStride, static_cast<std::size_t>(kFinderMaxWidth) * bpp);
+                if ((t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) && t.stride % bpp == 0 &&
+                    t.stride <= laneHighest && !scan.laneVertical[bpp].empty())
+                    valleySide = std::max(valleySide, sideOf(scan.laneVertical[bpp], laneHighest, 0.001));
+            }
             t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
                      kValleyBottomWeight * valleyBottom +
                      innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0) +
-                     (t.splitsPixel ? kSplitPixelPenalty : 0.0) + sideBySide - steadyBonus;
+                     (t.splitsPixel ? kSplitPixelPenalty : 0.0) + sideBySide - steadyBonus + kValleySideWeight * valleySide;
             // 16-bit samples keep their noise in the low byte: a top byte that
             // costs more than a low byte which varies is the wrong way round.
             if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
@@ -1710,12 +1737,19 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         if (static_cast<int>(result.size()) == top) break;
         const Trial& t = all[i];
         const std::int64_t offset = offsetOf(i);
-        if (!add(t, offset, 0) || static_cast<int>(result.size()) == top || t.hintedOffset >= 0) continue;
         // Where a header's zeros end and a picture's black begins the bytes do
-        // not tell: the reading whose header takes the black rows comes next.
-        const std::int64_t throughZeros = endOfZeroRows(a, length, t.stride, offset);
-        if (throughZeros > offset && add(t, throughZeros, kThroughZerosCost))
-            alternativeWeights += weights.back();
+        // not tell, but a picture on black is as black below as above: zero
+        // rows above a last row that shows something are more likely the
+        // header's. Both readings come first, the likelier ahead.
+        const std::int64_t throughZeros = t.hintedOffset >= 0 ? -1 : endOfZeroRows(a, length, t.stride, offset);
+        if (throughZeros <= offset) {
+            add(t, offset, 0);
+            continue;
+        }
+        const bool zerosAreHeader = std::any_of(a + length - t.stride, a + length, kNonZero);
+        const std::int64_t likelier = zerosAreHeader ? throughZeros : offset, other = zerosAreHeader ? offset : throughZeros;
+        if (!add(t, likelier, 0) || static_cast<int>(result.size()) == top) continue;
+        if (add(t, other, kThroughZerosCost)) alternativeWeights += weights.back();
     }
     weightSum += alternativeWeights;
     for (const Trial& t : all) weightSum += std::exp(-(t.cost - best) / 0.02);
