@@ -771,7 +771,7 @@ CodeLength codeLengthOf(const std::uint8_t* a, const std::vector<Block>& blocks,
                     else upRight = up;
                     codeLanes(std::make_integer_sequence<int, lanes.count>{});
                     if constexpr (bpp == 4 || bpp == 2)
-                        for (std::size_t k = 0; k < bpp; ++k) sameAsLeft[k] += q[k] == q[k - bpp];
+                        for (std::size_t k = 0; k < bpp; ++k) sameAsLeft[k] += q[k] == (q - bpp)[k];
                     bytes += bpp;
                     ++pixels;
                     left = cur;
@@ -841,8 +841,8 @@ constexpr double kFewRows = 32;
 constexpr double kFewRowsPenalty = 0.1;
 
 // What a reading gains whose columns hold still at least twice as often as
-// those of the readings a pixel narrower and wider, where at least this share
-// of them holds still.
+// those of the readings drifting a byte up to a pixel a row from it, where at
+// least this share of them holds still.
 constexpr double kSteadyColumnsLeast = 0.02;
 constexpr double kSteadyColumnsBonus = 0.05;
 
@@ -855,7 +855,7 @@ constexpr double kValleyBottomWeight = 0.2;
 
 // What a stride pays per doubling of how far its rows differ more from the
 // row above than those of the best stride within a 64th of it (up to half a
-// bit): a picture smooth across, a strip stretched wide, codes about as short
+// doubling, 0.1 bits): a picture smooth across, a strip stretched wide, codes about as short
 // read slanted by a few pixels a row, whose rows the width scan sees out of line.
 constexpr double kValleySideWeight = 0.2;
 constexpr double kValleySideMost = 0.5;
@@ -1254,11 +1254,8 @@ double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, 
     return n ? (warm + 40 * noise + kCrushedWeight * crushed) / static_cast<double>(n) : 0;
 }
 
-// The share of non-black pixels, in rows spread over the reading, whose red,
-// green and blue agree: a grey picture written as 16-bit colour shows it in
-// every pixel, while 16-bit grey read as colour spreads its low byte, and its
-// noise, over green and blue.
-// The share of a reading's columns (up to 512, evenly spread) whose colour
+// The share of a reading's columns (every column, or every n-th for rows of
+// over 1023 pixels, at least 512 in all) whose colour
 // holds within 2 levels over 32 rows spread over the file's second half: the
 // margins of a picture on black or on paper, which a reading a pixel narrower
 // or wider slides across. Columns of zero bytes at the rows' end are left out:
@@ -1291,6 +1288,10 @@ double steadyColumnShare(const std::uint8_t* a, std::size_t length, RawFormat fo
     return columns ? static_cast<double>(steady) / static_cast<double>(columns) : 0;
 }
 
+// The share of non-black pixels, in rows spread over the reading, whose red,
+// green and blue agree: a grey picture written as 16-bit colour shows it in
+// every pixel, while 16-bit grey read as colour spreads its low byte, and its
+// noise, over green and blue.
 double greyShare(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
                  std::size_t phase) {
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
@@ -1561,7 +1562,7 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             // sheared one's.
             double steadyBonus = 0;
             if (const double steady = steadyColumnShare(a, length, t.format, t.width, t.stride, t.phase); steady >= kSteadyColumnsLeast) {
-                // Every drift of a byte or more a row, so that narrow pixels,
+                // Every drift from a byte to a pixel a row, so that narrow pixels,
                 // whose sheared readings drift least, gain no less than wide ones.
                 double slid = 0;
                 for (std::size_t d = 1; d <= bpp; ++d)
@@ -1607,7 +1608,8 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
             if (t.stride <= scan.maxStride) {
                 valleySide = sideOf(scan.vertical, scan.maxStride, 0.01);
                 // 16-bit grey keeps its noise in the low byte, which fills the
-                // scan of all bytes: the top byte's lane shows the valley.
+                // scan of all bytes: the smoothest byte lane's scan (its top
+                // byte's) shows the valley.
                 const std::size_t laneHighest = std::min(scan.maxStride, static_cast<std::size_t>(kFinderMaxWidth) * bpp);
                 if ((t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) && t.stride % bpp == 0 &&
                     t.stride <= laneHighest && !scan.laneVertical[bpp].empty())

@@ -258,15 +258,10 @@ TEST(RawFinder, SmoothOneByteGreyIsNotReadAsSixteenBitGrey) {
     }
 }
 
-// Rows of noise padded with zeros: every reading of them codes as long, and
-// the small tie-break for wider pixels would take the narrow pixels two or
-// three bytes at a time. But padding begins where a pixel ends, not inside the
-// last one of every row. (Rows of noise look like a header of random bytes, so
-// where the picture begins is not asked.)
 // Stretched ten times across, a smooth grey picture repeats nearly every
-// pixel: each lane codes a run of zero residuals, and a five-bit lane that
-// learnt its code over all 256 byte values paid for values it can never take,
-// more for the four lanes of a 5-5-5 pixel than for the three of a 5-6-5 one.
+// pixel: each lane codes a run of zero residuals. A five-bit lane coded as if
+// it could take any byte value would pay for values it never takes, more for
+// the four lanes of a 5-5-5 pixel than for the three of a 5-6-5 one.
 TEST(RawFinder, ASmoothGreyPictureInFiveBitChannelsIsReadAsSuch) {
     const Bitmap narrow = smoothGrey(40, 300);
     Bitmap wide = Bitmap::unfilled(400, 300);
@@ -284,6 +279,11 @@ TEST(RawFinder, ASmoothGreyPictureInFiveBitChannelsIsReadAsSuch) {
     }
 }
 
+// Rows of noise padded with zeros: every reading of them codes as long, and
+// the small tie-break for wider pixels would take the narrow pixels two or
+// three bytes at a time. But padding begins where a pixel ends, not inside the
+// last one of every row. (Rows of noise look like a header of random bytes, so
+// where the picture begins is not asked.)
 TEST(RawFinder, NarrowPixelsAreNotReadAsWiderOnes) {
     struct Case {
         RawFormat format;
@@ -305,36 +305,32 @@ TEST(RawFinder, NarrowPixelsAreNotReadAsWiderOnes) {
     }
 }
 
-// A disc on black in 32-bit pixels whose alpha is set everywhere: its black
-// bytes are not zero, but its rows still begin and end in black, which says
-// nothing of where they start; the readings a pixel off must not win on it.
-// A wheel of hues, white at its centre, fading to black well inside the
-// picture's edges.
-Bitmap fadingHueWheel(int width, int height) {
+// A wheel of hues, white at its centre, on black: to the edges of the
+// picture, or fading to black well inside them.
+Bitmap hueWheel(int width, int height, bool fading) {
     Bitmap wheel = Bitmap::unfilled(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const double dx = (x + 0.5) / (width / 2.0) - 1, dy = (y + 0.5) / (height / 2.0) - 1;
-            const double r = std::sqrt(dx * dx + dy * dy), angle = std::atan2(dy, dx) * 3 / 3.14159265358979 + 3; // 0..6
-            const auto channel = [&](double shift) {
-                const double h = std::fmod(angle + shift, 6.0);
-                const double v = h < 1 ? h : h < 3 ? 1 : h < 4 ? 4 - h : 0;
-                return static_cast<int>(255 * (1 - r + r * v) + 0.5);
+            const double dx = (x + 0.5) / (width / 2.0) - 1, dy = (y + 0.5) / (height / 2.0) - 1, r = std::sqrt(dx * dx + dy * dy);
+            const double sixths = (std::atan2(dy, dx) + std::numbers::pi) * 3 / std::numbers::pi;
+            const auto channel = [&](double phase) {
+                const double h = std::fmod(sixths + phase, 6.0);
+                return static_cast<int>(255 * (1 - r + r * std::clamp(std::min(h, 4 - h), 0.0, 1.0)) + 0.5);
             };
-            const double fade = std::clamp((0.95 - r) * 4, 0.0, 1.0);
-            wheel.setPixel(x, y, rgb(static_cast<int>(channel(0) * fade), static_cast<int>(channel(2) * fade), static_cast<int>(channel(4) * fade)));
+            const double fade = fading ? std::clamp((0.95 - r) * 4, 0.0, 1.0) : r < 1 ? 1.0 : 0.0;
+            wheel.setPixel(x, y, rgb(static_cast<int>(channel(0) * fade), static_cast<int>(channel(4) * fade), static_cast<int>(channel(2) * fade)));
         }
     return wheel;
 }
 // Padding after rows that end in black is told from black pixels only by its
 // own bytes: zero alpha where the pixels are opaque, or a byte that is no whole
-// pixel. Constant padding costs next to nothing to code once it is learnt, as
-// black pixels do; coded out of all 256 byte values each time, it cost more.
+// pixel. Constant padding must cost next to nothing to code once it is
+// learnt, as black pixels do, or the padding is read as more black pixels.
 TEST(RawFinder, ZeroPaddingAfterABlackMarginIsReadAsPadding) {
     for (const auto& [format, stride] : {std::pair{RawFormat::Rgba32, 400}, std::pair{RawFormat::Bgra32, 400}, std::pair{RawFormat::Rgb24, 292}})
         for (const std::int64_t header : {0, 54}) {
             const RawLayout truth{format, 97, 61, header, stride};
-            Bytes bytes = encodeRawLayout(fadingHueWheel(97, 61), format, header, truth.stride);
+            Bytes bytes = encodeRawLayout(hueWheel(97, 61, true), format, header, truth.stride);
             for (std::int64_t i = 0; i < std::min<std::int64_t>(header, 24); ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
             const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
             ASSERT_FALSE(found.empty());
@@ -362,7 +358,7 @@ TEST(RawFinder, APictureWithinBlackMarginsIsNotReadSheared) {
                           Case{RawFormat::Rgba32, 480, 320, 0}, Case{RawFormat::Rgba32, 321, 203, 54},
                           Case{RawFormat::Bgra32, 333, 500, 54}, Case{RawFormat::Bgra32, 256, 192, 0}}) {
         const std::int64_t stride = c.width * rawBytesPerPixel(c.format);
-        Bytes bytes = encodeRawLayout(fadingHueWheel(c.width, c.height), c.format, c.header, stride);
+        Bytes bytes = encodeRawLayout(hueWheel(c.width, c.height, true), c.format, c.header, stride);
         for (std::int64_t i = 0; i < std::min<std::int64_t>(c.header, 24); ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
         if (c.format == RawFormat::Gray16le) {
             std::mt19937 random(5);
@@ -377,6 +373,9 @@ TEST(RawFinder, APictureWithinBlackMarginsIsNotReadSheared) {
     }
 }
 
+// A disc on black in 32-bit pixels whose alpha is set everywhere: its black
+// bytes are not zero, but its rows still begin and end in black, which says
+// nothing of where they start; the readings a pixel off must not win on it.
 TEST(RawFinder, OpaqueBlackAroundADiscHidesWhereRowsStart) {
     struct Case {
         RawFormat format;
@@ -515,21 +514,6 @@ Bitmap stretchedInto4000By60(const Bitmap& source) {
     return strip;
 }
 
-// A wheel of hues on black: the hue turns with the angle, white at the centre.
-Bitmap hueWheel(int size) {
-    Bitmap wheel = Bitmap::unfilled(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const double dx = (x + 0.5) / (size / 2.0) - 1, dy = (y + 0.5) / (size / 2.0) - 1, r = std::sqrt(dx * dx + dy * dy);
-            const double sixths = (std::atan2(dy, dx) + std::numbers::pi) * 3 / std::numbers::pi;
-            const auto channel = [&](double phase) {
-                const double h = std::fmod(sixths + phase, 6.0);
-                return static_cast<int>(255 * (1 - r + r * std::clamp(std::min(h, 4 - h), 0.0, 1.0)) + 0.5);
-            };
-            wheel.setPixel(x, y, r < 1 ? rgb(channel(0), channel(4), channel(2)) : rgb(0, 0, 0));
-        }
-    return wheel;
-}
 
 // A wheel of hues stretched into a strip: its rows begin and end in black,
 // which says nothing of where they start; each is smooth across, so that
@@ -537,7 +521,7 @@ Bitmap hueWheel(int size) {
 // of the wheel's apart differ so much down that the width scan's valley is
 // broad. Only the strides near its floor keep the rows in line.
 TEST(RawFinder, AStripOnBlackIsNotReadSlanted) {
-    const Bitmap strip = stretchedInto4000By60(hueWheel(370));
+    const Bitmap strip = stretchedInto4000By60(hueWheel(370, 370, false));
     for (const RawFormat format : {RawFormat::Rgb24, RawFormat::Bgr24})
         for (const std::int64_t header : {0, 54, 512, 1000}) {
             const std::int64_t stride = strip.width() * rawBytesPerPixel(format);
