@@ -552,6 +552,21 @@ struct Coder {
     AdaptiveCodes padding;              // models [repeats, change][context]
 };
 
+// Codes the padding bytes [from, to) of a row, each against the byte above
+// it: whether it repeats it, then its change if not, so that constant padding
+// costs next to nothing once it is learnt. Its bits go on `bits` one by one,
+// in the order of the bytes; one code for the reference and the shortcuts.
+void codePadding(const std::uint8_t* a, std::size_t from, std::size_t to, std::size_t stride, Coder& coder,
+                 const std::vector<float>& lg, double& bits, std::size_t& bytes) {
+    for (std::size_t p = from; p < to; ++p) {
+        const int context = contextOf(std::abs(int{a[p - stride]} - int{a[p - 1]}));
+        const int change = (a[p] - a[p - stride]) & 255;
+        bits += coder.padding.code(static_cast<std::size_t>(context), change != 0, 2, lg);
+        if (change != 0) bits += coder.padding.code(static_cast<std::size_t>(kContexts + context), change - 1, 255, lg);
+        ++bytes;
+    }
+}
+
 using LaneBitsByPredictor = std::array<std::array<double, 4>, kPredictors>; // [predictor][lane]
 
 // The code length from the bits each predictor took for each lane.
@@ -653,16 +668,7 @@ CodeLength codeLengthReference(const std::uint8_t* a, const std::vector<Block>& 
                 bytes += bpp;
                 ++pixels;
             }
-            // The row's padding, each byte against the one above it.
-            for (std::size_t p = std::max(rowStart + row, b.begin); p < std::min(rowStart + stride, b.end); ++p) {
-                const int context = contextOf(std::abs(int{a[p - stride]} - int{a[p - 1]}));
-                // Whether it repeats the byte above, then what it is if not:
-                // constant padding costs next to nothing once it is learnt.
-                const int change = (a[p] - a[p - stride]) & 255;
-                paddingBits += coder.padding.code(static_cast<std::size_t>(context), change != 0, 2, lg);
-                if (change != 0) paddingBits += coder.padding.code(static_cast<std::size_t>(kContexts + context), change - 1, 255, lg);
-                ++bytes;
-            }
+            codePadding(a, std::max(rowStart + row, b.begin), std::min(rowStart + stride, b.end), stride, coder, lg, paddingBits, bytes);
         }
     }
     return summedCodeLength(lanes.count, laneBits, paddingBits, bytes, pixels, sameAsLeft);
@@ -779,14 +785,7 @@ CodeLength codeLengthOf(const std::uint8_t* a, const std::vector<Block>& blocks,
                     up = upRight;
                 }
             }
-            // The row's padding, as the reference codes it.
-            for (std::size_t p = std::max(rowStart + row, b.begin); p < std::min(rowStart + stride, b.end); ++p) {
-                const int context = contextOf(std::abs(int{a[p - stride]} - int{a[p - 1]}));
-                const int change = (a[p] - a[p - stride]) & 255;
-                paddingBits += coder.padding.code(static_cast<std::size_t>(context), change != 0, 2, lg);
-                if (change != 0) paddingBits += coder.padding.code(static_cast<std::size_t>(kContexts + context), change - 1, 255, lg);
-                ++bytes;
-            }
+            codePadding(a, std::max(rowStart + row, b.begin), std::min(rowStart + stride, b.end), stride, coder, lg, paddingBits, bytes);
         }
     }
     return summedCodeLength(lanes.count, laneBits, paddingBits, bytes, pixels, sameAsLeft);
