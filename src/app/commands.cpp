@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "export/export_target.h"
 #include "export/table.h"
 #include "files/save.h"
 #include "imaging/histogram.h"
@@ -20,8 +21,10 @@ void equalizePicture(WorkingState& working, Picture& shown) { shown = equalizedP
 
 Bitmap histogramGraphOf(WorkingState& working, const Picture& shown) { return histogramOf(working, shownPixels(shown)); }
 
-void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path) {
+void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path,
+                 const std::string& picturePath) {
     requirePictureToSave(shown);
+    refusePictureAsExportOutput(path, picturePath);
     ReplacingFile file(path);
     const TableSink toFile = [&](std::string_view chunk) {
         file.write({reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()});

@@ -27,7 +27,10 @@ enum class TableKind { Hex, Bin };
 
 // Writes the table to `path` in pieces, replacing a file only once complete;
 // throws Error("Cannot create file <path>") and writes nothing when it
-// cannot, and Error(kNoPictureToSave) when no picture is shown.
-void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path);
+// cannot, and Error(kNoPictureToSave) when no picture is shown. A path with a
+// picture's extension, or the picture's own file (`picturePath`, may be
+// empty), is refused before anything is written.
+void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path,
+                 const std::string& picturePath = {});
 
 } // namespace quorvel

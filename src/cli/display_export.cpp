@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "common/error.h"
 #include "export/display_files.h"
+#include "export/export_target.h"
 #include "export/layouts.h"
 
 #include <charconv>
@@ -30,6 +31,8 @@ DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
             *valued = args[++i];
         } else if (a == "--invert") d.invert = true;
         else if (a == "--progmem") d.progmem = true;
+        else if (a == "--ram") d.ram = true;
+        else if (a == "--verbose") d.verbose = true;
         else if (a == "--lvgl") d.lvgl = true;
         else if (a == "--swap-bytes") d.swapBytes = true;
         else if (a == "--check") d.check = true;
@@ -74,12 +77,17 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
     options.invert = d.invert;
     if (d.swapBytes && *layout != DisplayLayout::Rgb565) throw UsageError("--swap-bytes is for rgb565");
     options.swapBytes = d.swapBytes;
-    if ((d.progmem || d.lvgl) && kind != DisplayFileKind::Header)
-        throw UsageError("--progmem and --lvgl are for a C header output, not " + out);
+    const bool code = kind == DisplayFileKind::Header || kind == DisplayFileKind::Source;
+    if ((d.progmem || d.ram || d.lvgl) && !code)
+        throw UsageError("--progmem, --ram and --lvgl are for a C header or source output, not " + out);
+    if (d.progmem && d.ram) throw UsageError("--progmem and --ram exclude each other: the table is in one place");
     if (d.lvgl && !lvglColourFormat(*layout, d.swapBytes))
         throw UsageError("--lvgl takes gray8, mono-msb or rgb565: LVGL has no format for " + layoutName);
     if (kind == DisplayFileKind::Xbm && *layout != DisplayLayout::MonoLsb)
         throw UsageError("an XBM file holds the mono-lsb layout, not " + layoutName);
+
+    refusePictureAsExportOutput(out, in);
+    if (kind == DisplayFileKind::Source) refusePictureAsExportOutput(headerPathOf(out), in);
 
     WorkingState working;
     const Picture picture = readPicture(working, in, o);
@@ -91,8 +99,21 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
         std::cout << checkText(check) << '\n';
         if (!check.identical) return kFailure;
     }
-    const DisplayFileOptions fileOptions{d.name ? cIdentifier(*d.name) : identifierOfPath(out), std::string(fileNameOf(in)), d.progmem,
-                                         d.lvgl};
+    const TableStorage storage = d.ram ? TableStorage::Ram : d.progmem ? TableStorage::Progmem : TableStorage::Default;
+    const DisplayFileOptions fileOptions{d.name ? cIdentifier(*d.name) : identifierOfPath(out), std::string(fileNameOf(in)),
+                                         storage, d.lvgl};
+    if (kind == DisplayFileKind::Xbm && xbmName(fileOptions.name) != fileOptions.name)
+        std::cerr << "quorvel-cli: note: " << out << ": the XBM names are shortened to their first " << kXbmNameMaximum
+                  << " characters, as XBM readers take no longer\n";
+    if (d.verbose) {
+        if (kind == DisplayFileKind::Xbm) {
+            const std::string name = xbmName(fileOptions.name);
+            std::cerr << "names " << name << "_bits, " << name << "_width, " << name << "_height\n";
+        } else if (code && d.lvgl) {
+            std::cerr << "descriptor " << fileOptions.name << ", array " << fileOptions.name << "_map, "
+                      << macroPrefix(fileOptions.name) << "_WIDTH, " << macroPrefix(fileOptions.name) << "_HEIGHT\n";
+        } else if (code) std::cerr << definedNamesText(fileOptions.name) << '\n';
+    }
     try {
         reportingOutOfMemory(out, "writing it", [&] { writeDisplayFile(out, made, fileOptions); });
     } catch (const Error& e) {
@@ -109,14 +130,19 @@ std::string displayExportHelp() {
         name.resize(12, ' ');
         text += "  " + name + info.fits + "\n";
     }
-    text += "OUT by its extension: .h a C header (the default for any other name), .xbm an XBM picture\n"
-            "(mono-lsb), .bin the bytes alone.\n"
+    text += "OUT by its extension: .h a C header (the default for any other name), .c a C source\n"
+            "with a header of the same name declaring it, .xbm an XBM picture (mono-lsb), .bin the\n"
+            "bytes alone. A picture's name (.bmp, .jpg, .raw, .png ...) or IN itself is refused.\n"
             "  --threshold N|otsu  1-bit layouts: lit from gray level N (0-255, 128 by default) or\n"
             "                      Otsu's threshold of the picture's histogram\n"
             "  --dither KIND       none, floyd-steinberg, atkinson or bayer4 (1-bit layouts)\n"
             "  --invert            swap lit and dark\n"
             "  --name ID           the array's name (default: OUT's name), made a C identifier\n"
-            "  --progmem           the array in AVR program memory (PROGMEM)\n"
+            "  --progmem           the array in program memory (PROGMEM) wherever the board has it;\n"
+            "                      without it the array is in program memory on AVR only, where\n"
+            "                      the named calls read it\n"
+            "  --ram               the array in RAM, not const, to be changed at run time\n"
+            "  --verbose           print the names the file defines on standard error\n"
             "  --lvgl              an LVGL v9 lv_image_dsc_t (gray8 L8, mono-msb I1, rgb565 RGB565)\n"
             "  --swap-bytes        rgb565 with each value's two bytes exchanged\n"
             "  --check             decode the bytes by the layout's drawing rule and compare with the\n"

@@ -13,8 +13,10 @@ struct DisplayOptions {
     std::optional<std::string> threshold; // --threshold N|otsu
     std::optional<std::string> dither;    // --dither KIND
     std::optional<std::string> name;      // --name ID
-    bool invert = false, progmem = false, lvgl = false, swapBytes = false, check = false;
-    bool any() const { return threshold || dither || name || invert || progmem || lvgl || swapBytes || check; }
+    bool invert = false, progmem = false, ram = false, lvgl = false, swapBytes = false, check = false, verbose = false;
+    bool any() const {
+        return threshold || dither || name || invert || progmem || ram || lvgl || swapBytes || check || verbose;
+    }
 };
 
 // Removes the display options (up to "--") from `args` into the result.

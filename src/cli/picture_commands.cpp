@@ -83,7 +83,7 @@ int runExport(const std::vector<std::string>& arguments) {
     const Picture picture = readPicture(working, o.positional[1], o);
     try {
         reportingOutOfMemory(o.positional[2], "writing the table", [&] {
-            exportTable(working, picture, form == "hex" ? TableKind::Hex : TableKind::Bin, o.positional[2]);
+            exportTable(working, picture, form == "hex" ? TableKind::Hex : TableKind::Bin, o.positional[2], o.positional[1]);
         });
     } catch (const Error& e) {
         throw namingFile(o.positional[2], e);
@@ -156,7 +156,7 @@ const Command& exportCommand() {
         kInputHelp + displayExportHelp();
     static const Command command{"export",
                                  "hex|bin|LAYOUT IN OUT [--threshold N|otsu] [--dither KIND] [--invert] [--name ID] "
-                                 "[--progmem] [--lvgl] [--swap-bytes] [--check]",
+                                 "[--progmem|--ram] [--lvgl] [--swap-bytes] [--check] [--verbose]",
                                  help.c_str(), &runExport};
     return command;
 }

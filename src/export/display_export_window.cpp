@@ -1,6 +1,7 @@
 #include "export/display_export_window.h"
 
 #include "common/error.h"
+#include "export/export_target.h"
 #include "imaging/bitmap.h"
 
 #include <algorithm>
@@ -33,7 +34,17 @@ void invertToggled(DisplayExportSettings& settings, bool on) { settings.invert =
 void swapBytesToggled(DisplayExportSettings& settings, bool on) {
     settings.swapBytes = on && settings.layout == DisplayLayout::Rgb565;
 }
-void progmemToggled(DisplayExportSettings& settings, bool on) { settings.progmem = on; }
+void progmemToggled(DisplayExportSettings& settings, bool on) {
+    settings.progmem = on;
+    if (on) settings.ram = false;
+}
+void ramToggled(DisplayExportSettings& settings, bool on) {
+    settings.ram = on;
+    if (on) settings.progmem = false;
+}
+TableStorage storageOf(const DisplayExportSettings& settings) {
+    return settings.ram ? TableStorage::Ram : settings.progmem ? TableStorage::Progmem : TableStorage::Default;
+}
 void lvglToggled(DisplayExportSettings& settings, bool on) {
     settings.lvgl = on && lvglColourFormat(settings.layout, false).has_value();
 }
@@ -158,20 +169,32 @@ std::string exportName(const DisplayExportSettings& settings, const std::string&
     return settings.name.empty() ? identifierOfPath(path) : cIdentifier(settings.name);
 }
 
-void saveDisplayExport(const DisplayExportSettings& settings, const DisplaySource& source, const std::string& path,
-                       const std::string& pictureName) {
-    const DisplayExport made = exportOf(settings, source);
+std::string definedNamesShown(const DisplayExportSettings& settings) {
+    if (settings.name.empty()) return "Names from the saved file's name";
+    return "Defines " + definedNamesText(cIdentifier(settings.name));
+}
+
+std::string saveDisplayExport(const DisplayExportSettings& settings, const DisplaySource& source,
+                              const std::string& path, const std::string& picturePath) {
     const DisplayFileKind kind = displayFileKindOf(path);
     if (kind == DisplayFileKind::Xbm && settings.layout != DisplayLayout::MonoLsb)
         throw Error("Cannot write " + path + ": an XBM file holds the mono-lsb layout");
-    const DisplayFileOptions options{exportName(settings, path), pictureName, settings.progmem,
-                                     settings.lvgl && kind == DisplayFileKind::Header};
+    refusePictureAsExportOutput(path, picturePath);
+    if (kind == DisplayFileKind::Source) refusePictureAsExportOutput(headerPathOf(path), picturePath);
+    const DisplayExport made = exportOf(settings, source);
+    const bool textWithCode = kind == DisplayFileKind::Header || kind == DisplayFileKind::Source;
+    const DisplayFileOptions options{exportName(settings, path), std::string(fileNameOf(picturePath)),
+                                     storageOf(settings), settings.lvgl && textWithCode};
     try {
         writeDisplayFile(path, made, options);
     } catch (const Error& e) {
         if (std::string(e.what()).find(path) != std::string::npos) throw;
         throw Error("Cannot write " + path + ": " + e.what(), e.reason());
     }
+    if (kind == DisplayFileKind::Xbm && xbmName(options.name) != options.name)
+        return "The XBM names are shortened to their first " + std::to_string(kXbmNameMaximum) +
+               " characters, as XBM readers take no longer.";
+    return "";
 }
 
 } // namespace quorvel

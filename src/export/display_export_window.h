@@ -18,7 +18,8 @@ struct DisplayExportSettings {
     Dither dither = Dither::None;
     bool invert = false;
     bool swapBytes = false;
-    bool progmem = false;
+    bool progmem = false;   // PROGMEM wherever the board has it
+    bool ram = false;       // a table that can be changed at run time (never with progmem)
     bool lvgl = false;
     std::string name;       // as typed; empty: the saved file's name
 };
@@ -37,7 +38,10 @@ void automaticClicked(DisplayExportSettings& settings, const DisplaySource& sour
 void ditherChosen(DisplayExportSettings& settings, Dither dither);
 void invertToggled(DisplayExportSettings& settings, bool on);
 void swapBytesToggled(DisplayExportSettings& settings, bool on);
+// PROGMEM and RAM exclude each other: turning one on turns the other off.
 void progmemToggled(DisplayExportSettings& settings, bool on);
+void ramToggled(DisplayExportSettings& settings, bool on);
+TableStorage storageOf(const DisplayExportSettings& settings);
 void lvglToggled(DisplayExportSettings& settings, bool on);
 void nameEdited(DisplayExportSettings& settings, const std::string& text);
 
@@ -91,9 +95,16 @@ PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn);
 // The name the file is written with: the typed one made an identifier, or the file's.
 std::string exportName(const DisplayExportSettings& settings, const std::string& path);
 
+// What the window shows under the name: "array logo, LOGO_WIDTH, LOGO_HEIGHT",
+// or that the saved file's name decides.
+std::string definedNamesShown(const DisplayExportSettings& settings);
+
 // "Save...": writes the settings' export of `source` to `path` (the kind by
-// its extension) through the safe replace. Throws Error naming the file.
-void saveDisplayExport(const DisplayExportSettings& settings, const DisplaySource& source, const std::string& path,
-                       const std::string& pictureName);
+// its extension) through the safe replace, refusing a picture's name or the
+// picture's own file (`picturePath`, may be empty). Returns a note for the
+// user when the names had to be changed ("" otherwise). Throws Error naming
+// the file.
+std::string saveDisplayExport(const DisplayExportSettings& settings, const DisplaySource& source,
+                              const std::string& path, const std::string& picturePath);
 
 } // namespace quorvel

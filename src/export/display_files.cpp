@@ -4,9 +4,6 @@
 #include "files/extension.h"
 #include "files/save.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -16,7 +13,13 @@ DisplayFileKind displayFileKindOf(std::string_view path) {
     const std::string extension = lowerExtension(fileNameOf(path));
     if (extension == ".xbm") return DisplayFileKind::Xbm;
     if (extension == ".bin") return DisplayFileKind::Binary;
+    if (extension == ".c") return DisplayFileKind::Source;
     return DisplayFileKind::Header;
+}
+
+std::string headerPathOf(const std::string& sourcePath) {
+    const std::size_t extension = pathExtension(fileNameOf(sourcePath)).size();
+    return sourcePath.substr(0, sourcePath.size() - extension) + ".h";
 }
 
 std::string_view fileNameOf(std::string_view path) {
@@ -25,21 +28,6 @@ std::string_view fileNameOf(std::string_view path) {
 }
 
 namespace {
-
-constexpr std::array<std::string_view, 62> kKeywords = {
-    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
-    "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
-    "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while", "bool",
-    "true", "false", "class", "namespace", "new", "delete", "this", "template", "typename", "public", "private",
-    "protected", "virtual", "operator", "friend", "try", "catch", "throw", "using", "explicit", "mutable",
-    "nullptr", "constexpr", "decltype", "noexcept", "asm", "export"};
-
-bool isAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 void appendHex(std::string& text, unsigned value, int digits) {
     char buffer[8];
@@ -73,20 +61,34 @@ std::string pixelsText(const DisplayExport& made) {
     return std::to_string(made.width) + " x " + std::to_string(made.height) + " pixels";
 }
 
-// The lines that say how to draw the array, for the comment.
-std::vector<std::string> drawingCalls(const DisplayExport& made, const std::string& name) {
-    const std::string w = upper(name) + "_WIDTH", h = upper(name) + "_HEIGHT";
+// The lines that say how to draw the array, for the comment: for each
+// library the call that reads the table where `storage` puts it.
+std::vector<std::string> drawingCalls(const DisplayExport& made, const std::string& name, TableStorage storage) {
+    const std::string w = macroPrefix(name) + "_WIDTH", h = macroPrefix(name) + "_HEIGHT";
+    const bool ram = storage == TableStorage::Ram;
+    const std::string pages = "(a display " + w + " pixels wide: its page memory takes the bytes as they are)";
+    const std::string u8g2Bitmap = "u8g2.setBitmapMode(1); u8g2.drawBitmap(x, y, (" + w + " + 7) / 8, " + h + ", " +
+                                   name + "); (mode 1 leaves the row padding undrawn)";
     switch (made.layout) {
     case DisplayLayout::Gray8: return {"display.drawGrayscaleBitmap(x, y, " + name + ", " + w + ", " + h + ");"};
     case DisplayLayout::MonoMsb:
-        return {"display.drawBitmap(x, y, " + name + ", " + w + ", " + h + ", WHITE);",
-                "u8g2.drawBitmap(x, y, (" + w + " + 7) / 8, " + h + ", " + name + ");"};
+        if (ram) return {"display.drawBitmap(x, y, " + name + ", " + w + ", " + h + ", WHITE);", u8g2Bitmap};
+        return {"display.drawBitmap(x, y, " + name + ", " + w + ", " + h + ", WHITE);", u8g2Bitmap,
+                "(u8g2's drawBitmap reads RAM: on AVR, where this table is in program memory, use a table exported for RAM)"};
     case DisplayLayout::MonoLsb:
+        if (ram)
+            return {"u8g2.drawXBM(x, y, " + w + ", " + h + ", " + name + ");",
+                    "(Adafruit GFX's drawXBitmap reads program memory on AVR: not this table there)"};
         return {"display.drawXBitmap(x, y, " + name + ", " + w + ", " + h + ", WHITE);",
                 "u8g2.drawXBMP(x, y, " + w + ", " + h + ", " + name + ");"};
-    case DisplayLayout::MonoPages:
-        return {"memcpy(display.getBuffer(), " + name + ", sizeof " + name + "); display.display();",
-                "(a display " + w + " pixels wide: its page memory takes the bytes as they are)"};
+    case DisplayLayout::MonoPages: {
+        const std::string copy = "(display.getBuffer(), " + name + ", sizeof " + name + "); display.display();";
+        if (ram) return {"memcpy" + copy, pages};
+        return {"memcpy_P" + copy + (storage == TableStorage::Progmem
+                                         ? " (where PROGMEM is program memory: AVR, ESP8266)"
+                                         : " (on AVR, where the table is in program memory)"),
+                "memcpy" + copy + " (elsewhere)", pages};
+    }
     case DisplayLayout::Rgb565:
         if (made.swapBytes)
             return {"tft.setSwapBytes(false); tft.pushImage(x, y, " + w + ", " + h + ", " + name + ");",
@@ -106,23 +108,199 @@ std::string settingsText(const DisplayExport& made) {
     return text + ".";
 }
 
+std::string storageText(TableStorage storage, bool lvgl) {
+    switch (storage) {
+    case TableStorage::Default:
+        return lvgl ? "" : "// On AVR the table is in program memory (PROGMEM), where these calls read it; elsewhere in "
+                           "ordinary memory.\n";
+    case TableStorage::Progmem: return "// The table is in program memory (PROGMEM) where the board has it.\n";
+    case TableStorage::Ram: return "// The table is in RAM, not const: it can be changed at run time.\n";
+    }
+    return "";
+}
+
+void checkLvgl(const DisplayExport& made) {
+    if (!lvglColourFormat(made.layout, made.swapBytes))
+        throw Error(std::string("LVGL has no colour format for ") + layoutInfo(made.layout).name +
+                    ": use gray8, mono-msb or rgb565");
+    // LVGL's image header keeps the width, height and stride in 16 bits each.
+    if (made.width > 0xFFFF || made.height > 0xFFFF || lvglStride(made.layout, made.width) > 0xFFFF)
+        throw Error("LVGL images are at most 65535 pixels and 65535 bytes a row wide: " + pixelsText(made) +
+                    " do not fit");
+}
+
+// The comment at the top of every text: the names are identifiers, the
+// picture's name is outside text and shown escaped.
+std::string commentLines(const DisplayExport& made, const DisplayFileOptions& options) {
+    const std::string& name = options.name;
+    std::string text = "// " + name + ": " + pixelsText(made);
+    if (!options.pictureName.empty()) text += " from " + commentText(options.pictureName);
+    text += ", layout " + std::string(layoutInfo(made.layout).name) + " (" + made.packed.description + "), " +
+            std::to_string(made.packed.bytes.size()) + " bytes.\n";
+    if (const std::string settings = settingsText(made); !settings.empty()) text += "// " + settings + "\n";
+    if (options.lvgl) {
+        text += "// Show with: lv_image_set_src(image, &" + name + ");";
+        text += made.layout == DisplayLayout::MonoMsb ? " (palette: index 0 dark, index 1 lit)\n" : "\n";
+        text += "// For LVGL 9.0 or later (9.3 for swapped bytes).\n";
+    } else {
+        const std::vector<std::string> calls = drawingCalls(made, name, options.storage);
+        for (std::size_t i = 0; i < calls.size(); ++i) text += (i == 0 ? "// Draw with: " : "//            ") + calls[i] + "\n";
+    }
+    return text + storageText(options.storage, options.lvgl);
+}
+
+// What the text includes; a header that only declares the data needs no
+// program memory.
+std::string includeLines(const DisplayFileOptions& options, bool defines = true) {
+    std::string text = "#include <stdint.h>\n";
+    if (options.lvgl)
+        text += "#include <stddef.h>\n#if defined(LV_LVGL_H_INCLUDE_SIMPLE)\n#include \"lvgl.h\"\n#else\n"
+                "#include \"lvgl/lvgl.h\"\n#endif\n";
+    if (!defines) return text;
+    if (options.storage == TableStorage::Progmem)
+        text += "#ifdef __AVR__\n#include <avr/pgmspace.h>\n#elif !defined(PROGMEM)\n#define PROGMEM\n#endif\n";
+    else if (options.storage == TableStorage::Default && !options.lvgl)
+        text += "#if defined(__AVR__)\n#include <avr/pgmspace.h>\n#endif\n";
+    return text;
+}
+
+std::string lvglVersionCheck(const DisplayExport& made) {
+    std::string text = "\n#if !defined(LVGL_VERSION_MAJOR) || LVGL_VERSION_MAJOR != 9\n"
+                       "#error \"this picture's descriptor is for LVGL 9\"\n#endif\n";
+    if (made.swapBytes)
+        text += "#if LVGL_VERSION_MINOR < 3\n#error \"LV_COLOR_FORMAT_RGB565_SWAPPED needs LVGL 9.3 or later\"\n#endif\n";
+    return text;
+}
+
+std::string sizeMacros(const DisplayExport& made, const std::string& name) {
+    const std::string w = macroPrefix(name) + "_WIDTH", h = macroPrefix(name) + "_HEIGHT";
+    return "\n#if defined(" + w + ") || defined(" + h + ")\n#error \"" + w + " or " + h +
+           " is defined already: give one of the pictures another name\"\n#endif\n#define " + w + " " +
+           std::to_string(made.width) + "\n#define " + h + " " + std::to_string(made.height) + "\n";
+}
+
+bool sixteenBitValues(const DisplayExport& made, const DisplayFileOptions& options) {
+    return made.layout == DisplayLayout::Rgb565 && !options.lvgl;
+}
+
+std::string arrayNameOf(const DisplayFileOptions& options) { return options.lvgl ? options.name + "_map" : options.name; }
+
+std::size_t arrayLength(const DisplayExport& made, const DisplayFileOptions& options) {
+    const std::size_t palette = options.lvgl && made.layout == DisplayLayout::MonoMsb ? 8 : 0;
+    return (sixteenBitValues(made, options) ? made.packed.bytes.size() / 2 : made.packed.bytes.size()) + palette;
+}
+
+// "const uint8_t logo[]", "uint16_t logo[176]": the array as declared.
+std::string arrayDeclarator(const DisplayExport& made, const DisplayFileOptions& options, bool sized) {
+    return std::string(options.storage == TableStorage::Ram ? "" : "const ") +
+           (sixteenBitValues(made, options) ? "uint16_t " : "uint8_t ") + arrayNameOf(options) + "[" +
+           (sized ? std::to_string(arrayLength(made, options)) : "") + "]";
+}
+
+// The line that opens a definition, with PROGMEM where the storage puts the
+// table in program memory; in a header it is static, and marked unused for
+// the compilers that warn of an unused static in a file that only includes it.
+std::string definitionOpening(const std::string& declarator, const DisplayFileOptions& options, bool inHeader,
+                              const std::string& opening) {
+    const std::string line = (inHeader ? "static " : "") + declarator;
+    const std::string unused = " __attribute__((unused))";
+    const bool avrFlash = options.storage == TableStorage::Default && !options.lvgl;
+    const std::string progmem = options.storage == TableStorage::Progmem ? " PROGMEM" : "";
+    std::string text;
+    if (avrFlash) text += "#if defined(__AVR__)\n" + line + " PROGMEM" + (inHeader ? unused : "") + opening;
+    if (inHeader) {
+        text += std::string(avrFlash ? "#elif" : "#if") + " defined(__GNUC__)\n" + line + progmem + unused + opening;
+        text += "#else\n" + line + progmem + opening + "#endif\n";
+    } else if (avrFlash) text += "#else\n" + line + opening + "#endif\n";
+    else text += line + progmem + opening;
+    return text;
+}
+
+std::string lvglDescriptor(const DisplayExport& made, const DisplayFileOptions& options, bool inHeader) {
+    const std::string& name = options.name;
+    const std::string arrayName = arrayNameOf(options);
+    const std::string format(*lvglColourFormat(made.layout, made.swapBytes));
+    const std::string w = std::to_string(made.width), h = std::to_string(made.height),
+                      stride = std::to_string(lvglStride(made.layout, made.width));
+    // Every field in order, for C and C++ alike: the header's bit fields run
+    // the other way on a big-endian system, and 9.1 and 9.3 each added a
+    // reserved pointer to the descriptor.
+    DisplayFileOptions inMemory = options; // LVGL reads the descriptor as it is, never from program memory
+    inMemory.storage = TableStorage::Ram;
+    return "\n" + definitionOpening("const lv_image_dsc_t " + name, inMemory, inHeader, " = {\n") +
+           "#if LV_BIG_ENDIAN_SYSTEM\n    {0, " + stride + ", " + h + ", " + w + ", 0, " + format +
+           ", LV_IMAGE_HEADER_MAGIC},\n#else\n    {LV_IMAGE_HEADER_MAGIC, " + format + ", 0, " + w + ", " + h + ", " +
+           stride + ", 0},\n#endif\n    sizeof(" + arrayName + "),\n    " + arrayName +
+           ",\n#if LVGL_VERSION_MINOR >= 1\n    NULL,\n#endif\n#if LVGL_VERSION_MINOR >= 3\n    NULL,\n#endif\n};\n";
+}
+
+void putValuesOf(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
+    if (options.lvgl && made.layout == DisplayLayout::MonoMsb)
+        put("    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, /* palette: blue, green, red, alpha of dark, lit */\n");
+    putValues(put, made.packed.bytes, sixteenBitValues(made, options));
+}
+
+void putHeader(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
+    if (options.lvgl) checkLvgl(made);
+    std::string text = commentLines(made, options) + "#pragma once\n\n" + includeLines(options);
+    if (options.lvgl) text += lvglVersionCheck(made);
+    text += sizeMacros(made, options.name) + "\n";
+    text += definitionOpening(arrayDeclarator(made, options, false), options, true, " = {\n");
+    put(text);
+    putValuesOf(made, options, put);
+    put("};\n" + (options.lvgl ? lvglDescriptor(made, options, true) : std::string()));
+}
+
+std::string externBlock(const std::string& declarations) {
+    return "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n" + declarations + "#ifdef __cplusplus\n}\n#endif\n";
+}
+
+std::string externDeclarations(const DisplayExport& made, const DisplayFileOptions& options) {
+    std::string text = "extern " + arrayDeclarator(made, options, true) + ";\n";
+    if (options.lvgl) text += "extern const lv_image_dsc_t " + options.name + ";\n";
+    return text;
+}
+
+void putSource(const DisplayExport& made, const DisplayFileOptions& options, const std::string& headerName,
+               const Put& put) {
+    if (options.lvgl) checkLvgl(made);
+    std::string text = commentLines(made, options) + "// Declared in " + commentText(headerName) + ".\n\n" +
+                       includeLines(options);
+    if (options.lvgl) text += lvglVersionCheck(made);
+    // The extern declarations first give the definitions external linkage in
+    // C++ too, where a const at namespace scope would otherwise be local.
+    text += "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n" + externDeclarations(made, options) + "\n";
+    text += definitionOpening(arrayDeclarator(made, options, true), options, false, " = {\n");
+    put(text);
+    putValuesOf(made, options, put);
+    put("};\n" + (options.lvgl ? lvglDescriptor(made, options, false) : std::string()) +
+        "#ifdef __cplusplus\n}\n#endif\n");
+}
+
+std::string declarationsText(const DisplayExport& made, const DisplayFileOptions& options, const std::string& sourceName) {
+    if (options.lvgl) checkLvgl(made);
+    std::string text = commentLines(made, options) + "// Defined in " + commentText(sourceName) + ".\n#pragma once\n\n";
+    text += includeLines(options, false);
+    if (options.lvgl) text += lvglVersionCheck(made);
+    return text + sizeMacros(made, options.name) + externBlock(externDeclarations(made, options));
+}
+
+void putXbm(const DisplayExport& made, const std::string& name, const Put& put) {
+    if (made.layout != DisplayLayout::MonoLsb) throw Error("XBM pictures hold mono-lsb bytes");
+    const std::string shortName = xbmName(name);
+    put("#define " + shortName + "_width " + std::to_string(made.width) + "\n#define " + shortName + "_height " +
+        std::to_string(made.height) + "\nstatic unsigned char " + shortName + "_bits[] = {\n");
+    putValues(put, made.packed.bytes, false);
+    put("};\n");
+}
+
+std::string collected(const std::function<void(const Put&)>& pieces) {
+    std::string text;
+    pieces([&](std::string_view piece) { text += piece; });
+    return text;
+}
+
 } // namespace
-
-std::string cIdentifier(std::string_view text) {
-    std::string name;
-    for (const char c : text) name += isAsciiAlnum(c) || c == '_' ? c : '_';
-    if (name.empty()) return "image";
-    if (name[0] >= '0' && name[0] <= '9') name = "image_" + name;
-    if (std::find(kKeywords.begin(), kKeywords.end(), name) != kKeywords.end()) name += '_';
-    return name;
-}
-
-std::string identifierOfPath(std::string_view path) {
-    std::string_view file = fileNameOf(path);
-    const std::size_t dot = file.find_last_of('.');
-    if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
-    return cIdentifier(file);
-}
 
 std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swapBytes) {
     switch (layout) {
@@ -140,76 +318,25 @@ std::size_t lvglStride(DisplayLayout layout, int width) {
     return (static_cast<std::size_t>(width) * bits + 7) / 8;
 }
 
-namespace {
-
-void putHeader(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
-    const DisplayLayoutInfo& info = layoutInfo(made.layout);
-    const std::string& name = options.name;
-    const std::optional<std::string_view> format = lvglColourFormat(made.layout, made.swapBytes);
-    if (options.lvgl) {
-        if (!format) throw Error(std::string("LVGL has no colour format for ") + info.name + ": use gray8, mono-msb or rgb565");
-        // LVGL's image header keeps the width, height and stride in 16 bits each.
-        if (made.width > 0xFFFF || made.height > 0xFFFF || lvglStride(made.layout, made.width) > 0xFFFF)
-            throw Error("LVGL images are at most 65535 pixels and 65535 bytes a row wide: " + pixelsText(made) +
-                        " do not fit");
-    }
-    const bool sixteenBit = made.layout == DisplayLayout::Rgb565 && !options.lvgl;
-    const std::string arrayName = options.lvgl ? name + "_map" : name;
-
-    std::string text = "// " + name + ": " + pixelsText(made);
-    if (!options.pictureName.empty()) text += " from " + options.pictureName;
-    text += ", layout " + std::string(info.name) + " (" + made.packed.description + "), " +
-            std::to_string(made.packed.bytes.size()) + " bytes.\n";
-    if (const std::string settings = settingsText(made); !settings.empty()) text += "// " + settings + "\n";
-    if (options.lvgl) {
-        text += "// Show with: lv_image_set_src(image, &" + name + ");";
-        text += made.layout == DisplayLayout::MonoMsb ? " (palette: index 0 dark, index 1 lit)\n" : "\n";
-    } else {
-        const std::vector<std::string> calls = drawingCalls(made, name);
-        for (std::size_t i = 0; i < calls.size(); ++i) text += (i == 0 ? "// Draw with: " : "//            ") + calls[i] + "\n";
-    }
-    text += "#pragma once\n\n#include <stdint.h>\n";
-    if (options.lvgl)
-        text += "#if defined(LV_LVGL_H_INCLUDE_SIMPLE)\n#include \"lvgl.h\"\n#else\n#include \"lvgl/lvgl.h\"\n#endif\n";
-    if (options.progmem) text += "#ifdef __AVR__\n#include <avr/pgmspace.h>\n#elif !defined(PROGMEM)\n#define PROGMEM\n#endif\n";
-    text += "\n#define " + upper(name) + "_WIDTH " + std::to_string(made.width) + "\n";
-    text += "#define " + upper(name) + "_HEIGHT " + std::to_string(made.height) + "\n\n";
-    text += std::string("const ") + (sixteenBit ? "uint16_t " : "uint8_t ") + arrayName + "[]" +
-            (options.progmem ? " PROGMEM" : "") + " = {\n";
-    if (options.lvgl && made.layout == DisplayLayout::MonoMsb)
-        text += "    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, /* palette: blue, green, red, alpha of dark, lit */\n";
-    put(text);
-    putValues(put, made.packed.bytes, sixteenBit);
-    text = "};\n";
-    if (options.lvgl) {
-        text += "\nconst lv_image_dsc_t " + name + " = {\n";
-        text += "    .header = {.magic = LV_IMAGE_HEADER_MAGIC, .cf = " + std::string(*format) + ", .flags = 0, .w = " +
-                std::to_string(made.width) + ", .h = " + std::to_string(made.height) +
-                ", .stride = " + std::to_string(lvglStride(made.layout, made.width)) + "},\n";
-        text += "    .data_size = sizeof(" + arrayName + "),\n";
-        text += "    .data = " + arrayName + ",\n};\n";
-    }
-    put(text);
+std::string xbmName(const std::string& name) {
+    if (name.size() <= kXbmNameMaximum) return name;
+    std::string shortened = name.substr(0, kXbmNameMaximum);
+    while (shortened.back() == '_') shortened.pop_back();
+    return shortened;
 }
-
-void putXbm(const DisplayExport& made, const std::string& name, const Put& put) {
-    if (made.layout != DisplayLayout::MonoLsb) throw Error("XBM pictures hold mono-lsb bytes");
-    put("#define " + name + "_width " + std::to_string(made.width) + "\n#define " + name + "_height " +
-        std::to_string(made.height) + "\nstatic unsigned char " + name + "_bits[] = {\n");
-    putValues(put, made.packed.bytes, false);
-    put("};\n");
-}
-
-std::string collected(const std::function<void(const Put&)>& pieces) {
-    std::string text;
-    pieces([&](std::string_view piece) { text += piece; });
-    return text;
-}
-
-} // namespace
 
 std::string displayHeaderText(const DisplayExport& made, const DisplayFileOptions& options) {
     return collected([&](const Put& put) { putHeader(made, options, put); });
+}
+
+std::string displaySourceText(const DisplayExport& made, const DisplayFileOptions& options,
+                              const std::string& headerName) {
+    return collected([&](const Put& put) { putSource(made, options, headerName, put); });
+}
+
+std::string displayDeclarationsText(const DisplayExport& made, const DisplayFileOptions& options,
+                                    const std::string& sourceName) {
+    return declarationsText(made, options, sourceName);
 }
 
 std::string xbmText(const DisplayExport& made, const std::string& name) {
@@ -219,7 +346,9 @@ std::string xbmText(const DisplayExport& made, const std::string& name) {
 std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
                                            const DisplayFileOptions& options) {
     if (kind == DisplayFileKind::Binary) return made.packed.bytes;
-    const std::string text = kind == DisplayFileKind::Xbm ? xbmText(made, options.name) : displayHeaderText(made, options);
+    const std::string text = kind == DisplayFileKind::Xbm      ? xbmText(made, options.name)
+                             : kind == DisplayFileKind::Source ? displaySourceText(made, options, options.name + ".h")
+                                                               : displayHeaderText(made, options);
     return {text.begin(), text.end()};
 }
 
@@ -233,7 +362,17 @@ void writeDisplayFile(const std::string& path, const DisplayExport& made, const 
     };
     if (kind == DisplayFileKind::Binary) file.write(made.packed.bytes);
     else if (kind == DisplayFileKind::Xbm) putXbm(made, options.name, put);
-    else putHeader(made, options, put);
+    else if (kind == DisplayFileKind::Header) putHeader(made, options, put);
+    else {
+        const std::string headerPath = headerPathOf(path);
+        const std::string declarations = declarationsText(made, options, std::string(fileNameOf(path)));
+        ReplacingFile header(headerPath);
+        header.write(std::span(reinterpret_cast<const std::uint8_t*>(declarations.data()), declarations.size()));
+        putSource(made, options, std::string(fileNameOf(headerPath)), put);
+        file.commit();
+        header.commit();
+        return;
+    }
     file.commit();
 }
 

@@ -2,6 +2,7 @@
 // is pasted, an XBM picture, or the bytes alone.
 #pragma once
 
+#include "export/c_text.h"
 #include "export/layouts.h"
 
 #include <cstdint>
@@ -11,27 +12,37 @@
 
 namespace quorvel {
 
-enum class DisplayFileKind { Header, Xbm, Binary };
+// Source: NAME.c with the data and NAME.h declaring it beside it.
+enum class DisplayFileKind { Header, Xbm, Binary, Source };
 
-// By the name's extension, in any case: .xbm, .bin, and a header for any other.
+// By the name's extension, in any case: .xbm, .bin, .c, and a header for any other.
 DisplayFileKind displayFileKindOf(std::string_view path);
+
+// The header written beside a Source file: its name with the last extension
+// made ".h".
+std::string headerPathOf(const std::string& sourcePath);
 
 // The file's name: what follows the last '/' of `path`.
 std::string_view fileNameOf(std::string_view path);
 
-// `text` made a C identifier: every character other than a letter, digit or
-// '_' becomes '_', a leading digit is prefixed with "image_", a C or C++
-// keyword gets a trailing '_', and nothing at all gives "image".
-std::string cIdentifier(std::string_view text);
-// The identifier of a file's name without its folder and last extension.
-std::string identifierOfPath(std::string_view path);
+// Where the table lives on the board. Default: in program memory on AVR,
+// where Adafruit GFX's const overloads and u8g2's ...P calls read it, and
+// ordinary memory elsewhere (with LVGL, which reads memory as it is,
+// ordinary memory everywhere). Progmem: PROGMEM wherever the board defines
+// it. Ram: a table that can be changed at run time.
+enum class TableStorage { Default, Progmem, Ram };
 
 struct DisplayFileOptions {
     std::string name;        // a C identifier (cIdentifier)
-    std::string pictureName; // the picture's file name, for the comment
-    bool progmem = false;    // the array in AVR program memory
+    std::string pictureName; // the picture's file name, for the comment (made safe there)
+    TableStorage storage = TableStorage::Default;
     bool lvgl = false;       // an LVGL v9 lv_image_dsc_t for the data
 };
+
+// XBM readers take names of up to about a thousand characters: the name an
+// XBM file is written with, and whether it had to be shortened.
+inline constexpr std::size_t kXbmNameMaximum = 1000;
+std::string xbmName(const std::string& name);
 
 // LVGL's colour format for a layout (nothing where LVGL has none), and its
 // stride: bits a pixel times the width, rounded up to whole bytes.
@@ -39,11 +50,20 @@ std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swap
 std::size_t lvglStride(DisplayLayout layout, int width);
 
 // The header: a comment naming the picture, its size, the layout and the
-// drawing call; #pragma once; <stdint.h>; NAME_WIDTH and NAME_HEIGHT; the
-// array (uint8_t, or uint16_t values for rgb565), 16 values a line. With
-// lvgl the array is NAME_map (an I1 one led by its two-colour palette) and
-// NAME the descriptor. Throws Error when LVGL cannot take the picture.
+// drawing calls that read the table where it is stored; #pragma once;
+// <stdint.h>; NAME_WIDTH and NAME_HEIGHT (an #error where they are defined
+// already); the array (uint8_t, or uint16_t values for rgb565), 16 values a
+// line, static so that several files of a program can include it. With lvgl
+// the array is NAME_map (an I1 one led by its two-colour palette) and NAME
+// the descriptor, for LVGL 9.0 to 9.5 (9.3 for swapped bytes). Throws Error
+// when LVGL cannot take the picture.
 std::string displayHeaderText(const DisplayExport& made, const DisplayFileOptions& options);
+// The pair a Source output writes: NAME.c defines the data once, the header
+// declares it extern (with the sizes), so any number of files can use it.
+std::string displaySourceText(const DisplayExport& made, const DisplayFileOptions& options,
+                              const std::string& headerName);
+std::string displayDeclarationsText(const DisplayExport& made, const DisplayFileOptions& options,
+                                    const std::string& sourceName);
 // An XBM picture of mono-lsb bytes: NAME_width, NAME_height, NAME_bits.
 std::string xbmText(const DisplayExport& made, const std::string& name);
 
@@ -51,7 +71,8 @@ std::string xbmText(const DisplayExport& made, const std::string& name);
 std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
                                            const DisplayFileOptions& options);
 
-// Writes the file through the safe replace.
+// Writes the file (a Source output: the file and its header) through the
+// safe replace; nothing is replaced unless every text was made.
 void writeDisplayFile(const std::string& path, const DisplayExport& made, const DisplayFileOptions& options);
 
 } // namespace quorvel

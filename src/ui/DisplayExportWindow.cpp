@@ -100,14 +100,18 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     InvertBox = addCheckBox(c, "InvertBox", "&Invert", 8, 282);
     SwapBytesBox = addCheckBox(c, "SwapBytesBox", "S&wap the bytes of each value", 8, 304);
     ProgmemBox = addCheckBox(c, "ProgmemBox", "&PROGMEM (AVR program memory)", 8, 326);
-    LvglBox = addCheckBox(c, "LvglBox", "LVGL v9 image &descriptor", 8, 348);
+    RamBox = addCheckBox(c, "RamBox", "&RAM (changed at run time)", 8, 348);
+    LvglBox = addCheckBox(c, "LvglBox", "LVGL v9 image &descriptor", 8, 370);
 
-    ui::addLabel(c, "NameLabel", "&Name:", 8, 380, 220);
-    NameEdit = place(new QLineEdit(c), "NameEdit", 8, 398, 228, 24);
+    ui::addLabel(c, "NameLabel", "&Name:", 8, 396, 220);
+    NameEdit = place(new QLineEdit(c), "NameEdit", 8, 414, 228, 24);
     NameEdit->setPlaceholderText("the saved file's name");
+    NamesLabel = place(new QLabel(c), "NamesLabel", 8, 440, 228, 32);
+    NamesLabel->setWordWrap(true);
+    NamesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    ByteCountLabel = place(new QLabel(c), "ByteCountLabel", 8, 436, 228, 18);
-    CheckLabel = place(new QLabel(c), "CheckLabel", 8, 456, 228, 60);
+    ByteCountLabel = place(new QLabel(c), "ByteCountLabel", 8, 476, 228, 18);
+    CheckLabel = place(new QLabel(c), "CheckLabel", 8, 496, 228, 60);
     CheckLabel->setWordWrap(true);
     CheckLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SaveButton = place(new QPushButton("&Save...", c), "SaveButton", 8, 604, 110, 28);
@@ -139,7 +143,7 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     connect(ThresholdBox, &QSpinBox::valueChanged, this, &DisplayExportWindow::ThresholdBoxChange);
     connect(AutomaticButton, &QPushButton::clicked, this, &DisplayExportWindow::AutomaticButtonClick);
     connect(DitherBox, &QComboBox::currentIndexChanged, this, &DisplayExportWindow::DitherBoxChange);
-    for (QCheckBox* box : {InvertBox, SwapBytesBox, ProgmemBox, LvglBox})
+    for (QCheckBox* box : {InvertBox, SwapBytesBox, ProgmemBox, RamBox, LvglBox})
         connect(box, &QCheckBox::toggled, this, &DisplayExportWindow::OptionBoxClick);
     connect(NameEdit, &QLineEdit::textEdited, this, &DisplayExportWindow::NameEditChange);
     connect(SaveButton, &QPushButton::clicked, this, &DisplayExportWindow::SaveButtonClick);
@@ -176,8 +180,10 @@ void DisplayExportWindow::applySettings() {
     InvertBox->setChecked(settings_.invert);
     SwapBytesBox->setChecked(settings_.swapBytes);
     ProgmemBox->setChecked(settings_.progmem);
+    RamBox->setChecked(settings_.ram);
     LvglBox->setChecked(settings_.lvgl);
     if (NameEdit->text().toStdString() != settings_.name) NameEdit->setText(QString::fromStdString(settings_.name));
+    NamesLabel->setText(QString::fromStdString(definedNamesShown(settings_)));
     const DisplayExportControls controls = controlsFor(settings_.layout);
     for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSlider, ThresholdBox, AutomaticButton, ThresholdLabel,
                                                       DitherBox, InvertBox})
@@ -255,12 +261,17 @@ void DisplayExportWindow::OptionBoxClick() {
     if (applying_) return;
     invertToggled(settings_, InvertBox->isChecked());
     swapBytesToggled(settings_, SwapBytesBox->isChecked());
-    progmemToggled(settings_, ProgmemBox->isChecked());
+    // PROGMEM and RAM exclude each other: the box just ticked wins.
+    if (sender() == RamBox) ramToggled(settings_, RamBox->isChecked());
+    else if (sender() == ProgmemBox) progmemToggled(settings_, ProgmemBox->isChecked());
     lvglToggled(settings_, LvglBox->isChecked());
     applySettings();
 }
 
-void DisplayExportWindow::NameEditChange() { nameEdited(settings_, NameEdit->text().toStdString()); }
+void DisplayExportWindow::NameEditChange() {
+    nameEdited(settings_, NameEdit->text().toStdString());
+    NamesLabel->setText(QString::fromStdString(definedNamesShown(settings_)));
+}
 
 void DisplayExportWindow::SaveButtonClick() {
     ui::runGuarded(dialogs_, this, [&] {
@@ -269,7 +280,8 @@ void DisplayExportWindow::SaveButtonClick() {
         const std::optional<QString> path = dialogs_.saveFile(this, SaveDialog);
         if (!path) return;
         const ui::BusyCursor busy;
-        saveDisplayExport(settings_, source_, path->toStdString(), std::string(fileNameOf(picturePath_)));
+        const std::string note = saveDisplayExport(settings_, source_, path->toStdString(), picturePath_);
+        if (!note.empty()) dialogs_.message(this, ui::Dialogs::Icon::Information, windowTitle(), QString::fromStdString(note));
     });
 }
 

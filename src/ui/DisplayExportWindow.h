@@ -81,8 +81,10 @@ public:
     QCheckBox* InvertBox;
     QCheckBox* SwapBytesBox;
     QCheckBox* ProgmemBox;
+    QCheckBox* RamBox;
     QCheckBox* LvglBox;
     QLineEdit* NameEdit;
+    QLabel* NamesLabel;
     QLabel* ByteCountLabel;
     QLabel* CheckLabel;
     QPushButton* SaveButton;

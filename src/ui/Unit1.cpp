@@ -383,7 +383,7 @@ void TForm1::exportTo(TableKind kind, const QString& caption, const QString& tex
         const std::optional<QString> path = dialogs_.saveFile(this, SaveDialog2);
         if (!path) return;
         const ui::BusyCursor busy;
-        exportTable(working_, shown_, kind, path->toStdString());
+        exportTable(working_, shown_, kind, path->toStdString(), state_.statusText);
     });
 }
 

@@ -49,12 +49,12 @@ check "dithers differ" test "$(md5sum d-*.bin | cut -d' ' -f1 | sort -u | wc -l)
 
 # Names: --name or the output's name, made identifiers.
 "$cli" export gray8 os2.bmp "2 small-icons.h"
-check "name from the file" grep -q "^const uint8_t image_2_small_icons\[\] = {$" "2 small-icons.h"
+check "name from the file" grep -q "^static const uint8_t image_2_small_icons\[\] = {$" "2 small-icons.h"
 check "defines from the name" grep -q "^#define IMAGE_2_SMALL_ICONS_WIDTH 20$" "2 small-icons.h"
 "$cli" export rgb565 os2.bmp n.h --name "splash screen" --progmem
-check "--name" grep -q "^const uint16_t splash_screen\[\] PROGMEM = {$" n.h
+check "--name" grep -q "^static const uint16_t splash_screen\[\] PROGMEM = {$" n.h
 "$cli" export mono-msb os2.bmp l.h --lvgl
-check "--lvgl" grep -q "^const lv_image_dsc_t l = {$" l.h
+check "--lvgl" grep -q "^static const lv_image_dsc_t l __attribute__((unused)) = {$" l.h
 
 # Refusals: usage errors (2) and failures (1) leave no file.
 status 2 export mono rgb24.bmp x.h
@@ -68,6 +68,8 @@ status 2 export mono-msb rgb24.bmp x.h --swap-bytes
 status 2 export mono-pages rgb24.bmp x.h --lvgl
 status 2 export mono-msb rgb24.bmp x.bin --lvgl
 status 2 export mono-msb rgb24.bmp x.xbm --progmem
+status 2 export mono-lsb rgb24.bmp x.xbm --ram
+status 2 export gray8 rgb24.bmp x.h --ram --progmem
 status 2 export mono-msb rgb24.bmp x.xbm
 status 2 export hex rgb24.bmp x.c --check
 status 2 export mono-msb rgb24.bmp

@@ -10,13 +10,13 @@ source "$(dirname "$0")/harness.sh"
 
 # v4.bmp is 21 x 11: rows and pages that do not fill their last byte.
 w=21 h=11
-compile() { # WHAT SOURCE [G++ FLAGS]: builds and runs it as C99 and as C++17
+compile() { # WHAT SOURCE [FLAGS]: builds and runs it as C99 and as C++17
     local what=$1 src=$2
     shift 2
     cp "$src" prog.c && cp "$src" prog.cpp
-    check "$what: gcc -std=c99" gcc -std=c99 -Wall -Wextra -Werror -pedantic -I. -I"$stub" prog.c -o prog-c
+    check "$what: gcc -std=c99" gcc -std=c99 -Wall -Wextra -Werror -pedantic "$@" -I. -I"$stub" prog.c -o prog-c
     check "$what: runs as C" ./prog-c
-    check "$what: g++ -std=c++17" g++ -std=c++17 -Wall -Wextra -Werror "$@" -I. -I"$stub" prog.cpp -o prog-cpp
+    check "$what: g++ -std=c++17" g++ -std=c++17 -Wall -Wextra -Werror -pedantic "$@" -I. -I"$stub" prog.cpp -o prog-cpp
     check "$what: runs as C++" ./prog-cpp
 }
 
@@ -58,9 +58,24 @@ int main(void) {
              $name.header.h == $h && $name.header.stride == ${stride[$layout]});
 }
 C
-        # The descriptor names only the fields every LVGL v9 has; the later
-        # versions' reserved fields are left to their zero, which g++ notes.
-        compile "$name" main.c -Wno-missing-field-initializers
+        # Every LVGL 9 from 9.0 (9.3 where the bytes are swapped), either
+        # byte order, in C and in C++ from C++11 on.
+        for minor in 0 1 2 3 4 5; do
+            [[ -n $swap && $minor -lt 3 ]] && continue
+            for big in 0 1; do
+                compile "$name, LVGL 9.$minor, big-endian $big" main.c -DLVGL_VERSION_MINOR=$minor -DLV_BIG_ENDIAN_SYSTEM=$big
+            done
+            for std in c11 c17; do
+                check "$name, 9.$minor: gcc -std=$std" gcc -std=$std -Wall -Wextra -Werror -pedantic -DLVGL_VERSION_MINOR=$minor -I. -I"$stub" prog.c -o prog-c
+            done
+            for std in c++11 c++14 c++20; do
+                check "$name, 9.$minor: g++ -std=$std" g++ -std=$std -Wall -Wextra -Werror -pedantic -DLVGL_VERSION_MINOR=$minor -I. -I"$stub" prog.cpp -o prog-cpp
+            done
+        done
+        if [[ -n $swap ]]; then
+            check "$name: LVGL 9.2 stops with a message" bash -c \
+                "gcc -DLVGL_VERSION_MINOR=2 -I. -I'$stub' -c prog.c -o x.o 2>&1 | grep -q 'needs LVGL 9.3 or later'"
+        fi
     done
 done
 finish

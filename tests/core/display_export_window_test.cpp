@@ -165,7 +165,7 @@ TEST_F(SaveDisplayExport, WritesTheKindTheNameAsks) {
     DisplayExportSettings s;
     saveDisplayExport(s, source, (dir / "my logo.h").string(), "logo.bmp");
     const std::string header = contents(dir / "my logo.h");
-    EXPECT_NE(header.find("const uint8_t my_logo[] = {\n    0x40,\n};"), std::string::npos) << header;
+    EXPECT_NE(header.find("static const uint8_t my_logo[] = {\n#endif\n    0x40,\n};"), std::string::npos) << header;
     EXPECT_NE(header.find("from logo.bmp"), std::string::npos);
 
     nameEdited(s, "splash");
@@ -195,6 +195,49 @@ TEST_F(SaveDisplayExport, RefusalsNameTheFileAndLeaveItAlone) {
     EXPECT_FALSE(std::filesystem::exists(dir / "pages.h"));
 
     EXPECT_THROW(saveDisplayExport(DisplayExportSettings{}, source, (dir / "no such dir" / "a.h").string(), ""), Error);
+}
+
+TEST_F(SaveDisplayExport, NeverWritesOverAPicture) {
+    const DisplaySource source = grayRow({0, 255});
+    const DisplayExportSettings s;
+    { std::ofstream(dir / "mine.bmp") << "BM picture"; }
+    std::filesystem::create_symlink(dir / "mine.bmp", dir / "link.h");
+    const struct {
+        std::string output;
+        const char* says;
+    } cases[] = {
+        {(dir / "mine.bmp").string(), "the name is a picture's (.bmp)"},
+        {(dir / "new.JPG").string(), "the name is a picture's (.JPG)"},
+        {(dir / "new.png").string(), "the name is a picture's (.png)"},
+        {(dir / "link.h").string(), "it is the picture being exported"},
+        {(dir / "link.c").string(), "it is the picture being exported"}, // through the header beside it
+    };
+    for (const auto& c : cases) {
+        try {
+            saveDisplayExport(s, source, c.output, (dir / "mine.bmp").string());
+            ADD_FAILURE() << c.output << " was written";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(contents(dir / "mine.bmp"), "BM picture");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "link.c"));
+}
+
+TEST(DisplayExportSettings, ProgmemAndRamExcludeEachOtherAndTheNamesAreShown) {
+    DisplayExportSettings s;
+    EXPECT_EQ(storageOf(s), TableStorage::Default);
+    progmemToggled(s, true);
+    ramToggled(s, true);
+    EXPECT_FALSE(s.progmem);
+    EXPECT_EQ(storageOf(s), TableStorage::Ram);
+    progmemToggled(s, true);
+    EXPECT_FALSE(s.ram);
+    EXPECT_EQ(storageOf(s), TableStorage::Progmem);
+    EXPECT_EQ(definedNamesShown(s), "Names from the saved file's name");
+    nameEdited(s, "my-logo");
+    EXPECT_EQ(definedNamesShown(s), "Defines array my_logo, MY_LOGO_WIDTH, MY_LOGO_HEIGHT");
 }
 
 } // namespace

@@ -1,10 +1,21 @@
 /* A stand-in for the LVGL v9 header in the compile test: the image
    descriptor's types and the constants a generated header uses, laid out as
-   LVGL v9 documents them for a little-endian target. */
+   LVGL 9.0 to 9.5 document them. LVGL_VERSION_MINOR (5 unless given) picks
+   the descriptor's fields: 9.1 added one reserved pointer, 9.3 another.
+   LV_BIG_ENDIAN_SYSTEM=1 lays the header's bit fields out the other way, as
+   LVGL does on a big-endian target. */
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+#define LVGL_VERSION_MAJOR 9
+#ifndef LVGL_VERSION_MINOR
+#define LVGL_VERSION_MINOR 5
+#endif
+#ifndef LV_BIG_ENDIAN_SYSTEM
+#define LV_BIG_ENDIAN_SYSTEM 0
+#endif
 
 #define LV_IMAGE_HEADER_MAGIC (0x19)
 
@@ -12,10 +23,21 @@ typedef enum {
     LV_COLOR_FORMAT_L8 = 0x06,
     LV_COLOR_FORMAT_I1 = 0x07,
     LV_COLOR_FORMAT_RGB565 = 0x12,
-    LV_COLOR_FORMAT_RGB565_SWAPPED = 0x1B
+#if LVGL_VERSION_MINOR >= 3
+    LV_COLOR_FORMAT_RGB565_SWAPPED = 0x1B,
+#endif
 } lv_color_format_t;
 
 typedef struct {
+#if LV_BIG_ENDIAN_SYSTEM
+    uint32_t reserved_2 : 16;
+    uint32_t stride : 16;
+    uint32_t h : 16;
+    uint32_t w : 16;
+    uint32_t flags : 16;
+    uint32_t cf : 8;
+    uint32_t magic : 8;
+#else
     uint32_t magic : 8;
     uint32_t cf : 8;
     uint32_t flags : 16;
@@ -23,12 +45,17 @@ typedef struct {
     uint32_t h : 16;
     uint32_t stride : 16;
     uint32_t reserved_2 : 16;
+#endif
 } lv_image_header_t;
 
 typedef struct {
     lv_image_header_t header;
     uint32_t data_size;
     const uint8_t* data;
+#if LVGL_VERSION_MINOR >= 1
     const void* reserved;
+#endif
+#if LVGL_VERSION_MINOR >= 3
     const void* reserved_2;
+#endif
 } lv_image_dsc_t;
