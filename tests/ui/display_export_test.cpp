@@ -29,7 +29,7 @@ private:
     QString picturePath;
 
     // A 24-bit BMP of w x h: gray rising to the right, a dark left third.
-    void openRamp(int w, int h) {
+    void openRamp(int w, int h, const QString& name = {}) {
         test::BmpLayout s;
         s.width = w;
         s.height = h;
@@ -41,7 +41,7 @@ private:
             }
             s.rows.push_back(row);
         }
-        picturePath = file(QString("ramp%1x%2.bmp").arg(w).arg(h));
+        picturePath = file(name.isEmpty() ? QString("ramp%1x%2.bmp").arg(w).arg(h) : name);
         test::writeFile(picturePath.toStdString(), test::buildBmp(s));
         open(picturePath);
         QVERIFY(!form().shownPicture().isEmpty());
@@ -248,6 +248,53 @@ private slots:
         dialogs->fileAnswers.push_back(std::nullopt);
         clickInto(w.SaveButton);
         QCOMPARE(dialogs->messages.size(), std::size_t{2});
+    }
+
+    void aPictureNamedLikeCodeStaysInTheComment() {
+        const QString name = QString::fromUtf8("x\n__attribute__((constructor)) static void injected(void){}\r\n#define T .bmp");
+        openRamp(20, 10, name);
+        DisplayExportWindow& w = openWindow();
+        settle(w);
+        typeInto(w.NameEdit, "logo");
+        QCOMPARE(w.NamesLabel->text(), QString("Defines array logo, LOGO_WIDTH, LOGO_HEIGHT"));
+        for (QCheckBox* storage : {w.RamBox, w.ProgmemBox}) {
+            clickInto(storage);
+            settle(w);
+            QCOMPARE(w.RamBox->isChecked(), storage == w.RamBox);
+            QCOMPARE(w.ProgmemBox->isChecked(), storage == w.ProgmemBox);
+        }
+        dialogs->fileAnswers.push_back(file("logo.h"));
+        clickInto(w.SaveButton);
+        QVERIFY(dialogs->messages.empty());
+        const QByteArray header = contents(file("logo.h"));
+        QVERIFY(!header.contains('\r'));
+        QVERIFY2(header.startsWith("// logo: 20 x 10 pixels from x\\n__attribute__((constructor)) static void "
+                                   "injected(void){}\\r\\n#define T .bmp, layout"),
+                 header.constData());
+        QCOMPARE(header.count("__attribute__((constructor))"), 1);
+    }
+
+    void noSaveReplacesAPicture() {
+        openRamp(20, 10);
+        const QByteArray picture = contents(picturePath);
+        DisplayExportWindow& w = openWindow();
+        settle(w);
+        for (const QString& target : {picturePath, file("other.jpg"), file("other.PNG")}) {
+            dialogs->fileAnswers.push_back(target);
+            clickInto(w.SaveButton);
+        }
+        QCOMPARE(dialogs->messages.size(), std::size_t{3});
+        QVERIFY2(dialogs->messages[0].text.contains(picturePath), qPrintable(dialogs->messages[0].text));
+        QCOMPARE(contents(picturePath), picture);
+        QVERIFY(!QFile::exists(file("other.jpg")) && !QFile::exists(file("other.PNG")));
+        w.close();
+
+        // The main window's table exports refuse the same.
+        dialogs->fileAnswers.push_back(picturePath);
+        form().Exporttotablemonochromatic1->trigger();
+        QCOMPARE(dialogs->messages.size(), std::size_t{5}); // the information box, then the refusal
+        QVERIFY2(dialogs->messages[4].text.contains("picture"), qPrintable(dialogs->messages[4].text));
+        QCOMPARE(contents(picturePath), picture);
     }
 
     void withNoPictureNothingCanBeSaved() {
