@@ -99,7 +99,7 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     DitherBox->addItems({"None", "Floyd-Steinberg", "Atkinson", "Bayer 4 x 4"});
     InvertBox = addCheckBox(c, "InvertBox", "&Invert", 8, 282);
     SwapBytesBox = addCheckBox(c, "SwapBytesBox", "S&wap the bytes of each value", 8, 304);
-    ProgmemBox = addCheckBox(c, "ProgmemBox", "&PROGMEM (AVR program memory)", 8, 326);
+    ProgmemBox = addCheckBox(c, "ProgmemBox", "&PROGMEM on every board", 8, 326);
     RamBox = addCheckBox(c, "RamBox", "&RAM (changed at run time)", 8, 348);
     LvglBox = addCheckBox(c, "LvglBox", "LVGL v9 image &descriptor", 8, 370);
 

@@ -67,7 +67,8 @@ public:
     // Draws a waiting preview now.
     void drawPendingView();
 
-    inline static const QString kSaveFilter = "C header (*.h)|*.h|XBM picture (*.xbm)|*.xbm|Bytes (*.bin)|*.bin";
+    inline static const QString kSaveFilter =
+        "C header (*.h)|*.h|XBM picture (*.xbm)|*.xbm|Bytes (*.bin)|*.bin|C source with its header (*.c)|*.c";
     inline static constexpr int kEnlargement = 8;
     // Pictures from this many pixels on show the busy cursor while drawn.
     inline static constexpr std::size_t kBusyPixels = std::size_t{1} << 21;
