@@ -9,6 +9,7 @@ FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::st
     switch (kind) {
     case FileKind::Jpeg:
     case FileKind::Bmp:
+    case FileKind::Png:
         shown = loadPictureByExtension(path);
         pictureLoaded(state);
         break;

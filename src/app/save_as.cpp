@@ -13,6 +13,7 @@ FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std
     switch (kind) {
     case FileKind::Jpeg: saveJpegFile(path, shown); break;
     case FileKind::Bmp: saveBmpFile(path, shown); break;
+    case FileKind::Png: savePngFile(path, shown); break;
     case FileKind::Raw: rawSaveChosen(state); break;
     case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
     }

@@ -172,6 +172,7 @@ void writePicture(const Picture& picture, const std::string& path, const Options
             switch (kind) {
             case FileKind::Jpeg: saveJpegFile(path, picture); break;
             case FileKind::Bmp: saveBmpFile(path, picture); break;
+            case FileKind::Png: savePngFile(path, picture); break;
             case FileKind::Raw: saveRawFile(path, picture, *options.outBits / 8); break;
             case FileKind::Unknown: break;
             }

@@ -24,6 +24,7 @@ FileKind fileKindOf(std::string_view path) {
     if (ext.find("bmp") != std::string::npos) return FileKind::Bmp;
     if (ext.find("raw") != std::string::npos) return FileKind::Raw;
     if (ext == ".jpeg" || ext == ".jpe" || ext == ".jfif") return FileKind::Jpeg;
+    if (ext == ".png") return FileKind::Png;
     return FileKind::Unknown;
 }
 

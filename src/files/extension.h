@@ -16,8 +16,8 @@ std::string lowerExtension(std::string_view path);
 // What Open, Save as and the command-line tool do with a path: the first of
 // the substring tests "jpg", "bmp", "raw" on the lowered extension that
 // matches; when none does, the other JPEG names ".jpeg", ".jpe" and ".jfif"
-// (the whole lowered extension) are JPEG too.
-enum class FileKind { Jpeg, Bmp, Raw, Unknown };
+// (the whole lowered extension) are JPEG too, and ".png" is PNG.
+enum class FileKind { Jpeg, Bmp, Raw, Png, Unknown };
 FileKind fileKindOf(std::string_view path);
 
 // "Unknown picture file extension (.<ext>)", the extension as written, without

@@ -5,6 +5,7 @@
 #include "files/extension.h"
 #include "files/filebytes.h"
 #include "files/jpeg.h"
+#include "files/png.h"
 
 namespace quorvel {
 
@@ -50,6 +51,12 @@ std::string damageWarning(const Picture& picture, const std::string& path) {
     return "The file " + path + " is damaged; part of the picture is filler (" + jpeg->firstDamage + ")";
 }
 
+Picture loadPngPicture(const std::string& path) {
+    // A PNG of the largest allowed picture, stored without compression.
+    constexpr std::uint64_t kLargestPngFile = std::uint64_t{3} << 30;
+    return Picture(decodePng(readWholeFile(path, kLargestPngFile, kPngNotValid)));
+}
+
 Picture loadBmpPicture(const std::string& path) {
     if (lowerExtension(path) != ".bmp") throw Error(unknownExtensionMessage(path));
     return Picture(loadBmpFile(path));
@@ -59,6 +66,7 @@ Picture loadPictureByExtension(const std::string& path) {
     switch (fileKindOf(path)) {
     case FileKind::Jpeg: return loadJpegPicture(path);
     case FileKind::Bmp: return loadBmpPicture(path);
+    case FileKind::Png: return loadPngPicture(path);
     case FileKind::Raw: throw Error(path + ": a raw file has no header; give its depth and size to read it");
     case FileKind::Unknown: break;
     }

@@ -62,6 +62,8 @@ const Bitmap& shownPixels(const Picture& picture);
 // damaged content the loader's message.
 Picture loadJpegPicture(const std::string& path);
 Picture loadBmpPicture(const std::string& path);
+// A PNG file as a 24-bit bitmap, alpha laid over white (decodePng).
+Picture loadPngPicture(const std::string& path);
 
 // Loads a JPEG or BMP path as Open does, by the same extension rule; throws
 // Error for a raw or unknown extension too, for callers without a raw import.

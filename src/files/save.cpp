@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "files/bmp.h"
 #include "files/jpeg.h"
+#include "files/png.h"
 #include "files/raw.h"
 
 #include <algorithm>
@@ -320,6 +321,8 @@ Bitmap bitmapForBmpSave(const Picture& picture) {
 std::vector<std::uint8_t> jpegFileBytes(const Picture& picture) { return encodeJpeg(shownPixels(picture)); }
 
 void saveJpegFile(const std::string& path, const Picture& picture) { writeFileReplacing(path, jpegFileBytes(picture)); }
+
+void savePngFile(const std::string& path, const Picture& picture) { writeFileReplacing(path, encodePng(shownPixels(picture))); }
 
 void saveBmpFile(const std::string& path, const Picture& picture) {
     // A JPEG image whose pixels are not 24-bit is converted; anything else is

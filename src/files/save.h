@@ -90,6 +90,8 @@ std::vector<std::uint8_t> rawFileBytes(const Picture& picture, int bytesPerPixel
 
 // Each save writes through writeFileReplacing. A JPEG file of the shown pixels:
 void saveJpegFile(const std::string& path, const Picture& picture);
+// A PNG file of the shown pixels (encodePng).
+void savePngFile(const std::string& path, const Picture& picture);
 // A BMP file of bitmapForBmpSave, its rows written straight from the picture:
 void saveBmpFile(const std::string& path, const Picture& picture);
 // A raw file of the shown pixels at bytesPerPixel (1, 2 or 3):

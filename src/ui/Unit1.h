@@ -93,7 +93,8 @@ public:
     QString statusText() const;
 
     inline static const QString kPictureFilter =
-        "Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw";
+        "Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw|"
+        "Png (*.png)|*.png";
 
     // Controls and menu items, by their layout names.
     ui::PictureBox* Image1;

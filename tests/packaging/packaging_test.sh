@@ -59,7 +59,7 @@ install)
 desktop)
     install_into_prefix
     desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
-    for line in "Exec=quorvel %f" "MimeType=image/bmp;image/x-bmp;image/jpeg;" "Type=Application"; do
+    for line in "Exec=quorvel %f" "MimeType=image/bmp;image/x-bmp;image/jpeg;image/png;" "Type=Application"; do
         grep -qxF "$line" "$desktop" || fail "the desktop entry has no line '$line'"
     done
     grep -qE '^Categories=(.*;)?Graphics;' "$desktop" || fail "the desktop entry is not in Graphics"

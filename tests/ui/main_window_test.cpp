@@ -218,7 +218,8 @@ private slots:
 
     void openUsesTheFilterAndRemembersTheChoice() {
         open(writeBmp("a.bmp", 4, 4));
-        QCOMPARE(dialogs->fileRequests[0].filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw"));
+        QCOMPARE(dialogs->fileRequests[0].filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw"
+                                                                 "|Png (*.png)|*.png")); // the three lines, then PNG
         QCOMPARE(dialogs->fileRequests[0].filterIndex, 1);
         form().Open1Click(); // cancelled
         QCOMPARE(dialogs->fileRequests[1].fileName, file("a.bmp"));

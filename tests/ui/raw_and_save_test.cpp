@@ -269,7 +269,8 @@ private slots:
         const ui::FileDialogRequest& second = dialogs->fileRequests.back();
         QCOMPARE(second.defaultExtension, QString("jpg"));
         QCOMPARE(second.filterIndex, 1);
-        QCOMPARE(second.filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw"));
+        QCOMPARE(second.filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw"
+                                                 "|Png (*.png)|*.png"));
         QCOMPARE(second.fileName, file("out.bmp"));
         const QByteArray saved = contents(file("out.bmp"));
         const Bitmap back = decodeBmp({reinterpret_cast<const std::uint8_t*>(saved.data()), static_cast<std::size_t>(saved.size())});
@@ -360,6 +361,37 @@ private slots:
         QVERIFY(!QFile::exists(file("out.tif")));
         QVERIFY(form().Image1->isVisible());
         QVERIFY(form().File1->menuAction()->isEnabled());
+    }
+
+    void pngOpensAndSavesAndADamagedOneIsReported() {
+        test::BmpLayout picture;
+        picture.width = 5;
+        picture.height = 3;
+        for (int y = 0; y < 3; ++y) {
+            std::vector<std::uint8_t> row;
+            for (int x = 0; x < 5; ++x) row.insert(row.end(), {std::uint8_t(x * 50), std::uint8_t(y * 100), 7});
+            picture.rows.push_back(row);
+        }
+        test::writeFile(file("p.bmp").toStdString(), test::buildBmp(picture));
+        open(file("p.bmp"));
+        std::vector<Colour> shown;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) shown.push_back(shownPixels(form().shownPicture()).pixel(x, y));
+        dialogs->fileAnswers.push_back(file("out.png"));
+        form().Saveas1->trigger();
+        QVERIFY(dialogs->messages.empty());
+        QVERIFY(contents(file("out.png")).startsWith("\x89PNG\r\n\x1a\n"));
+        open(file("out.png"));
+        QVERIFY(dialogs->messages.empty());
+        QCOMPARE(form().statusText(), file("out.png"));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) QCOMPARE(shownPixels(form().shownPicture()).pixel(x, y), shown[std::size_t(y * 5 + x)]);
+        QVERIFY(form().Edit1->menuAction()->isEnabled());
+
+        test::writeFile(file("cut.png").toStdString(), std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0});
+        open(file("cut.png"));
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QVERIFY2(dialogs->messages[0].text.startsWith("PNG image is not valid"), qPrintable(dialogs->messages[0].text));
     }
 
     void escapeInTheRawImportLeavesItAsForAnUnreadableFile() {

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(ui::qtNameFilters("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg) |*.jpg; |Raw (*.raw)|*.raw"),
                  (QStringList{"Bmp (*.bmp)", "Jpg (*.jpg)", "Raw (*.raw)"}));
         QCOMPARE(ui::qtNameFilters(TForm1::kPictureFilter),
-                 (QStringList{"Bmp (*.bmp)", "Jpg (*.jpg *.jpeg *.jpe *.jfif)", "Raw (*.raw)"}));
+                 (QStringList{"Bmp (*.bmp)", "Jpg (*.jpg *.jpeg *.jpe *.jfif)", "Raw (*.raw)", "Png (*.png)"}));
         QCOMPARE(ui::qtNameFilters("Pictures|*.bmp;*.jpg"), (QStringList{"Pictures (*.bmp *.jpg)"}));
     }
 
