@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "export/display_files.h"
 #include "export/export_target.h"
+#include "export/panel.h"
 #include "export/layouts.h"
 
 #include <charconv>
@@ -22,10 +23,16 @@ DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
             rest.push_back(a);
             continue;
         }
-        std::optional<std::string>* valued = a == "--threshold" ? &d.threshold
-                                             : a == "--dither"  ? &d.dither
-                                             : a == "--name"    ? &d.name
-                                                                : nullptr;
+        std::optional<std::string>* valued = a == "--threshold"    ? &d.threshold
+                                             : a == "--dither"     ? &d.dither
+                                             : a == "--name"       ? &d.name
+                                             : a == "--panel"      ? &d.panel
+                                             : a == "--fit"        ? &d.fit
+                                             : a == "--background" ? &d.background
+                                             : a == "--align"      ? &d.align
+                                             : a == "--rotate"     ? &d.rotate
+                                             : a == "--flip"       ? &d.flip
+                                                                   : nullptr;
         if (valued) {
             if (i + 1 == args.size()) throw UsageError(a + " needs a value");
             *valued = args[++i];
@@ -51,6 +58,52 @@ std::optional<int> parseThreshold(const std::string& text) {
     if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 255)
         throw UsageError("--threshold takes a gray level 0 to 255 or otsu, not '" + text + "'");
     return value;
+}
+
+PanelOptions panelOptionsOf(const DisplayOptions& d) {
+    PanelOptions panel;
+    if (d.panel) {
+        int w = 0, h = 0;
+        const std::string& text = *d.panel;
+        const std::size_t x = text.find('x');
+        const auto number = [](std::string_view digits, int& value) {
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            return error == std::errc() && end == digits.data() + digits.size() && value > 0;
+        };
+        if (x == std::string::npos || !number(std::string_view(text).substr(0, x), w) ||
+            !number(std::string_view(text).substr(x + 1), h))
+            throw UsageError("--panel takes WIDTHxHEIGHT in pixels, not '" + text + "'");
+        panel.width = w, panel.height = h;
+    } else if (d.fit || d.background || d.align) {
+        throw UsageError("--fit, --background and --align fit the picture to a panel: give its size with --panel WxH");
+    }
+    if (d.fit) {
+        const std::optional<PanelFit> fit = panelFitNamed(*d.fit);
+        if (!fit) throw UsageError("--fit takes contain, cover or stretch, not '" + *d.fit + "'");
+        panel.fit = *fit;
+    }
+    if (d.background) {
+        const std::optional<Colour> colour = panelColourNamed(*d.background);
+        if (!colour) throw UsageError("--background takes #RRGGBB, black or white, not '" + *d.background + "'");
+        panel.background = *colour;
+    }
+    if (d.align) {
+        const std::optional<PanelAlign> align = panelAlignNamed(*d.align);
+        if (!align) throw UsageError("--align takes center or top-left, not '" + *d.align + "'");
+        panel.align = *align;
+    }
+    if (d.rotate) {
+        if (*d.rotate != "90" && *d.rotate != "180" && *d.rotate != "270" && *d.rotate != "0")
+            throw UsageError("--rotate takes 90, 180 or 270 (degrees clockwise), not '" + *d.rotate + "'");
+        panel.turn = std::stoi(*d.rotate);
+    }
+    if (d.flip) {
+        if (*d.flip != "h" && *d.flip != "v" && *d.flip != "hv")
+            throw UsageError("--flip takes h (left to right), v (top to bottom) or hv, not '" + *d.flip + "'");
+        panel.flipAcross = d.flip->find('h') != std::string::npos;
+        panel.flipUpDown = d.flip->find('v') != std::string::npos;
+    }
+    return panel;
 }
 
 } // namespace
@@ -86,13 +139,16 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
     if (kind == DisplayFileKind::Xbm && *layout != DisplayLayout::MonoLsb)
         throw UsageError("an XBM file holds the mono-lsb layout, not " + layoutName);
 
+    const PanelOptions panel = panelOptionsOf(d);
     refusePictureAsExportOutput(out, in);
     if (kind == DisplayFileKind::Source) refusePictureAsExportOutput(headerPathOf(out), in);
 
     WorkingState working;
     const Picture picture = readPicture(working, in, o);
-    const DisplaySource source =
-        reportingOutOfMemory(in, "taking its display colours", [&] { return displaySourceOf(working, shownPixels(picture)); });
+    const DisplaySource source = reportingOutOfMemory(in, "taking its display colours", [&] {
+        if (!panel.changesPicture()) return displaySourceOf(working, shownPixels(picture));
+        return displaySourceOf(working, pictureForPanel(shownPixels(picture), panel));
+    });
     const DisplayExport made = reportingOutOfMemory(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
     if (d.check) {
         const DisplayCheck check = reportingOutOfMemory(in, "checking its bytes", [&] { return checkDisplayExport(made); });
@@ -143,6 +199,14 @@ std::string displayExportHelp() {
             "                      the named calls read it\n"
             "  --ram               the array in RAM, not const, to be changed at run time\n"
             "  --verbose           print the names the file defines on standard error\n"
+            "  --rotate 90|180|270 turn the picture clockwise first, for a panel mounted sideways\n"
+            "  --flip h|v|hv       then mirror it left to right (h) or top to bottom (v)\n"
+            "  --panel WxH         then fit it to a panel of W x H pixels: shrunk by area averaging,\n"
+            "                      grown by the nearest pixel\n"
+            "  --fit KIND          contain (whole, with margins; the default), cover (filled, cut)\n"
+            "                      or stretch\n"
+            "  --background C      the margins' colour: #RRGGBB, black or white (the default)\n"
+            "  --align A           center (the default) or top-left\n"
             "  --lvgl              an LVGL v9 lv_image_dsc_t (gray8 L8, mono-msb I1, rgb565 RGB565)\n"
             "  --swap-bytes        rgb565 with each value's two bytes exchanged\n"
             "  --check             decode the bytes by the layout's drawing rule and compare with the\n"

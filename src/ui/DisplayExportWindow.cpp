@@ -101,7 +101,7 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     SwapBytesBox = addCheckBox(c, "SwapBytesBox", "S&wap the bytes of each value", 8, 304);
     ProgmemBox = addCheckBox(c, "ProgmemBox", "&PROGMEM on every board", 8, 326);
     RamBox = addCheckBox(c, "RamBox", "&RAM (changed at run time)", 8, 348);
-    LvglBox = addCheckBox(c, "LvglBox", "LVGL v9 image &descriptor", 8, 370);
+    LvglBox = addCheckBox(c, "LvglBox", "LV&GL v9 image descriptor", 8, 370);
 
     ui::addLabel(c, "NameLabel", "&Name:", 8, 396, 220);
     NameEdit = place(new QLineEdit(c), "NameEdit", 8, 414, 228, 24);

@@ -56,6 +56,23 @@ check "--name" grep -q "^static const uint16_t splash_screen\[\] PROGMEM = {$" n
 "$cli" export mono-msb os2.bmp l.h --lvgl
 check "--lvgl" grep -q "^static const lv_image_dsc_t l __attribute__((unused)) = {$" l.h
 
+# The panel's picture: turned, mirrored and fitted before the layout, and checked as made.
+"$cli" export mono-msb os2.bmp turned.h --rotate 90 --check >/dev/null
+check "--rotate 90 swaps the sides (20 x 10)" bash -c "grep -q '^#define TURNED_WIDTH 10$' turned.h && grep -q '^#define TURNED_HEIGHT 20$' turned.h"
+"$cli" export rgb565 photo-1600x1200.jpg panel.h --panel 128x64 --fit cover --check >/dev/null
+check "--panel sets the size" bash -c "grep -q '^#define PANEL_WIDTH 128$' panel.h && grep -q '^#define PANEL_HEIGHT 64$' panel.h"
+"$cli" export gray8 photo-1600x1200.jpg a.bin --panel 64x64 --background black --align top-left
+"$cli" export gray8 photo-1600x1200.jpg b.bin --panel 64x64 --background black
+check "alignment moves the picture" bash -c '! cmp -s a.bin b.bin'
+check "the margins are the background" test "$(tail -c 64 a.bin | od -An -v -tu1 | tr -s ' ' '\n' | sed '/^$/d' | sort -u)" == 0
+status 2 export gray8 rgb24.bmp x.h --fit cover
+status 2 export gray8 rgb24.bmp x.h --panel 0x10
+status 2 export gray8 rgb24.bmp x.h --panel 10x
+status 2 export gray8 rgb24.bmp x.h --rotate 45
+status 2 export gray8 rgb24.bmp x.h --flip d
+status 2 export gray8 rgb24.bmp x.h --panel 10x10 --background pink
+status 2 export gray8 rgb24.bmp x.h --panel 10x10 --align middle
+
 # Refusals: usage errors (2) and failures (1) leave no file.
 status 2 export mono rgb24.bmp x.h
 status 2 export mono-msb rgb24.bmp x.h --threshold 256

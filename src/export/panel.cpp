@@ -1,0 +1,200 @@
+#include "export/panel.h"
+
+#include "common/error.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+// Pixels as red, green, blue bytes, rows top-down without padding.
+struct Plane {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::uint8_t* at(int x, int y) { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+    const std::uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+Plane planeOf(const Bitmap& picture) {
+    Plane plane{picture.width(), picture.height(), {}};
+    plane.rgb.resize(static_cast<std::size_t>(plane.width) * plane.height * 3);
+    std::vector<Colour> row(static_cast<std::size_t>(plane.width));
+    for (int y = 0; y < plane.height; ++y) {
+        picture.readRow(y, row.data());
+        std::uint8_t* out = plane.at(0, y);
+        for (const Colour c : row) {
+            *out++ = static_cast<std::uint8_t>(red(c));
+            *out++ = static_cast<std::uint8_t>(green(c));
+            *out++ = static_cast<std::uint8_t>(blue(c));
+        }
+    }
+    return plane;
+}
+
+Bitmap bitmapOf(const Plane& plane) {
+    Bitmap bitmap = Bitmap::unfilled(plane.width, plane.height, PixelFormat::Rgb24);
+    for (int y = 0; y < plane.height; ++y) {
+        const std::uint8_t* in = plane.at(0, y);
+        std::uint8_t* out = bitmap.row(y);
+        for (int x = 0; x < plane.width; ++x, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+    return bitmap;
+}
+
+// Where output pixel (x, y) of the turned and mirrored picture comes from.
+Plane turned(const Plane& in, int turn, bool flipAcross, bool flipUpDown) {
+    const bool sideways = turn == 90 || turn == 270;
+    Plane out{sideways ? in.height : in.width, sideways ? in.width : in.height, {}};
+    out.rgb.resize(in.rgb.size());
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const int tx = flipAcross ? out.width - 1 - x : x, ty = flipUpDown ? out.height - 1 - y : y;
+            int sx = tx, sy = ty;
+            if (turn == 90) sx = ty, sy = in.height - 1 - tx;
+            else if (turn == 180) sx = in.width - 1 - tx, sy = in.height - 1 - ty;
+            else if (turn == 270) sx = in.width - 1 - ty, sy = tx;
+            std::copy_n(in.at(sx, sy), 3, out.at(x, y));
+        }
+    return out;
+}
+
+// The source pixels each of `to` output pixels takes along one side of `from`
+// pixels, with their weights summing to `from`: the part of each source
+// pixel the output covers when shrinking (in units of 1/to of a pixel), the
+// nearest one alone when growing.
+struct Tap {
+    int source;
+    std::int64_t weight;
+};
+std::vector<std::vector<Tap>> tapsFor(int from, int to) {
+    std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(to));
+    for (int i = 0; i < to; ++i) {
+        if (to >= from) {
+            const int nearest = static_cast<int>((2 * std::int64_t{i} + 1) * from / (2 * std::int64_t{to}));
+            taps[static_cast<std::size_t>(i)].push_back({nearest, from});
+            continue;
+        }
+        const std::int64_t start = std::int64_t{i} * from, end = start + from;
+        for (int j = static_cast<int>(start / to); j < from && std::int64_t{j} * to < end; ++j) {
+            const std::int64_t overlap = std::min(end, std::int64_t{j + 1} * to) - std::max(start, std::int64_t{j} * to);
+            if (overlap > 0) taps[static_cast<std::size_t>(i)].push_back({j, overlap});
+        }
+    }
+    return taps;
+}
+
+std::uint8_t weighed(std::int64_t sum, std::int64_t total) { return static_cast<std::uint8_t>((sum + total / 2) / total); }
+
+Plane scaledAcross(const Plane& in, int width) {
+    if (width == in.width) return in;
+    const auto taps = tapsFor(in.width, width);
+    Plane out{width, in.height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * in.height * 3)};
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                std::int64_t sum = 0;
+                for (const Tap& t : taps[static_cast<std::size_t>(x)]) sum += t.weight * in.at(t.source, y)[c];
+                out.at(x, y)[c] = weighed(sum, in.width);
+            }
+    return out;
+}
+
+Plane scaledUpDown(const Plane& in, int height) {
+    if (height == in.height) return in;
+    const auto taps = tapsFor(in.height, height);
+    Plane out{in.width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(in.width) * height * 3)};
+    std::vector<std::int64_t> sums(static_cast<std::size_t>(in.width) * 3);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (const Tap& t : taps[static_cast<std::size_t>(y)]) {
+            const std::uint8_t* row = in.at(0, t.source);
+            for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += t.weight * row[k];
+        }
+        std::uint8_t* row = out.at(0, y);
+        for (std::size_t k = 0; k < sums.size(); ++k) row[k] = weighed(sums[k], in.height);
+    }
+    return out;
+}
+
+Plane scaled(const Plane& in, int width, int height) {
+    // The side that shrinks first: fewer pixels for the second pass.
+    if (width < in.width) return scaledUpDown(scaledAcross(in, width), height);
+    return scaledAcross(scaledUpDown(in, height), width);
+}
+
+int rounded(std::int64_t numerator, std::int64_t denominator) {
+    return static_cast<int>(std::max<std::int64_t>(1, (2 * numerator + denominator) / (2 * denominator)));
+}
+
+Plane fitted(const Plane& in, const PanelOptions& o) {
+    if (o.width <= 0 || o.height <= 0 || in.width == 0 || in.height == 0) return in;
+    if (o.fit == PanelFit::Stretch) return scaled(in, o.width, o.height);
+    // Contain scales by the smaller of the two ratios, cover by the larger.
+    const bool byWidth = (std::int64_t{o.width} * in.height <= std::int64_t{o.height} * in.width) == (o.fit == PanelFit::Contain);
+    const int w = byWidth ? o.width : rounded(std::int64_t{in.width} * o.height, in.height);
+    const int h = byWidth ? rounded(std::int64_t{in.height} * o.width, in.width) : o.height;
+    const Plane picture = scaled(in, w, h);
+    Plane panel{o.width, o.height, std::vector<std::uint8_t>(static_cast<std::size_t>(o.width) * o.height * 3)};
+    for (int y = 0; y < o.height; ++y)
+        for (int x = 0; x < o.width; ++x) {
+            std::uint8_t* p = panel.at(x, y);
+            p[0] = static_cast<std::uint8_t>(red(o.background));
+            p[1] = static_cast<std::uint8_t>(green(o.background));
+            p[2] = static_cast<std::uint8_t>(blue(o.background));
+        }
+    const int left = o.align == PanelAlign::Center ? (o.width - w) / 2 : 0;
+    const int top = o.align == PanelAlign::Center ? (o.height - h) / 2 : 0;
+    for (int y = std::max(0, top); y < std::min(o.height, top + h); ++y)
+        for (int x = std::max(0, left); x < std::min(o.width, left + w); ++x)
+            std::copy_n(picture.at(x - left, y - top), 3, panel.at(x, y));
+    return panel;
+}
+
+} // namespace
+
+Bitmap scaledForPanel(const Bitmap& picture, int width, int height) {
+    requirePictureSize("The panel's picture", width, height);
+    return bitmapOf(scaled(planeOf(picture), width, height));
+}
+
+Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options) {
+    if (!options.changesPicture() || picture.empty()) return picture;
+    if (options.turn != 0 && options.turn != 90 && options.turn != 180 && options.turn != 270)
+        throw Error("A panel turns by 90, 180 or 270 degrees, not " + std::to_string(options.turn));
+    if (options.width > 0) requirePictureSize("The panel's picture", options.width, options.height);
+    return bitmapOf(fitted(turned(planeOf(picture), options.turn, options.flipAcross, options.flipUpDown), options));
+}
+
+std::optional<PanelFit> panelFitNamed(std::string_view name) {
+    if (name == "contain") return PanelFit::Contain;
+    if (name == "cover") return PanelFit::Cover;
+    if (name == "stretch") return PanelFit::Stretch;
+    return std::nullopt;
+}
+
+std::optional<PanelAlign> panelAlignNamed(std::string_view name) {
+    if (name == "center" || name == "centre") return PanelAlign::Center;
+    if (name == "top-left") return PanelAlign::TopLeft;
+    return std::nullopt;
+}
+
+std::optional<Colour> panelColourNamed(std::string_view text) {
+    if (text == "white") return rgb(255, 255, 255);
+    if (text == "black") return rgb(0, 0, 0);
+    if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+    unsigned value = 0;
+    if (text.size() != 6) return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + 6, value, 16);
+    if (error != std::errc() || end != text.data() + 6) return std::nullopt;
+    return rgb(static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF));
+}
+
+} // namespace quorvel

@@ -1,0 +1,122 @@
+#include "export/panel.h"
+
+#include "common/error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+// A picture whose pixel (x, y) is gray level 10 * (y * width + x) + 10.
+Bitmap numbered(int width, int height) {
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.setPixel(x, y, grayColour(static_cast<std::uint8_t>(10 * (y * width + x) + 10)));
+    return picture;
+}
+
+std::vector<int> levels(const Bitmap& picture) {
+    std::vector<int> out;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) out.push_back(red(picture.pixel(x, y)));
+    return out;
+}
+
+TEST(Panel, TurnsAndMirrorsMovePixelsWhereTheyBelong) {
+    // 3 x 2:  10 20 30
+    //         40 50 60
+    struct Case {
+        const char* desc;
+        int turn;
+        bool across, upDown;
+        int width, height;
+        std::vector<int> levels;
+    };
+    const Case cases[] = {
+        {"90 clockwise: the left column becomes the top row, read upwards", 90, false, false, 2, 3, {40, 10, 50, 20, 60, 30}},
+        {"180", 180, false, false, 3, 2, {60, 50, 40, 30, 20, 10}},
+        {"270 clockwise", 270, false, false, 2, 3, {30, 60, 20, 50, 10, 40}},
+        {"mirrored left to right", 0, true, false, 3, 2, {30, 20, 10, 60, 50, 40}},
+        {"mirrored top to bottom", 0, false, true, 3, 2, {40, 50, 60, 10, 20, 30}},
+        {"turned 90, then mirrored left to right", 90, true, false, 2, 3, {10, 40, 20, 50, 30, 60}},
+    };
+    for (const Case& c : cases) {
+        PanelOptions o;
+        o.turn = c.turn, o.flipAcross = c.across, o.flipUpDown = c.upDown;
+        const Bitmap made = pictureForPanel(numbered(3, 2), o);
+        EXPECT_EQ(made.width(), c.width) << c.desc;
+        EXPECT_EQ(made.height(), c.height) << c.desc;
+        EXPECT_EQ(levels(made), c.levels) << c.desc;
+    }
+    PanelOptions odd;
+    odd.turn = 45;
+    EXPECT_THROW(pictureForPanel(numbered(3, 2), odd), Error);
+}
+
+TEST(Panel, ShrinkingAveragesByCoverAndGrowingTakesTheNearest) {
+    struct Case {
+        const char* desc;
+        int fromWidth, toWidth;
+        std::vector<int> levels;
+    };
+    const Case cases[] = {
+        {"halves average pairs, rounding to nearest", 4, 2, {15, 35}},
+        {"3 to 2: two thirds and one third", 3, 2, {(2 * 10 + 20 + 1) / 3, (20 + 2 * 30 + 1) / 3}},
+        {"2 to 5: each output takes the pixel under its centre", 2, 5, {10, 10, 20, 20, 20}},
+        {"the same size is the picture", 3, 3, {10, 20, 30}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(levels(scaledForPanel(numbered(c.fromWidth, 1), c.toWidth, 1)), c.levels) << c.desc;
+    // Both sides: a 4 x 4 picture to 2 x 2 is the mean of each quarter.
+    const Bitmap quarter = scaledForPanel(numbered(4, 4), 2, 2);
+    EXPECT_EQ(levels(quarter), (std::vector<int>{(10 + 20 + 50 + 60 + 2) / 4, (30 + 40 + 70 + 80 + 2) / 4,
+                                                 (90 + 100 + 130 + 140 + 2) / 4, (110 + 120 + 150 + 160 + 2) / 4}));
+}
+
+TEST(Panel, FitsContainCoverAndStretch) {
+    // 4 x 2 into a 4 x 4 panel.
+    struct Case {
+        const char* desc;
+        PanelFit fit;
+        PanelAlign align;
+        std::vector<int> levels;
+    };
+    const int w = 255; // the white margins
+    const Case cases[] = {
+        {"contain centres the whole picture between margins", PanelFit::Contain, PanelAlign::Center,
+         {w, w, w, w, 10, 20, 30, 40, 50, 60, 70, 80, w, w, w, w}},
+        {"contain at the top left", PanelFit::Contain, PanelAlign::TopLeft,
+         {10, 20, 30, 40, 50, 60, 70, 80, w, w, w, w, w, w, w, w}},
+        {"cover fills the panel and cuts the sides", PanelFit::Cover, PanelAlign::Center,
+         {20, 20, 30, 30, 20, 20, 30, 30, 60, 60, 70, 70, 60, 60, 70, 70}},
+        {"stretch doubles the rows", PanelFit::Stretch, PanelAlign::Center,
+         {10, 20, 30, 40, 10, 20, 30, 40, 50, 60, 70, 80, 50, 60, 70, 80}},
+    };
+    for (const Case& c : cases) {
+        PanelOptions o;
+        o.width = 4, o.height = 4, o.fit = c.fit, o.align = c.align;
+        const Bitmap made = pictureForPanel(numbered(4, 2), o);
+        ASSERT_EQ(made.width(), 4) << c.desc;
+        ASSERT_EQ(made.height(), 4) << c.desc;
+        EXPECT_EQ(levels(made), c.levels) << c.desc;
+    }
+    PanelOptions black;
+    black.width = 2, black.height = 3, black.background = rgb(0, 0, 0);
+    // 2 x 1 in the middle row: each pixel the mean of a 2 x 2 quarter.
+    EXPECT_EQ(levels(pictureForPanel(numbered(4, 2), black)), (std::vector<int>{0, 0, 35, 55, 0, 0}));
+}
+
+TEST(Panel, NamesOfFitsAlignmentsAndColours) {
+    EXPECT_EQ(panelFitNamed("cover"), PanelFit::Cover);
+    EXPECT_FALSE(panelFitNamed("fill"));
+    EXPECT_EQ(panelAlignNamed("top-left"), PanelAlign::TopLeft);
+    EXPECT_EQ(panelColourNamed("#FF8000"), rgb(255, 128, 0));
+    EXPECT_EQ(panelColourNamed("00ff00"), rgb(0, 255, 0));
+    EXPECT_EQ(panelColourNamed("black"), rgb(0, 0, 0));
+    for (const char* bad : {"#12345", "#GGGGGG", "", "#1234567", "red"}) EXPECT_FALSE(panelColourNamed(bad)) << bad;
+}
+
+} // namespace
+} // namespace quorvel
