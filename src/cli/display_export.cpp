@@ -131,8 +131,9 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
     if (d.swapBytes && *layout != DisplayLayout::Rgb565) throw UsageError("--swap-bytes is for rgb565");
     options.swapBytes = d.swapBytes;
     const bool code = kind == DisplayFileKind::Header || kind == DisplayFileKind::Source;
-    if ((d.progmem || d.ram || d.lvgl) && !code)
-        throw UsageError("--progmem, --ram and --lvgl are for a C header or source output, not " + out);
+    if ((d.progmem || d.ram) && !code) throw UsageError("--progmem and --ram are for a C header or source output, not " + out);
+    if (d.lvgl && !code && kind != DisplayFileKind::Binary)
+        throw UsageError("--lvgl is for a C header or source, or a .bin file image, not " + out);
     if (d.progmem && d.ram) throw UsageError("--progmem and --ram exclude each other: the table is in one place");
     if (d.lvgl && !lvglColourFormat(*layout, d.swapBytes))
         throw UsageError("--lvgl takes gray8, mono-msb or rgb565: LVGL has no format for " + layoutName);
@@ -207,7 +208,8 @@ std::string displayExportHelp() {
             "                      or stretch\n"
             "  --background C      the margins' colour: #RRGGBB, black or white (the default)\n"
             "  --align A           center (the default) or top-left\n"
-            "  --lvgl              an LVGL v9 lv_image_dsc_t (gray8 L8, mono-msb I1, rgb565 RGB565)\n"
+            "  --lvgl              an LVGL v9 lv_image_dsc_t (gray8 L8, mono-msb I1, rgb565 RGB565);\n"
+            "                      with a .bin output, LVGL's file image with its 12-byte header\n"
             "  --swap-bytes        rgb565 with each value's two bytes exchanged\n"
             "  --check             decode the bytes by the layout's drawing rule and compare with the\n"
             "                      picture meant: prints the verdict; exit 1 and nothing written if they differ";

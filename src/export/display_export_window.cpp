@@ -182,9 +182,8 @@ std::string saveDisplayExport(const DisplayExportSettings& settings, const Displ
     refusePictureAsExportOutput(path, picturePath);
     if (kind == DisplayFileKind::Source) refusePictureAsExportOutput(headerPathOf(path), picturePath);
     const DisplayExport made = exportOf(settings, source);
-    const bool textWithCode = kind == DisplayFileKind::Header || kind == DisplayFileKind::Source;
     const DisplayFileOptions options{exportName(settings, path), std::string(fileNameOf(picturePath)),
-                                     storageOf(settings), settings.lvgl && textWithCode};
+                                     storageOf(settings), settings.lvgl && kind != DisplayFileKind::Xbm};
     try {
         writeDisplayFile(path, made, options);
     } catch (const Error& e) {

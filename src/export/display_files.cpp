@@ -318,6 +318,23 @@ std::size_t lvglStride(DisplayLayout layout, int width) {
     return (static_cast<std::size_t>(width) * bits + 7) / 8;
 }
 
+std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made) {
+    checkLvgl(made);
+    const std::uint8_t format = made.layout == DisplayLayout::Gray8     ? 0x06
+                                : made.layout == DisplayLayout::MonoMsb ? 0x07
+                                : made.swapBytes                        ? 0x1B
+                                                                        : 0x12;
+    std::vector<std::uint8_t> file = {0x19, format, 0, 0};
+    for (const std::size_t field : {static_cast<std::size_t>(made.width), static_cast<std::size_t>(made.height),
+                                    lvglStride(made.layout, made.width), std::size_t{0}}) {
+        file.push_back(static_cast<std::uint8_t>(field & 0xFF));
+        file.push_back(static_cast<std::uint8_t>(field >> 8));
+    }
+    if (made.layout == DisplayLayout::MonoMsb) file.insert(file.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    file.insert(file.end(), made.packed.bytes.begin(), made.packed.bytes.end());
+    return file;
+}
+
 std::string xbmName(const std::string& name) {
     if (name.size() <= kXbmNameMaximum) return name;
     std::string shortened = name.substr(0, kXbmNameMaximum);
@@ -345,7 +362,7 @@ std::string xbmText(const DisplayExport& made, const std::string& name) {
 
 std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
                                            const DisplayFileOptions& options) {
-    if (kind == DisplayFileKind::Binary) return made.packed.bytes;
+    if (kind == DisplayFileKind::Binary) return options.lvgl ? lvglFileImage(made) : made.packed.bytes;
     const std::string text = kind == DisplayFileKind::Xbm      ? xbmText(made, options.name)
                              : kind == DisplayFileKind::Source ? displaySourceText(made, options, options.name + ".h")
                                                                : displayHeaderText(made, options);
@@ -360,7 +377,8 @@ void writeDisplayFile(const std::string& path, const DisplayExport& made, const 
     const Put put = [&](std::string_view piece) {
         file.write(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
     };
-    if (kind == DisplayFileKind::Binary) file.write(made.packed.bytes);
+    if (kind == DisplayFileKind::Binary && options.lvgl) file.write(lvglFileImage(made));
+    else if (kind == DisplayFileKind::Binary) file.write(made.packed.bytes);
     else if (kind == DisplayFileKind::Xbm) putXbm(made, options.name, put);
     else if (kind == DisplayFileKind::Header) putHeader(made, options, put);
     else {

@@ -49,6 +49,13 @@ std::string xbmName(const std::string& name);
 std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swapBytes);
 std::size_t lvglStride(DisplayLayout layout, int width);
 
+// An LVGL v9 file image (an output .bin with lvgl): the 12-byte image header
+// (magic 0x19, colour format, flags 0, width, height, stride, reserved; each
+// 16-bit field little-endian), then the data as the descriptor's map holds
+// it, the I1 palette first. lv_image_set_src(image, "S:logo.bin") shows it.
+// Throws Error when LVGL cannot take the picture.
+std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made);
+
 // The header: a comment naming the picture, its size, the layout and the
 // drawing calls that read the table where it is stored; #pragma once;
 // <stdint.h>; NAME_WIDTH and NAME_HEIGHT (an #error where they are defined

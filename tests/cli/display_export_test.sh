@@ -83,7 +83,11 @@ status 2 export rgb565 rgb24.bmp x.h --dither bayer4
 status 2 export mono-msb rgb24.bmp x.h --dither floyd
 status 2 export mono-msb rgb24.bmp x.h --swap-bytes
 status 2 export mono-pages rgb24.bmp x.h --lvgl
-status 2 export mono-msb rgb24.bmp x.bin --lvgl
+status 2 export mono-lsb rgb24.bmp x.bin --lvgl
+status 2 export mono-msb rgb24.bmp x.bin --progmem
+"$cli" export gray8 os2.bmp lv.bin --lvgl
+check "an LVGL file image: its header, then the levels" test "$(head -c 12 lv.bin | od -An -tx1 | tr -d ' ')" == 1906000014000a0014000000
+check "an LVGL file image: 12 bytes more than the levels" test "$(stat -c %s lv.bin)" == $((12 + 20 * 10))
 status 2 export mono-msb rgb24.bmp x.xbm --progmem
 status 2 export mono-lsb rgb24.bmp x.xbm --ram
 status 2 export gray8 rgb24.bmp x.h --ram --progmem

@@ -274,6 +274,29 @@ TEST(DisplayFiles, SourceAndItsDeclarations) {
     EXPECT_NE(lvgl.find("extern uint8_t g_map[18];\nextern const lv_image_dsc_t g;\n"), std::string::npos) << lvgl;
 }
 
+TEST(DisplayFiles, LvglFileImagesLeadWithTheImageHeader) {
+    struct Case {
+        DisplayLayout layout;
+        bool swap;
+        std::vector<std::uint8_t> start; // the header, then the first data bytes
+    };
+    const Case cases[] = {
+        {DisplayLayout::Gray8, false, {0x19, 0x06, 0, 0, 9, 0, 2, 0, 9, 0, 0, 0, 0x4D}},
+        {DisplayLayout::MonoMsb, false, {0x19, 0x07, 0, 0, 9, 0, 2, 0, 2, 0, 0, 0, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80}},
+        {DisplayLayout::Rgb565, false, {0x19, 0x12, 0, 0, 9, 0, 2, 0, 18, 0, 0, 0, 0x00, 0xF8}},
+        {DisplayLayout::Rgb565, true, {0x19, 0x1B, 0, 0, 9, 0, 2, 0, 18, 0, 0, 0, 0xF8, 0x00}},
+    };
+    for (const Case& c : cases) {
+        const DisplayExport made = nineByTwo(c.layout, c.swap);
+        const std::vector<std::uint8_t> file =
+            displayFileBytes(made, DisplayFileKind::Binary, optionsNamed("i", "", TableStorage::Default, true));
+        ASSERT_GE(file.size(), c.start.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<long>(c.start.size())), c.start);
+        EXPECT_EQ(file.size(), 12 + (c.layout == DisplayLayout::MonoMsb ? 8 : 0) + made.packed.bytes.size());
+    }
+    EXPECT_THROW(lvglFileImage(nineByTwo(DisplayLayout::MonoPages)), Error);
+}
+
 TEST(DisplayFiles, XbmNamesAreShortenedForTheirReaders) {
     const std::string longName(1500, 'n');
     EXPECT_EQ(xbmName(longName), std::string(kXbmNameMaximum, 'n'));
