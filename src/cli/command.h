@@ -35,5 +35,6 @@ const Command& exportCommand();
 const Command& rotateCommand();
 const Command& zoomCommand();
 const Command& guessCommand();
+const Command& importCCommand();
 
 } // namespace quorvel::cli

@@ -20,7 +20,7 @@ const std::vector<const Command*>& allCommands() {
     static const std::vector<const Command*> commands = {&infoCommand(),     &convertCommand(),   &autosizeCommand(), &filterCommand(),
                                                           &equalizeCommand(), &histogramCommand(), &exportCommand(),
                                                           &rotateCommand(),   &zoomCommand(),
-                                                          &guessCommand()};
+                                                          &guessCommand(),    &importCCommand()};
     return commands;
 }
 

@@ -41,7 +41,7 @@ check() { # LINE EXPECTED...: the candidates are exactly EXPECTED
 }
 
 pictures=(a.bmp b.JPG c.raw e.jpeg f.jfif folder)
-check "quorvel-cli " info convert autosize filter equalize histogram export rotate zoom guess --help --version
+check "quorvel-cli " info convert autosize filter equalize histogram export rotate zoom guess import-c --help --version
 check "quorvel-cli co" convert
 check "quorvel-cli --v" --version
 check "quorvel-cli info " "${pictures[@]}"

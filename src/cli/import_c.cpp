@@ -1,0 +1,126 @@
+// quorvel-cli import-c: the bytes of a C array drawn back into a picture.
+#include "cli/command.h"
+#include "cli/options.h"
+
+#include "common/error.h"
+#include "export/c_array.h"
+#include "files/extension.h"
+#include "files/filebytes.h"
+
+#include <charconv>
+
+namespace quorvel::cli {
+namespace {
+
+// A C text larger than this is no table of a picture within the limits.
+constexpr std::uint64_t kLargestCText = std::uint64_t{3} << 30;
+
+struct ImportOptions {
+    std::vector<std::string> positional;
+    std::optional<std::string> layout, size, name;
+    bool swapBytes = false;
+};
+
+ImportOptions importOptionsOf(const std::vector<std::string>& args) {
+    ImportOptions o;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            o.positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::optional<std::string>* valued = a == "--layout" ? &o.layout : a == "--size" ? &o.size : a == "--name" ? &o.name : nullptr;
+        if (valued) {
+            if (i + 1 == args.size()) throw UsageError(a + " needs a value");
+            *valued = args[++i];
+        } else if (a == "--swap-bytes") o.swapBytes = true;
+        else throw UsageError("import-c does not take " + a);
+    }
+    return o;
+}
+
+std::pair<int, int> sizeOf(const std::string& text) {
+    const std::size_t x = text.find('x');
+    int w = 0, h = 0;
+    const auto number = [](std::string_view digits, int& value) {
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() && value > 0;
+    };
+    if (x == std::string::npos || !number(std::string_view(text).substr(0, x), w) || !number(std::string_view(text).substr(x + 1), h))
+        throw UsageError("--size takes WIDTHxHEIGHT in pixels, not '" + text + "'");
+    return {w, h};
+}
+
+int runImportC(const std::vector<std::string>& args) {
+    const ImportOptions o = importOptionsOf(args);
+    if (o.positional.size() != 2) throw UsageError("import-c takes a C file and an output picture");
+    if (!o.layout) throw UsageError("import-c needs --layout: hex, bin or a display layout");
+    const std::string& in = o.positional[0];
+    const std::string& out = o.positional[1];
+    const bool binTable = *o.layout == "bin";
+    const std::optional<DisplayLayout> layout = *o.layout == "hex" ? DisplayLayout::Gray8 : displayLayoutNamed(*o.layout);
+    if (!layout && !binTable) throw UsageError("--layout takes hex, bin or a display layout, not '" + *o.layout + "'");
+    if (o.swapBytes && layout != DisplayLayout::Rgb565) throw UsageError("--swap-bytes is for rgb565");
+    checkOutput(out, Options{});
+
+    const FileBytes bytes = readWholeFile(in, kLargestCText, "The C file is too large");
+    std::vector<CArray> arrays;
+    try {
+        arrays = arraysOfC(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const Error& e) {
+        throw namingFile(in, e);
+    }
+    const CArray* chosen = nullptr;
+    std::string names;
+    for (const CArray& a : arrays) {
+        names += (names.empty() ? "" : ", ") + a.name;
+        if (o.name ? a.name == *o.name : true) chosen = chosen ? chosen : &a;
+    }
+    if (!chosen) throw Error(in + ": holds no array named " + *o.name + " (it holds " + names + ")");
+    if (!o.name && arrays.size() > 1)
+        throw Error(in + ": holds several arrays (" + names + "): choose one with --name");
+    int width = chosen->width, height = chosen->height;
+    if (o.size) std::tie(width, height) = sizeOf(*o.size);
+    if ((width == 0 || height == 0) && lowerExtension(in) == ".c") {
+        // A source's sizes are defined in the header of the same name beside it.
+        std::string header = in.substr(0, in.size() - 2) + ".h";
+        try {
+            const FileBytes text = readWholeFile(header, kLargestCText, "The C file is too large");
+            std::tie(width, height) =
+                sizeDefinedFor(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), chosen->name);
+        } catch (const Error&) {
+        }
+    }
+    if (width == 0 || height == 0)
+        throw UsageError(in + ": no size is defined beside the array: give it with --size WxH");
+    Picture picture;
+    try {
+        picture = Picture(binTable ? pictureOfBinaryDigits(width, height, chosen->binaryDigits)
+                                   : pictureOfLayoutBytes(*layout, width, height, o.swapBytes, chosen->bytes));
+    } catch (const Error& e) {
+        throw namingFile(in, e);
+    }
+    writePicture(picture, out, Options{});
+    return kSuccess;
+}
+
+} // namespace
+
+const Command& importCCommand() {
+    static const Command command{
+        "import-c", "FILE.h|FILE.c OUT --layout hex|bin|LAYOUT [--size WxH] [--name ID] [--swap-bytes]",
+        "Reads the initialiser of a C array (hex, decimal, octal and binary values; comments,\n"
+        "PROGMEM and the like skipped) and draws its bytes by the layout's rule into the picture OUT\n"
+        "(lit pixels white). hex and bin read the program's own tables back (hex is gray8, bin one\n"
+        "binary digit a pixel). The size is the array's NAME_WIDTH x NAME_HEIGHT (an XBM's name_width\n"
+        "x name_height) unless --size gives it; --name picks one of several arrays.",
+        &runImportC};
+    return command;
+}
+
+} // namespace quorvel::cli
