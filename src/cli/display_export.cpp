@@ -63,17 +63,7 @@ std::optional<int> parseThreshold(const std::string& text) {
 PanelOptions panelOptionsOf(const DisplayOptions& d) {
     PanelOptions panel;
     if (d.panel) {
-        int w = 0, h = 0;
-        const std::string& text = *d.panel;
-        const std::size_t x = text.find('x');
-        const auto number = [](std::string_view digits, int& value) {
-            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            return error == std::errc() && end == digits.data() + digits.size() && value > 0;
-        };
-        if (x == std::string::npos || !number(std::string_view(text).substr(0, x), w) ||
-            !number(std::string_view(text).substr(x + 1), h))
-            throw UsageError("--panel takes WIDTHxHEIGHT in pixels, not '" + text + "'");
-        panel.width = w, panel.height = h;
+        std::tie(panel.width, panel.height) = pixelSizeOption(*d.panel, "--panel");
     } else if (d.fit || d.background || d.align) {
         throw UsageError("--fit, --background and --align fit the picture to a panel: give its size with --panel WxH");
     }

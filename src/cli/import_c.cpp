@@ -7,7 +7,7 @@
 #include "files/extension.h"
 #include "files/filebytes.h"
 
-#include <charconv>
+#include <tuple>
 
 namespace quorvel::cli {
 namespace {
@@ -44,18 +44,6 @@ ImportOptions importOptionsOf(const std::vector<std::string>& args) {
     return o;
 }
 
-std::pair<int, int> sizeOf(const std::string& text) {
-    const std::size_t x = text.find('x');
-    int w = 0, h = 0;
-    const auto number = [](std::string_view digits, int& value) {
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return error == std::errc() && end == digits.data() + digits.size() && value > 0;
-    };
-    if (x == std::string::npos || !number(std::string_view(text).substr(0, x), w) || !number(std::string_view(text).substr(x + 1), h))
-        throw UsageError("--size takes WIDTHxHEIGHT in pixels, not '" + text + "'");
-    return {w, h};
-}
-
 int runImportC(const std::vector<std::string>& args) {
     const ImportOptions o = importOptionsOf(args);
     if (o.positional.size() != 2) throw UsageError("import-c takes a C file and an output picture");
@@ -85,7 +73,7 @@ int runImportC(const std::vector<std::string>& args) {
     if (!o.name && arrays.size() > 1)
         throw Error(in + ": holds several arrays (" + names + "): choose one with --name");
     int width = chosen->width, height = chosen->height;
-    if (o.size) std::tie(width, height) = sizeOf(*o.size);
+    if (o.size) std::tie(width, height) = pixelSizeOption(*o.size, "--size");
     if ((width == 0 || height == 0) && lowerExtension(in) == ".c") {
         // A source's sizes are defined in the header of the same name beside it.
         std::string header = in.substr(0, in.size() - 2) + ".h";

@@ -157,6 +157,19 @@ Picture readPicture(WorkingState& working, const std::string& path, const Option
     return picture;
 }
 
+std::pair<int, int> pixelSizeOption(const std::string& text, const std::string& option) {
+    const std::size_t x = text.find('x');
+    int w = 0, h = 0;
+    const auto number = [](std::string_view digits, int& value) {
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() && value > 0;
+    };
+    if (x == std::string::npos || !number(std::string_view(text).substr(0, x), w) ||
+        !number(std::string_view(text).substr(x + 1), h))
+        throw UsageError(option + " takes WIDTHxHEIGHT in pixels, not '" + text + "'");
+    return {w, h};
+}
+
 void checkOutput(const std::string& path, const Options& options) {
     const FileKind kind = fileKindOf(path);
     if (kind == FileKind::Unknown) throw UsageError(path + ": " + unknownExtensionMessage(path));

@@ -50,6 +50,9 @@ void checkOutput(const std::string& path, const Options& options);
 // Saves as Save as does, by the extension; a raw output at --out-bits.
 void writePicture(const Picture& picture, const std::string& path, const Options& options);
 
+// WIDTHxHEIGHT of whole pixels, each above 0, for `option`; throws UsageError.
+std::pair<int, int> pixelSizeOption(const std::string& text, const std::string& option);
+
 // Prefixes the message with the path unless it already names the file.
 std::string namingFile(const std::string& path, const std::string& message);
 // The error, its message naming the file; the reason is kept.
