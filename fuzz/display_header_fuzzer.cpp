@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string comment = commentText(picture);
     if (comment.find('\n') != std::string::npos || comment.find('\r') != std::string::npos) std::abort();
 
-    const DisplayLayout layouts[] = {DisplayLayout::Gray8, DisplayLayout::MonoMsb, DisplayLayout::MonoLsb,
+    const DisplayLayout layouts[] = {DisplayLayout::Gray4, DisplayLayout::Gray2, DisplayLayout::Gray8, DisplayLayout::MonoMsb, DisplayLayout::MonoLsb,
                                      DisplayLayout::MonoPages, DisplayLayout::Rgb565};
-    const DisplayLayout layout = layouts[choice % 5];
+    const DisplayLayout layout = layouts[choice % 7];
     const DisplayExport made = exportForDisplay(source(), {layout, 128, Dither::None, false, (choice & 8) != 0});
     const TableStorage storages[] = {TableStorage::Default, TableStorage::Progmem, TableStorage::Ram};
     const bool lvgl = (choice & 16) && lvglColourFormat(layout, made.swapBytes);

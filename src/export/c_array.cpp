@@ -228,13 +228,15 @@ Bitmap pictureOfLayoutBytes(DisplayLayout layout, int width, int height, bool sw
         for (int x = 0; x < width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             Colour c;
-            if (layout == DisplayLayout::Gray8) c = grayColour(drawn.gray[i]);
+            if (!drawn.gray.empty()) c = grayColour(drawn.gray[i]);
             else if (layout == DisplayLayout::Rgb565) {
                 const unsigned v = drawn.colours[i];
                 const unsigned r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
                 c = rgb(static_cast<int>((r << 3) | (r >> 2)), static_cast<int>((g << 2) | (g >> 4)),
                         static_cast<int>((b << 3) | (b >> 2)));
-            } else c = drawn.lit.lit[i] ? rgb(255, 255, 255) : rgb(0, 0, 0);
+            } else {
+                c = drawn.lit.lit[i] ? rgb(255, 255, 255) : rgb(0, 0, 0);
+            }
             picture.setPixel(x, y, c);
         }
     return picture;

@@ -94,6 +94,8 @@ std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnP
     case DisplayLayout::MonoMsb:
     case DisplayLayout::MonoLsb:
     case DisplayLayout::MonoPages: return litColours(drawn.lit);
+    case DisplayLayout::Gray4:
+    case DisplayLayout::Gray2:
     case DisplayLayout::Gray8: {
         std::vector<std::uint32_t> out(drawn.gray.size());
         for (std::size_t i = 0; i < out.size(); ++i) out[i] = opaque(drawn.gray[i], drawn.gray[i], drawn.gray[i]);
@@ -122,6 +124,8 @@ PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn) 
         plane.bytesPerLine = width;
         plane.colourTable = {kPreviewDark, kPreviewLit};
         break;
+    case DisplayLayout::Gray4:
+    case DisplayLayout::Gray2:
     case DisplayLayout::Gray8:
         plane.data = drawn.gray.data();
         plane.bytesPerLine = width;

@@ -81,6 +81,17 @@ std::vector<std::string> drawingCalls(const DisplayExport& made, const std::stri
                     "(Adafruit GFX's drawXBitmap reads program memory on AVR: not this table there)"};
         return {"display.drawXBitmap(x, y, " + name + ", " + w + ", " + h + ", WHITE);",
                 "u8g2.drawXBMP(x, y, " + w + ", " + h + ", " + name + ");"};
+    case DisplayLayout::Gray4:
+    case DisplayLayout::Gray2: {
+        const std::string copy = "(buffer, " + name + ", sizeof " + name + ");";
+        const std::string memory = made.layout == DisplayLayout::Gray4
+                                       ? "(an SSD1322 or SSD1327 " + w + " pixels wide takes the bytes as they are, two pixels a byte)"
+                                       : "(a 4-level gray display memory " + w + " pixels wide takes the bytes as they are)";
+        if (ram) return {"memcpy" + copy, memory};
+        return {"memcpy_P" + copy + (storage == TableStorage::Progmem ? " (where PROGMEM is program memory: AVR, ESP8266)"
+                                                                       : " (on AVR, where the table is in program memory)"),
+                "memcpy" + copy + " (elsewhere)", memory};
+    }
     case DisplayLayout::MonoPages: {
         const std::string copy = "(display.getBuffer(), " + name + ", sizeof " + name + "); display.display();";
         if (ram) return {"memcpy" + copy, pages};
@@ -308,7 +319,9 @@ std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swap
     case DisplayLayout::MonoMsb: return "LV_COLOR_FORMAT_I1";
     case DisplayLayout::Rgb565: return swapBytes ? "LV_COLOR_FORMAT_RGB565_SWAPPED" : "LV_COLOR_FORMAT_RGB565";
     case DisplayLayout::MonoLsb:
-    case DisplayLayout::MonoPages: break;
+    case DisplayLayout::MonoPages:
+    case DisplayLayout::Gray4:
+    case DisplayLayout::Gray2: break;
     }
     return std::nullopt;
 }

@@ -78,6 +78,8 @@ std::size_t layoutByteCount(DisplayLayout layout, int width, int height) {
     case DisplayLayout::MonoLsb: return rowBytes(width) * static_cast<std::size_t>(height);
     case DisplayLayout::MonoPages: return static_cast<std::size_t>(width) * pages(height);
     case DisplayLayout::Rgb565: return 2 * pixelCount(width, height);
+    case DisplayLayout::Gray4: return (static_cast<std::size_t>(width) + 1) / 2 * static_cast<std::size_t>(height);
+    case DisplayLayout::Gray2: return (static_cast<std::size_t>(width) + 3) / 4 * static_cast<std::size_t>(height);
     }
     return 0;
 }
@@ -85,6 +87,25 @@ std::size_t layoutByteCount(DisplayLayout layout, int width, int height) {
 PackedLayout packGray8(int width, int height, std::span<const std::uint8_t> gray) {
     return {std::vector<std::uint8_t>(gray.begin(), gray.begin() + static_cast<std::ptrdiff_t>(pixelCount(width, height))),
             layoutInfo(DisplayLayout::Gray8).description};
+}
+
+PackedLayout packFewerGrays(int width, int height, std::span<const std::uint8_t> gray, int bits,
+                            std::vector<std::uint8_t>& shown) {
+    const unsigned top = (1u << bits) - 1, perByte = 8u / static_cast<unsigned>(bits);
+    const std::size_t stride = (static_cast<std::size_t>(width) + perByte - 1) / perByte;
+    PackedLayout packed{std::vector<std::uint8_t>(stride * static_cast<std::size_t>(height), 0),
+                        layoutInfo(bits == 4 ? DisplayLayout::Gray4 : DisplayLayout::Gray2).description};
+    shown.resize(pixelCount(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            const unsigned level = (gray[i] * top + 127) / 255;
+            shown[i] = static_cast<std::uint8_t>(level * 255 / top);
+            const unsigned shift = static_cast<unsigned>(bits) * (perByte - 1 - static_cast<unsigned>(x) % perByte);
+            std::uint8_t& byte = packed.bytes[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) / perByte];
+            byte = static_cast<std::uint8_t>(byte | level << shift);
+        }
+    return packed;
 }
 
 PackedLayout packMonoMsb(const LitPicture& picture) { return packRows(picture, true); }
@@ -171,6 +192,19 @@ std::vector<std::uint8_t> drawnByDrawGrayscaleBitmap(std::span<const std::uint8_
     return drawn;
 }
 
+std::vector<std::uint8_t> drawnFromGrayMemory(std::span<const std::uint8_t> bytes, int width, int height, int bits) {
+    const unsigned top = (1u << bits) - 1, perByte = 8u / static_cast<unsigned>(bits);
+    const std::size_t stride = (static_cast<std::size_t>(width) + perByte - 1) / perByte;
+    std::vector<std::uint8_t> drawn(pixelCount(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned byte = bytes[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) / perByte];
+            const unsigned shift = static_cast<unsigned>(bits) * (perByte - 1 - static_cast<unsigned>(x) % perByte);
+            drawn[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(((byte >> shift) & top) * 255 / top);
+        }
+    return drawn;
+}
+
 std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> bytes, int width, int height,
                                                 bool swappedBytesSent) {
     std::vector<std::uint16_t> drawn(pixelCount(width, height));
@@ -199,6 +233,11 @@ DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportO
     case DisplayLayout::Rgb565:
         made.meantColours = source.rgb565;
         made.packed = packRgb565(source.width, source.height, source.rgb565, options.swapBytes);
+        break;
+    case DisplayLayout::Gray4:
+    case DisplayLayout::Gray2:
+        made.packed = packFewerGrays(source.width, source.height, source.gray,
+                                     options.layout == DisplayLayout::Gray4 ? 4 : 2, made.meantFewerGrays);
         break;
     case DisplayLayout::MonoMsb:
     case DisplayLayout::MonoLsb:
@@ -248,6 +287,8 @@ DrawnPicture drawnPicture(const DisplayExport& made, std::span<const std::uint8_
     case DisplayLayout::MonoMsb: drawn.lit = drawnByDrawBitmap(bytes, made.width, made.height); break;
     case DisplayLayout::MonoLsb: drawn.lit = drawnByDrawXBitmap(bytes, made.width, made.height); break;
     case DisplayLayout::MonoPages: drawn.lit = drawnFromPageMemory(bytes, made.width, made.height); break;
+    case DisplayLayout::Gray4: drawn.gray = drawnFromGrayMemory(bytes, made.width, made.height, 4); break;
+    case DisplayLayout::Gray2: drawn.gray = drawnFromGrayMemory(bytes, made.width, made.height, 2); break;
     }
     return drawn;
 }
@@ -268,6 +309,10 @@ DisplayCheck checkDrawn(const DisplayExport& made, const DrawnPicture& drawn, st
                                [](std::uint8_t v) { return "level " + std::to_string(v); });
     case DisplayLayout::Rgb565:
         return firstDifference<std::uint16_t>(made.meantColours, drawn.colours, made.width, rule, hex565);
+    case DisplayLayout::Gray4:
+    case DisplayLayout::Gray2:
+        return firstDifference<std::uint8_t>(made.meantFewerGrays, drawn.gray, made.width, rule,
+                               [](std::uint8_t v) { return "level " + std::to_string(v); });
     case DisplayLayout::MonoMsb:
     case DisplayLayout::MonoLsb:
     case DisplayLayout::MonoPages:

@@ -17,7 +17,7 @@
 
 namespace quorvel {
 
-enum class DisplayLayout { Gray8, MonoMsb, MonoLsb, MonoPages, Rgb565 };
+enum class DisplayLayout { Gray8, MonoMsb, MonoLsb, MonoPages, Rgb565, Gray4, Gray2 };
 
 struct DisplayLayoutInfo {
     DisplayLayout layout;
@@ -28,7 +28,7 @@ struct DisplayLayoutInfo {
     bool oneBit;
 };
 
-inline constexpr std::array<DisplayLayoutInfo, 5> kDisplayLayouts = {{
+inline constexpr std::array<DisplayLayoutInfo, 7> kDisplayLayouts = {{
     {DisplayLayout::Gray8, "gray8", "drawGrayscaleBitmap", "one gray level a byte, rows top-down, no padding",
      "Adafruit GFX drawGrayscaleBitmap, LVGL L8", false},
     {DisplayLayout::MonoMsb, "mono-msb", "drawBitmap",
@@ -43,6 +43,12 @@ inline constexpr std::array<DisplayLayoutInfo, 5> kDisplayLayouts = {{
     {DisplayLayout::Rgb565, "rgb565", "drawRGBBitmap",
      "one 16-bit value a pixel, red in bits 15-11, green 10-5, blue 4-0, rows top-down",
      "Adafruit GFX drawRGBBitmap, TFT_eSPI pushImage, LVGL RGB565", false},
+    {DisplayLayout::Gray4, "gray4", "SSD1322 display memory",
+     "4 bits a pixel, two a byte, the left one in the high nibble, rows padded to whole bytes, 15 = white",
+     "SSD1322 and SSD1327 display memory (16 gray levels)", false},
+    {DisplayLayout::Gray2, "gray2", "2-bit gray memory",
+     "2 bits a pixel, four a byte, the leftmost in the top bits, rows padded to whole bytes, 3 = white",
+     "4-level gray display memory", false},
 }};
 
 const DisplayLayoutInfo& layoutInfo(DisplayLayout layout);
@@ -76,6 +82,11 @@ struct PackedLayout {
 };
 
 PackedLayout packGray8(int width, int height, std::span<const std::uint8_t> gray);
+// `bits` 4 or 2: each level rounded to the nearest of 2^bits, packed from the
+// top bits of each byte; `shown` gets the rounded levels widened back to
+// 0 .. 255, as the panel shows them.
+PackedLayout packFewerGrays(int width, int height, std::span<const std::uint8_t> gray, int bits,
+                            std::vector<std::uint8_t>& shown);
 PackedLayout packMonoMsb(const LitPicture& picture);
 PackedLayout packMonoLsb(const LitPicture& picture);
 PackedLayout packMonoPages(const LitPicture& picture);
@@ -92,6 +103,9 @@ LitPicture drawnByDrawBitmap(std::span<const std::uint8_t> bytes, int width, int
 LitPicture drawnByDrawXBitmap(std::span<const std::uint8_t> bytes, int width, int height);
 LitPicture drawnFromPageMemory(std::span<const std::uint8_t> bytes, int width, int height);
 std::vector<std::uint8_t> drawnByDrawGrayscaleBitmap(std::span<const std::uint8_t> bytes, int width, int height);
+// A 4- or 2-bit display memory read as its controller scans it, each level
+// widened to 0 .. 255 (times 17 or 85).
+std::vector<std::uint8_t> drawnFromGrayMemory(std::span<const std::uint8_t> bytes, int width, int height, int bits);
 std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> bytes, int width, int height,
                                                 bool swappedBytes);
 
@@ -118,6 +132,7 @@ struct DisplayExport {
     PackedLayout packed;
     LitPicture meantLit;
     std::span<const std::uint8_t> meantGray;
+    std::vector<std::uint8_t> meantFewerGrays; // gray4, gray2: the rounded levels, widened
     std::span<const std::uint16_t> meantColours;
 };
 

@@ -81,37 +81,37 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
       dialogs_(dialogs) {
     QWidget* c = client();
     ui::addLabel(c, "LayoutLabel", "&Layout:", 8, 8, 220);
-    LayoutList = place(new QListWidget(c), "LayoutList", 8, 26, 228, 112);
+    LayoutList = place(new QListWidget(c), "LayoutList", 8, 26, 228, 148);
     for (const DisplayLayoutInfo& info : kDisplayLayouts)
         LayoutList->addItem(QString("%1  (%2)").arg(info.name, info.rule));
 
-    ThresholdLabel = place(new QLabel("&Threshold:", c), "ThresholdLabel", 8, 148, 228, 18);
-    ThresholdSlider = place(new QSlider(Qt::Horizontal, c), "ThresholdSlider", 8, 168, 228, 22);
+    ThresholdLabel = place(new QLabel("&Threshold:", c), "ThresholdLabel", 8, 184, 228, 18);
+    ThresholdSlider = place(new QSlider(Qt::Horizontal, c), "ThresholdSlider", 8, 204, 228, 22);
     ThresholdSlider->setRange(0, kThresholdMaximum);
     ThresholdSlider->setPageStep(16);
     ThresholdSlider->setFocusPolicy(Qt::StrongFocus);
-    ThresholdBox = place(new QSpinBox(c), "ThresholdBox", 8, 196, 70, 24);
+    ThresholdBox = place(new QSpinBox(c), "ThresholdBox", 8, 232, 70, 24);
     ThresholdBox->setRange(0, kThresholdMaximum);
-    AutomaticButton = place(new QPushButton("&Automatic", c), "AutomaticButton", 86, 196, 90, 24);
+    AutomaticButton = place(new QPushButton("&Automatic", c), "AutomaticButton", 86, 232, 90, 24);
 
-    ui::addLabel(c, "DitherLabel", "&Dithering:", 8, 232, 220);
-    DitherBox = place(new QComboBox(c), "DitherBox", 8, 250, 228, 24);
+    ui::addLabel(c, "DitherLabel", "&Dithering:", 8, 268, 220);
+    DitherBox = place(new QComboBox(c), "DitherBox", 8, 286, 228, 24);
     DitherBox->addItems({"None", "Floyd-Steinberg", "Atkinson", "Bayer 4 x 4"});
-    InvertBox = addCheckBox(c, "InvertBox", "&Invert", 8, 282);
-    SwapBytesBox = addCheckBox(c, "SwapBytesBox", "S&wap the bytes of each value", 8, 304);
-    ProgmemBox = addCheckBox(c, "ProgmemBox", "&PROGMEM on every board", 8, 326);
-    RamBox = addCheckBox(c, "RamBox", "&RAM (changed at run time)", 8, 348);
-    LvglBox = addCheckBox(c, "LvglBox", "LV&GL v9 image descriptor", 8, 370);
+    InvertBox = addCheckBox(c, "InvertBox", "&Invert", 8, 318);
+    SwapBytesBox = addCheckBox(c, "SwapBytesBox", "S&wap the bytes of each value", 8, 340);
+    ProgmemBox = addCheckBox(c, "ProgmemBox", "&PROGMEM on every board", 8, 362);
+    RamBox = addCheckBox(c, "RamBox", "&RAM (changed at run time)", 8, 384);
+    LvglBox = addCheckBox(c, "LvglBox", "LV&GL v9 image descriptor", 8, 406);
 
-    ui::addLabel(c, "NameLabel", "&Name:", 8, 396, 220);
-    NameEdit = place(new QLineEdit(c), "NameEdit", 8, 414, 228, 24);
+    ui::addLabel(c, "NameLabel", "&Name:", 8, 432, 220);
+    NameEdit = place(new QLineEdit(c), "NameEdit", 8, 450, 228, 24);
     NameEdit->setPlaceholderText("the saved file's name");
-    NamesLabel = place(new QLabel(c), "NamesLabel", 8, 440, 228, 32);
+    NamesLabel = place(new QLabel(c), "NamesLabel", 8, 476, 228, 32);
     NamesLabel->setWordWrap(true);
     NamesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    ByteCountLabel = place(new QLabel(c), "ByteCountLabel", 8, 476, 228, 18);
-    CheckLabel = place(new QLabel(c), "CheckLabel", 8, 496, 228, 60);
+    ByteCountLabel = place(new QLabel(c), "ByteCountLabel", 8, 512, 228, 18);
+    CheckLabel = place(new QLabel(c), "CheckLabel", 8, 532, 228, 60);
     CheckLabel->setWordWrap(true);
     CheckLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SaveButton = place(new QPushButton("&Save...", c), "SaveButton", 8, 604, 110, 28);

@@ -55,9 +55,12 @@ for storage in "" --progmem; do
     board mono-lsb READ_FLASH $storage
     board mono-pages READ_COPIED_FROM_FLASH $storage
     board rgb565 READ_FLASH_WORD $storage
+    board gray4 READ_COPIED_FROM_FLASH $storage
+    board gray2 READ_COPIED_FROM_FLASH $storage
 done
 for layout in gray8 mono-msb mono-lsb rgb565; do board "$layout" READ_PLAIN --ram; done
 board mono-pages READ_COPIED --ram
+board gray4 READ_COPIED --ram
 board rgb565 READ_FLASH_WORD --split
 board mono-lsb READ_FLASH --split
 board mono-msb READ_PLAIN --split --ram
@@ -73,7 +76,7 @@ echo >> drawn.txt
 check "plain reads of a table in program memory differ" bash -c '! cmp -s meant.txt drawn.txt'
 
 # The headers compile for the board as C++ too (Arduino sketches are C++).
-for layout in gray8 mono-msb mono-lsb mono-pages rgb565; do
+for layout in gray8 mono-msb mono-lsb mono-pages rgb565 gray4 gray2; do
     "$cli" export "$layout" pic-source.bmp pic.h --name pic
     printf '#include "pic.h"\nint main() { return PIC_WIDTH; }\n' > sketch.cpp
     check "$layout: avr-g++" avr-g++ -mmcu=atmega328p -Os -std=gnu++11 -Wall -Wextra -Werror -I. sketch.cpp -o sketch.elf

@@ -9,7 +9,7 @@ make_fixtures=$2
 source "$(dirname "$0")/harness.sh"
 
 values() { grep -o '0x[0-9A-F]*' "$1" | tr '\n' ' '; }
-for layout in gray8 mono-msb mono-lsb mono-pages rgb565; do
+for layout in gray8 mono-msb mono-lsb mono-pages rgb565 gray4 gray2; do
     for kind in h c; do
         "$cli" export "$layout" v4.bmp "pic.$kind" --dither atkinson 2>/dev/null || "$cli" export "$layout" v4.bmp "pic.$kind"
         "$cli" import-c "pic.$kind" back.png --layout "$layout" || { check "$layout .$kind read" false; continue; }

@@ -89,6 +89,11 @@ TEST(CArrays, BytesAreDrawnByTheLayoutsRule) {
     EXPECT_EQ(pictureOfLayoutBytes(DisplayLayout::Rgb565, 1, 1, true, {0xF8, 0x00}).pixel(0, 0), rgb(255, 0, 0));
     EXPECT_EQ(pictureOfLayoutBytes(DisplayLayout::Gray8, 2, 1, false, {7, 200}).pixel(1, 0), grayColour(200));
     EXPECT_THROW(pictureOfLayoutBytes(DisplayLayout::Gray8, 2, 2, false, {1, 2, 3}), Error);
+    // 3 x 1 in gray4: the high nibble first, 15 white; the row's last nibble is padding.
+    const Bitmap gray4 = pictureOfLayoutBytes(DisplayLayout::Gray4, 3, 1, false, {0xF0, 0x80});
+    EXPECT_EQ(gray4.pixel(0, 0), grayColour(255));
+    EXPECT_EQ(gray4.pixel(1, 0), grayColour(0));
+    EXPECT_EQ(gray4.pixel(2, 0), grayColour(8 * 17));
     // The bin table's five by two: digits run across the rows.
     const Bitmap bin = pictureOfBinaryDigits(5, 2, "0101101101");
     EXPECT_EQ(bin.pixel(1, 0), rgb(255, 255, 255));

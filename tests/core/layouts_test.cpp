@@ -109,6 +109,9 @@ TEST(DisplayLayouts, WorkedBytes) {
         {DisplayLayout::MonoLsb, {0x01, 0x01, 0x02, 0x00}},
         {DisplayLayout::MonoPages, {0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x01}},
         {DisplayLayout::Gray8, {200, 0, 0, 0, 0, 0, 0, 0, 200, 0, 200, 0, 0, 0, 0, 0, 0, 0}},
+        // 200 rounds to 12 of 15 and to 2 of 3; the left pixel in the top bits, rows padded.
+        {DisplayLayout::Gray4, {0xC0, 0, 0, 0, 0xC0, 0x0C, 0, 0, 0, 0}},
+        {DisplayLayout::Gray2, {0x80, 0, 0x80, 0x20, 0, 0}},
     };
     const DisplaySource source = sourceOf(picture);
     for (const Case& c : cases) {
@@ -169,6 +172,27 @@ TEST(DisplayLayouts, GrayAndColourLayoutsDrawEveryPixel) {
         EXPECT_EQ(differing, 0) << s.width << "x" << s.height;
         EXPECT_TRUE(checkDisplayExport(gray).identical);
         EXPECT_TRUE(checkDisplayExport(colour).identical);
+    }
+}
+
+TEST(DisplayLayouts, FewerGraysRoundToTheNearestLevelAndReadBack) {
+    // Every level: the nearest of 16 or 4, widened back as the panel shows it.
+    Bitmap ramp(256, 1);
+    for (int x = 0; x < 256; ++x) ramp.setPixel(x, 0, grayColour(static_cast<std::uint8_t>(x)));
+    const DisplaySource source = sourceOf(ramp);
+    for (const auto& [layout, top] : {std::pair{DisplayLayout::Gray4, 15}, std::pair{DisplayLayout::Gray2, 3}}) {
+        const DisplayExport made = exportForDisplay(source, {layout, 128, Dither::None, false, false});
+        ASSERT_EQ(made.meantFewerGrays.size(), 256u);
+        for (int v = 0; v < 256; ++v) {
+            const int nearest = (v * top + 127) / 255;
+            EXPECT_EQ(made.meantFewerGrays[static_cast<std::size_t>(v)], nearest * 255 / top) << v;
+            // No level is nearer to v than the one taken.
+            EXPECT_LE(std::abs(nearest * 255 - v * top), 255 / 2 + 1) << v;
+        }
+        EXPECT_TRUE(checkDisplayExport(made).identical) << layoutInfo(layout).name;
+        std::vector<std::uint8_t> damaged = made.packed.bytes;
+        damaged[5] ^= 0x10;
+        EXPECT_FALSE(checkDisplayExport(made, damaged).identical) << layoutInfo(layout).name;
     }
 }
 
