@@ -84,17 +84,17 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
     WorkingState working;
     const Picture picture = readPicture(working, in, o);
     const DisplaySource source =
-        reportingOutOfMemory(in, "taking its display colours", [&] { return displaySourceOf(working, shownPixels(picture)); });
-    const DisplayExport made = reportingOutOfMemory(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
+        reportingFailures(in, "taking its display colours", [&] { return displaySourceOf(working, shownPixels(picture)); });
+    const DisplayExport made = reportingFailures(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
     if (d.check) {
-        const DisplayCheck check = reportingOutOfMemory(in, "checking its bytes", [&] { return checkDisplayExport(made); });
+        const DisplayCheck check = reportingFailures(in, "checking its bytes", [&] { return checkDisplayExport(made); });
         std::cout << checkText(check) << '\n';
         if (!check.identical) return kFailure;
     }
     const DisplayFileOptions fileOptions{d.name ? cIdentifier(*d.name) : identifierOfPath(out), std::string(fileNameOf(in)), d.progmem,
                                          d.lvgl};
     try {
-        reportingOutOfMemory(out, "writing it", [&] { writeDisplayFile(out, made, fileOptions); });
+        reportingFailures(out, "writing it", [&] { writeDisplayFile(out, made, fileOptions); });
     } catch (const Error& e) {
         throw namingFile(out, e);
     }
