@@ -55,8 +55,9 @@ struct RawLayout {
 // "rgb565le:640x480+54/1284": every part written out.
 std::string rawLayoutText(const RawLayout& layout);
 
-// Reads FORMAT:WxH[+OFFSET][/STRIDE]; the stride defaults to the packed row.
-// nullopt for anything else (no range checks here: rawLayoutProblem does them).
+// Reads FORMAT:WxH[+OFFSET][/STRIDE], each number in decimal digits alone;
+// the stride defaults to the packed row. nullopt for anything else (no range
+// checks here: rawLayoutProblem does them).
 std::optional<RawLayout> parseRawLayout(std::string_view text);
 
 // Bytes the layout reads from the file's start: offset, the full rows, and the

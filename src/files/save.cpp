@@ -169,6 +169,10 @@ void ReplacingFile::open(Temporary preferred) {
         } else {
             const int error = errno;
             temporaryName_.clear();
+            // A file that may be written in a folder that may not: writing it
+            // in place would lose the old picture on a failure, so it is refused.
+            if (error == EACCES && replacing)
+                throw cannotCreate(path, reasonOf(error) + ": the folder is not writable, so the file cannot be replaced without risk");
             if (error != EEXIST || attempt == 100) throw cannotCreate(path, reasonOf(error));
         }
     }
