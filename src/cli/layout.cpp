@@ -68,7 +68,7 @@ Picture readLayoutPicture(const std::string& path, const std::string& text) {
     if (!layout) {
         const std::vector<RawCandidate> best = candidatesOf(path, bytes, 1);
         if (best.empty()) throw Error(path + ": no raw layout fits its " + std::to_string(bytes.size()) + " bytes");
-        layout = best.front().layout;
+        layout = rawLayoutShown(best.front().layout);
     } else if (const std::string problem = rawLayoutProblem(*layout, bytes.size()); !problem.empty()) {
         // Named as typed: an offset or stride left out is not shown as one given.
         throw Error(path + ": cannot read it as " + text + ": " + problem);

@@ -159,6 +159,12 @@ std::optional<std::int64_t> rawLayoutBytesNeeded(const RawLayout& l) {
     return l.offset + (l.height - 1) * l.stride + row;
 }
 
+RawLayout rawLayoutShown(const RawLayout& layout) {
+    RawLayout shown = layout;
+    if (layout.width >= 1) shown.height = std::min(layout.height, std::min(kMaxPictureSide, kMaxPicturePixels / layout.width));
+    return shown;
+}
+
 std::string rawLayoutProblem(const RawLayout& l, std::uint64_t fileLength) {
     if (l.width < 1 || l.height < 1) return "a picture must be at least 1x1 pixels";
     if (!pictureSizeAllowed(l.width, l.height))

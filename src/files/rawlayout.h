@@ -64,6 +64,10 @@ std::optional<RawLayout> parseRawLayout(std::string_view text);
 // last row without its padding. nullopt when that does not fit in 63 bits.
 std::optional<std::int64_t> rawLayoutBytesNeeded(const RawLayout& layout);
 
+// The layout cut to the rows a picture may have (kMaxPictureSide, and
+// kMaxPicturePixels in all): the part of a taller dump that is shown.
+RawLayout rawLayoutShown(const RawLayout& layout);
+
 // Why the layout cannot be read from `fileLength` bytes (empty when it can):
 // a size beyond the picture limit, a negative offset, a stride shorter than
 // a row, or a file too short for it.
