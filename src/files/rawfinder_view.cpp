@@ -26,7 +26,7 @@ void setProblem(RawFinderView& view) {
 RawFinderView openRawFinderView(const std::string& path, int top) {
     RawFinderView view;
     view.path = path;
-    view.bytes = std::make_shared<const FileBytes>(readRawLayoutFile(path));
+    view.bytes = readRawLayoutFile(path);
     view.candidates = findRawLayouts(view.bytes->data(), view.bytes->size(), path, top);
     if (view.candidates.empty()) {
         view.chosen = RawLayout{RawFormat::Gray8, 0, 0, 0, 0};

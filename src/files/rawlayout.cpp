@@ -266,9 +266,10 @@ std::vector<std::uint8_t> encodeRawLayout(const Bitmap& bitmap, RawFormat format
     return out;
 }
 
-FileBytes readRawLayoutFile(const std::string& path) {
-    return readWholeFile(path, kMaxRawLayoutFileBytes,
-                         path + ": the file is larger than " + std::to_string(kMaxRawLayoutFileBytes) + " bytes, the most a raw layout is read from");
+std::shared_ptr<const MappedFile> readRawLayoutFile(const std::string& path) {
+    return std::make_shared<const MappedFile>(
+        path, kMaxRawLayoutFileBytes,
+        path + ": the file is larger than " + std::to_string(kMaxRawLayoutFileBytes) + " bytes, the most a raw layout is read from");
 }
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,7 +91,8 @@ std::vector<std::uint8_t> encodeRawLayout(const Bitmap& bitmap, RawFormat format
 
 // Files larger than this are refused before any memory is taken.
 inline constexpr std::uint64_t kMaxRawLayoutFileBytes = std::uint64_t{1} << 31;
-// The whole file, or Error naming it when it cannot be read or is too large.
-FileBytes readRawLayoutFile(const std::string& path);
+// The file mapped for reading (only what is looked at is read), or Error
+// naming it when it cannot be read or is too large.
+std::shared_ptr<const MappedFile> readRawLayoutFile(const std::string& path);
 
 } // namespace quorvel
