@@ -149,6 +149,7 @@ MappedFile::MappedFile(const std::string& path, std::uint64_t maxBytes, const st
     size_ = static_cast<std::size_t>(file.length());
     if (size_ == 0) return;
     void* const mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.descriptor(), 0);
+    if (mapped == MAP_FAILED && errno == ENOMEM) throw std::bad_alloc(); // no address space left for it
     if (mapped == MAP_FAILED) throw cannotOpen(path);
     bytes_ = static_cast<const std::uint8_t*>(mapped);
     slot_ = registerMapping(bytes_, size_);
