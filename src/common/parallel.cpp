@@ -66,6 +66,9 @@ std::atomic<std::uint64_t> faultyLoop{~std::uint64_t{0}};
 // a run runs on that thread alone.
 thread_local bool insideLoop = false;
 
+// The flag that gives up the loops this thread starts, if any.
+thread_local const std::atomic<bool>* loopsCancelled = nullptr;
+
 // A fixed set of worker threads that stay asleep between loops. A loop is cut
 // into pieces of whole chunks, claimed one at a time by the calling thread and
 // whichever workers wake in time, so a descheduled worker holds up at most
@@ -328,12 +331,19 @@ std::function<void()> faultOfLoop(std::uint64_t index) {
 
 } // namespace
 
+CancellableLoops::CancellableLoops(const std::atomic<bool>& cancelled) : before_(loopsCancelled) { loopsCancelled = &cancelled; }
+
+CancellableLoops::~CancellableLoops() { loopsCancelled = before_; }
+
 void forEachChunkRun(std::int64_t count, std::int64_t chunk, RangeBody body) {
     if (count <= 0) return;
     chunk = std::max<std::int64_t>(chunk, 1);
     const std::int64_t chunks = (count - 1) / chunk + 1;
     const std::function<void()> fault = faultOfLoop(loopsRun.fetch_add(1, std::memory_order_relaxed));
+    const std::atomic<bool>* const cancelled = loopsCancelled;
+    if (cancelled && cancelled->load()) throw LoopsCancelled();
     const auto itemsOf = [&](std::int64_t firstChunk, std::int64_t endChunk) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed)) throw LoopsCancelled();
         if (fault && firstChunk == 0) fault();
         body(firstChunk * chunk, std::min(endChunk * chunk, count));
     };

@@ -3,6 +3,9 @@
 // part in) every run, so a window processes no events meanwhile.
 #pragma once
 
+#include "common/error.h"
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +43,25 @@ std::uint64_t loopCount();
 int workerThreadCount();
 void limitThreadStarts(int starts);
 void injectLoopFault(std::uint64_t loopsFromNow, std::function<void()> fault);
+
+// What a loop throws once the work it belongs to is given up (Cancel clicked).
+struct LoopsCancelled : Error {
+    LoopsCancelled() : Error("Cancelled") {}
+};
+
+// While alive, every loop this thread starts stops at its next run once
+// `cancelled` is set, throwing LoopsCancelled: a long command made of loops
+// (the raw finder's ranking) can be given up from another thread.
+class CancellableLoops {
+public:
+    explicit CancellableLoops(const std::atomic<bool>& cancelled);
+    ~CancellableLoops();
+    CancellableLoops(const CancellableLoops&) = delete;
+    CancellableLoops& operator=(const CancellableLoops&) = delete;
+
+private:
+    const std::atomic<bool>* before_;
+};
 
 // A reference to a callable body(first, end), for the one place that runs them.
 class RangeBody {

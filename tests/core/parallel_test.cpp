@@ -164,6 +164,31 @@ TEST_P(AtThreads, LoopsInsideLoopsAndSideBySideCoverEveryItemOnce) {
     for (std::size_t i = 0; i < beside.size(); ++i) ASSERT_EQ(beside[i], 1) << i;
 }
 
+// Loops given up from another thread stop at their next run; loops started
+// elsewhere, or once the scope has ended, run on.
+TEST_P(AtThreads, CancelledLoopsStopAtTheirNextRun) {
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> runsAfterCancel{0};
+    {
+        const CancellableLoops cancellable(cancelled);
+        forEachChunk(1000, 1, [](std::int64_t, std::int64_t) {});
+        const auto cancelling = [&](std::int64_t first, std::int64_t) {
+            if (first == 0) cancelled = true;
+            else if (cancelled) ++runsAfterCancel;
+        };
+        // On one thread a loop is one run: the next loop is the next run.
+        if (GetParam() == 1) EXPECT_NO_THROW(forEachChunk(10000, 1, cancelling));
+        else EXPECT_THROW(forEachChunk(10000, 1, cancelling), LoopsCancelled);
+        EXPECT_LE(runsAfterCancel.load(), 16 * GetParam()) << "the runs stop soon";
+        EXPECT_THROW(forEachChunk(5, 1, [](std::int64_t, std::int64_t) {}), LoopsCancelled);
+        std::thread elsewhere([] { forEachChunk(100, 1, [](std::int64_t, std::int64_t) {}); });
+        elsewhere.join();
+    }
+    std::atomic<int> items{0};
+    forEachChunk(100, 1, [&](std::int64_t first, std::int64_t end) { items += static_cast<int>(end - first); });
+    EXPECT_EQ(items, 100);
+}
+
 TEST_P(AtThreads, FiltersAgreeWithTheReferenceOnEveryPixel) {
     // 16-row runs: 203 rows end on a short one. Each format takes its own path.
     for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb32, PixelFormat::Rgb565, PixelFormat::Rgb555,
