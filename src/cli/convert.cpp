@@ -33,7 +33,7 @@ int runAutosize(const std::vector<std::string>& args) {
     const std::string& path = o.positional[0];
     WorkingState working;
     working.settings.RawInBytesPerPixel = *o.inBits / 8;
-    LoadRawFile(working, path);
+    reportingFailures(path, "reading it", [&] { LoadRawFile(working, path); });
     // A click's proposal depends only on the one before it, so the clicks run
     // round a cycle: one state per divisor of the pixel count above its root,
     // and a few more (under 1,700 for any count of 32 bits). Each state's

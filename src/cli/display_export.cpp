@@ -136,13 +136,13 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
 
     WorkingState working;
     const Picture picture = readPicture(working, in, o);
-    const DisplaySource source = reportingOutOfMemory(in, "taking its display colours", [&] {
+    const DisplaySource source = reportingFailures(in, "taking its display colours", [&] {
         if (!panel.changesPicture()) return displaySourceOf(working, shownPixels(picture));
         return displaySourceOf(working, pictureForPanel(shownPixels(picture), panel));
     });
-    const DisplayExport made = reportingOutOfMemory(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
+    const DisplayExport made = reportingFailures(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
     if (d.check) {
-        const DisplayCheck check = reportingOutOfMemory(in, "checking its bytes", [&] { return checkDisplayExport(made); });
+        const DisplayCheck check = reportingFailures(in, "checking its bytes", [&] { return checkDisplayExport(made); });
         std::cout << checkText(check) << '\n';
         if (!check.identical) return kFailure;
     }
@@ -162,7 +162,7 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
         } else if (code) std::cerr << definedNamesText(fileOptions.name) << '\n';
     }
     try {
-        reportingOutOfMemory(out, "writing it", [&] { writeDisplayFile(out, made, fileOptions); });
+        reportingFailures(out, "writing it", [&] { writeDisplayFile(out, made, fileOptions); });
     } catch (const Error& e) {
         throw namingFile(out, e);
     }

@@ -13,8 +13,8 @@ namespace quorvel::cli {
 
 namespace {
 
-std::vector<RawCandidate> candidatesOf(const std::string& path, const FileBytes& bytes, int top) {
-    return reportingOutOfMemory(path, "ranking its layouts", [&] { return findRawLayouts(bytes.data(), bytes.size(), path, top); });
+std::vector<RawCandidate> candidatesOf(const std::string& path, const MappedFile& bytes, int top) {
+    return reportingFailures(path, "ranking its layouts", [&] { return findRawLayouts(bytes.data(), bytes.size(), path, top); });
 }
 
 int runGuess(const std::vector<std::string>& args) {
@@ -41,7 +41,8 @@ int runGuess(const std::vector<std::string>& args) {
     }
     if (files.size() != 1) throw UsageError("guess takes one file");
     const std::string& path = files[0];
-    const FileBytes bytes = reportingOutOfMemory(path, "reading it", [&] { return readRawLayoutFile(path); });
+    const std::shared_ptr<const MappedFile> file = reportingFailures(path, "reading it", [&] { return readRawLayoutFile(path); });
+    const MappedFile& bytes = *file;
     const std::vector<RawCandidate> candidates = candidatesOf(path, bytes, top);
     if (candidates.empty())
         throw Error(path + ": no layout of " + std::to_string(kFinderMinWidth) + " to " + std::to_string(kFinderMaxWidth) +
@@ -64,13 +65,17 @@ Picture readLayoutPicture(const std::string& path, const std::string& text) {
         throw UsageError("--layout takes guess or FORMAT:WIDTHxHEIGHT[+OFFSET][/STRIDE] (FORMAT one of gray8, gray16le, "
                          "gray16be, rgb565be-bgr, rgb565le, rgb565be, rgb555le, rgb24, bgr24, rgba32, bgra32, argb32), not '" +
                          text + "'");
-    const FileBytes bytes = reportingOutOfMemory(path, "reading it", [&] { return readRawLayoutFile(path); });
+    const std::shared_ptr<const MappedFile> file = reportingFailures(path, "reading it", [&] { return readRawLayoutFile(path); });
+    const MappedFile& bytes = *file;
     if (!layout) {
         const std::vector<RawCandidate> best = candidatesOf(path, bytes, 1);
         if (best.empty()) throw Error(path + ": no raw layout fits its " + std::to_string(bytes.size()) + " bytes");
-        layout = best.front().layout;
+        layout = rawLayoutShown(best.front().layout);
+    } else if (const std::string problem = rawLayoutProblem(*layout, bytes.size()); !problem.empty()) {
+        // Named as typed: an offset or stride left out is not shown as one given.
+        throw Error(path + ": cannot read it as " + text + ": " + problem);
     }
-    return reportingOutOfMemory(path, "reading it", [&] { return Picture(decodeRawLayout(bytes.data(), bytes.size(), *layout, path)); });
+    return reportingFailures(path, "reading it", [&] { return Picture(decodeRawLayout(bytes.data(), bytes.size(), *layout, path)); });
 }
 
 const Command& guessCommand() {

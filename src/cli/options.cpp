@@ -99,6 +99,10 @@ Error namingFile(const std::string& path, const Error& error) {
     return Error(namingFile(path, std::string(error.what())), error.reason());
 }
 
+std::string unexpectedFailureText(const std::string& what) {
+    return what.empty() ? std::string("An unexpected failure.") : errorDisplayText(what);
+}
+
 std::string failureText(const Error& error) {
     std::string text = error.what();
     if (!error.reason().empty()) text += " (" + error.reason() + ")";
@@ -146,7 +150,7 @@ Picture readPicture(WorkingState& working, const std::string& path, const Option
         throw UsageError("--in-bits, --size and --autosize are for raw input");
     Picture picture;
     try {
-        picture = reportingOutOfMemory(path, "reading it", [&] {
+        picture = reportingFailures(path, "reading it", [&] {
             return raw ? readRawPicture(working, path, options) : loadPictureByExtension(path);
         });
     } catch (const Error& e) {
@@ -179,7 +183,7 @@ void checkOutput(const std::string& path, const Options& options) {
 
 void writePicture(const Picture& picture, const std::string& path, const Options& options) {
     try {
-        reportingOutOfMemory(path, "writing it", [&] {
+        reportingFailures(path, "writing it", [&] {
             const FileKind kind = fileKindOf(path);
             if (kind != FileKind::Unknown) requirePictureToSave(picture);
             switch (kind) {

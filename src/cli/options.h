@@ -1,6 +1,7 @@
 // quorvel-cli: the options the commands share, and reading a raw input file.
 #pragma once
 
+#include "cli/command.h"
 #include "common/error.h"
 #include "common/state.h"
 #include "files/picture.h"
@@ -53,18 +54,32 @@ void writePicture(const Picture& picture, const std::string& path, const Options
 // WIDTHxHEIGHT of whole pixels, each above 0, for `option`; throws UsageError.
 std::pair<int, int> pixelSizeOption(const std::string& text, const std::string& option);
 
+// An exception's message as a sentence; an empty one (or none) says that the
+// step failed unexpectedly.
+std::string unexpectedFailureText(const std::string& what);
+
 // Prefixes the message with the path unless it already names the file.
 std::string namingFile(const std::string& path, const std::string& message);
 // The error, its message naming the file; the reason is kept.
 Error namingFile(const std::string& path, const Error& error);
-// Runs `step`; running out of memory in it becomes the Error
-// "<file>: Out of memory." with the reason "while <doing>".
+// Runs `step`; a failure in it that is not already an Error (or a usage
+// error) becomes one naming the file, with the reason "while <doing>":
+// running out of memory "<file>: Out of memory.", any other exception
+// "<file>: <its message>", so no exception leaves a command unnamed.
 template <class Step>
-decltype(auto) reportingOutOfMemory(const std::string& file, const char* doing, Step&& step) {
+decltype(auto) reportingFailures(const std::string& file, const char* doing, Step&& step) {
     try {
         return step();
+    } catch (const Error&) {
+        throw;
+    } catch (const UsageError&) {
+        throw;
     } catch (const std::bad_alloc&) {
         throw Error(file + ": Out of memory.", std::string("while ") + doing);
+    } catch (const std::exception& e) {
+        throw Error(file + ": " + unexpectedFailureText(e.what()), std::string("while ") + doing);
+    } catch (...) {
+        throw Error(file + ": " + unexpectedFailureText(""), std::string("while ") + doing);
     }
 }
 

@@ -37,7 +37,7 @@ int changePicture(const Options& o, const char* doing, const std::function<void(
     checkOutput(out, o);
     WorkingState working;
     Picture picture = readPicture(working, in, o);
-    reportingOutOfMemory(in, doing, [&] { change(working, picture); });
+    reportingFailures(in, doing, [&] { change(working, picture); });
     writePicture(picture, out, o);
     return kSuccess;
 }
@@ -62,7 +62,7 @@ int runHistogram(const std::vector<std::string>& args) {
     else if (o.outBits) throw UsageError("--out-bits is for a raw --graph");
     WorkingState working;
     const Picture picture = readPicture(working, o.positional[0], o);
-    const Bitmap graph = reportingOutOfMemory(o.positional[0], "making its histogram", [&] { return histogramGraphOf(working, picture); });
+    const Bitmap graph = reportingFailures(o.positional[0], "making its histogram", [&] { return histogramGraphOf(working, picture); });
     if (o.graph) writePicture(Picture(graph), *o.graph, o);
     for (int v = 0; v < 256; ++v) std::cout << v << ' ' << working.Histogram[static_cast<std::size_t>(v)] << '\n';
     return kSuccess;
@@ -82,7 +82,7 @@ int runExport(const std::vector<std::string>& arguments) {
     WorkingState working;
     const Picture picture = readPicture(working, o.positional[1], o);
     try {
-        reportingOutOfMemory(o.positional[2], "writing the table", [&] {
+        reportingFailures(o.positional[2], "writing the table", [&] {
             exportTable(working, picture, form == "hex" ? TableKind::Hex : TableKind::Bin, o.positional[2], o.positional[1]);
         });
     } catch (const Error& e) {

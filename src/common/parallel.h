@@ -3,7 +3,11 @@
 // part in) every run, so a window processes no events meanwhile.
 #pragma once
 
+#include "common/error.h"
+
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -17,14 +21,47 @@ inline constexpr int kMaxThreads = 1024;
 std::optional<int> threadCountFromText(std::string_view text);
 
 // The threads the pixel loops use: set by setThreadCount, else QUORVEL_THREADS
-// from the environment, else the processors this process may run on. One
+// from the environment, else the processors this process may run on (a
+// QUORVEL_THREADS that is no count is named once on standard error). One
 // thread runs every loop on the calling thread, as a program without threads.
+// Workers the system will not start are done without: the loops run on the
+// threads there are, down to the calling thread, with the same results.
 int threadCount();
 void setThreadCount(int threads);
 
 // How many loops have been split across more than one thread so far: the
 // tests find with it which of them run split loops.
 std::uint64_t splitLoopCount();
+
+// For tests: the loops run so far, split or not; the worker threads started
+// beside the calling threads; and faults a test makes. limitThreadStarts ends
+// the workers and lets only `starts` start again, as when the system refuses
+// new threads (negative: no limit). injectLoopFault makes the first run of the
+// loop `loopsFromNow` loops on (0: the next) call `fault`, which throws what a
+// failing step throws; an empty fault takes it back.
+std::uint64_t loopCount();
+int workerThreadCount();
+void limitThreadStarts(int starts);
+void injectLoopFault(std::uint64_t loopsFromNow, std::function<void()> fault);
+
+// What a loop throws once the work it belongs to is given up (Cancel clicked).
+struct LoopsCancelled : Error {
+    LoopsCancelled() : Error("Cancelled") {}
+};
+
+// While alive, every loop this thread starts stops at its next run once
+// `cancelled` is set, throwing LoopsCancelled: a long command made of loops
+// (the raw finder's ranking) can be given up from another thread.
+class CancellableLoops {
+public:
+    explicit CancellableLoops(const std::atomic<bool>& cancelled);
+    ~CancellableLoops();
+    CancellableLoops(const CancellableLoops&) = delete;
+    CancellableLoops& operator=(const CancellableLoops&) = delete;
+
+private:
+    const std::atomic<bool>* before_;
+};
 
 // A reference to a callable body(first, end), for the one place that runs them.
 class RangeBody {

@@ -2,8 +2,13 @@
 
 #include "common/error.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,6 +88,93 @@ FileBytes readWholeFile(const std::string& path, std::uint64_t maxBytes, const s
     FileBytes bytes(static_cast<std::size_t>(file.length())); // left unset: the read fills it
     file.readStart(bytes.data(), bytes.size());
     return bytes;
+}
+
+namespace {
+
+// The mapped files, for the handler of SIGBUS: a page past the end of a file
+// cut short while mapped is replaced by a page of zeros.
+constexpr int kMappingSlots = 64;
+std::atomic<std::uintptr_t> mappedBegin[kMappingSlots];
+std::atomic<std::uintptr_t> mappedEnd[kMappingSlots];
+struct sigaction earlierBusHandler;
+
+void zerosForCutPages(int signal, siginfo_t* info, void* context) {
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (int i = 0; i < kMappingSlots; ++i) {
+        const std::uintptr_t begin = mappedBegin[i].load(), end = mappedEnd[i].load();
+        if (at < begin || at >= end) continue;
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        void* const start = reinterpret_cast<void*>(at / page * page);
+        if (::mmap(start, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) return;
+    }
+    // Not ours: as the handler before would have done.
+    if ((earlierBusHandler.sa_flags & SA_SIGINFO) && earlierBusHandler.sa_sigaction) {
+        earlierBusHandler.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (earlierBusHandler.sa_handler != SIG_DFL && earlierBusHandler.sa_handler != SIG_IGN && earlierBusHandler.sa_handler) {
+        earlierBusHandler.sa_handler(signal);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL); // the fault comes again, and ends the program as it would have
+}
+
+std::mutex mappingMutex;
+
+int registerMapping(const std::uint8_t* bytes, std::size_t size) {
+    const std::lock_guard<std::mutex> lock(mappingMutex);
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = zerosForCutPages;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &earlierBusHandler) == 0;
+    }();
+    if (!installed) return -1;
+    for (int i = 0; i < kMappingSlots; ++i)
+        if (mappedEnd[i].load() == 0) {
+            mappedBegin[i] = reinterpret_cast<std::uintptr_t>(bytes);
+            mappedEnd[i] = reinterpret_cast<std::uintptr_t>(bytes) + size;
+            return i;
+        }
+    return -1;
+}
+
+} // namespace
+
+MappedFile::MappedFile(const std::string& path, std::uint64_t maxBytes, const std::string& tooLargeMessage) {
+    const RegularFile file(path);
+    if (file.length() > maxBytes) throw Error(tooLargeMessage);
+    size_ = static_cast<std::size_t>(file.length());
+    if (size_ == 0) return;
+    void* const mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.descriptor(), 0);
+    if (mapped == MAP_FAILED && errno == ENOMEM) throw std::bad_alloc(); // no address space left for it
+    if (mapped == MAP_FAILED) throw cannotOpen(path);
+    bytes_ = static_cast<const std::uint8_t*>(mapped);
+    slot_ = registerMapping(bytes_, size_);
+    if (slot_ < 0) {
+        // Without the handler a file cut short would end the program: read it whole instead.
+        void* const copy = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::munmap(mapped, size_);
+        bytes_ = nullptr;
+        if (copy == MAP_FAILED) throw std::bad_alloc();
+        try {
+            file.readStart(static_cast<std::uint8_t*>(copy), size_);
+        } catch (...) {
+            ::munmap(copy, size_);
+            throw;
+        }
+        bytes_ = static_cast<const std::uint8_t*>(copy);
+    }
+}
+
+MappedFile::~MappedFile() {
+    if (slot_ >= 0) {
+        mappedEnd[slot_] = 0;
+        mappedBegin[slot_] = 0;
+    }
+    if (bytes_) ::munmap(const_cast<std::uint8_t*>(bytes_), size_);
 }
 
 } // namespace quorvel

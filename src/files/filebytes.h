@@ -36,6 +36,7 @@ public:
         std::size_t length;
     };
     void readRuns(std::uint64_t offset, std::span<const Run> runs) const;
+    int descriptor() const { return descriptor_; }
 
 private:
     std::string path_;
@@ -50,6 +51,28 @@ private:
 using FileBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
 
 FileBytes readWholeFile(const std::string& path, std::uint64_t maxBytes, const std::string& tooLargeMessage);
+
+// A regular file's bytes mapped into memory, read only: a page is read from
+// the disk only when it is looked at, and it stays in the system's cache, not
+// in the program's own memory, so a dump of gigabytes costs what is sampled
+// of it. Bytes cut off the file while it is mapped read as zeros rather than
+// ending the program.
+class MappedFile {
+public:
+    // Throws as readWholeFile does.
+    MappedFile(const std::string& path, std::uint64_t maxBytes, const std::string& tooLargeMessage);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const std::uint8_t* data() const { return bytes_; }
+    std::size_t size() const { return size_; }
+
+private:
+    const std::uint8_t* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    int slot_ = -1;
+};
 
 std::string cannotOpenMessage(const std::string& path);
 // "Cannot open file <path>", with errno's text (or `reason`) as its reason.

@@ -1468,7 +1468,59 @@ RawNameHints rawNameHints(std::string_view fileName) {
     return hints;
 }
 
+namespace {
+
+// The layouts of a dump with nothing to rank them by (one byte over and
+// over, or too short for two rows): each format and width whose rows the file
+// holds, the bytes left over a header, whole rows first, then the most nearly
+// square, all alike in score.
+std::vector<RawCandidate> layoutsOfAnUnrankedDump(std::size_t length, int top) {
+    struct Listed {
+        std::int64_t leftover, squareness;
+        std::size_t formatIndex;
+        std::int64_t width;
+        bool operator<(const Listed& o) const {
+            return std::tie(leftover, squareness, formatIndex, width) < std::tie(o.leftover, o.squareness, o.formatIndex, o.width);
+        }
+    };
+    std::vector<Listed> all;
+    const auto bytes = static_cast<std::int64_t>(length);
+    for (std::size_t f = 0; f < kAllRawFormats.size(); ++f)
+        for (std::int64_t w = kFinderMinWidth; w <= kFinderMaxWidth && w * rawBytesPerPixel(kAllRawFormats[f]) <= bytes; ++w) {
+            const std::int64_t row = w * rawBytesPerPixel(kAllRawFormats[f]), h = bytes / row;
+            all.push_back({bytes % row == 0 ? 0 : 1, std::abs(w - h), f, w});
+        }
+    std::sort(all.begin(), all.end());
+    std::vector<RawCandidate> listed;
+    const std::string reason = length < 2 * static_cast<std::size_t>(kFinderMinWidth) ? "too short to compare rows"
+                                                                                       : "nothing tells the layouts apart";
+    for (const Listed& l : all) {
+        if (static_cast<int>(listed.size()) == top) break;
+        RawCandidate c;
+        const std::int64_t row = l.width * rawBytesPerPixel(kAllRawFormats[l.formatIndex]);
+        c.layout = {kAllRawFormats[l.formatIndex], l.width, bytes / row, bytes % row, row};
+        if (!rawLayoutProblem(rawLayoutShown(c.layout), length).empty()) continue;
+        c.score = 1.0 / static_cast<double>(all.size());
+        c.bitsPerByte = 0;
+        c.reason = c.layout.offset > 0 ? reason + ", header of " + std::to_string(c.layout.offset) + " bytes" : reason;
+        listed.push_back(std::move(c));
+    }
+    return listed;
+}
+
+std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top);
+
+} // namespace
+
 std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top) {
+    std::vector<RawCandidate> ranked = rankedRawLayouts(a, length, fileName, top);
+    if (!ranked.empty() || top < 1) return ranked;
+    return layoutsOfAnUnrankedDump(length, top);
+}
+
+namespace {
+
+std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top) {
     if (top < 1 || length < 2 * static_cast<std::size_t>(kFinderMinWidth)) return {};
     const RawNameHints hints = rawNameHints(fileName);
     const Scan scan = scanStrides(a, length, vectorSums());
@@ -1716,7 +1768,9 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         c.layout.offset = offset;
         if (static_cast<std::size_t>(offset) + row > length) return false;
         c.layout.height = static_cast<std::int64_t>((length - static_cast<std::size_t>(offset) - row) / t.stride + 1);
-        if (!rawLayoutProblem(c.layout, length).empty()) return false;
+        // A dump taller than a picture can be is listed; the picture shown is its first rows.
+        const RawLayout shown = rawLayoutShown(c.layout);
+        if (!rawLayoutProblem(shown, length).empty()) return false;
         if (!seen.insert({static_cast<int>(t.format), t.width, t.stride, offset}).second) return false;
         c.bitsPerByte = t.bitsPerByte;
         c.nameHint = t.nameHint;
@@ -1728,6 +1782,8 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
         if (t.stride > row) reasons.push_back("rows padded by " + std::to_string(t.stride - row) + " bytes");
         if (t.alphaConstant) reasons.push_back("alpha constant");
         if (reasons.empty()) reasons.push_back("shortest code");
+        if (shown.height < c.layout.height)
+            reasons.push_back("the picture shown stops at " + std::to_string(shown.height) + " rows");
         for (const std::string& r : reasons) c.reason += (c.reason.empty() ? "" : ", ") + r;
         const double weight = std::exp(-(t.cost + extraCost - best) / 0.02);
         weights.push_back(weight);
@@ -1757,6 +1813,8 @@ std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t leng
     for (std::size_t i = 0; i < result.size(); ++i) result[i].score = weights[i] / weightSum;
     return result;
 }
+
+} // namespace
 
 namespace {
 

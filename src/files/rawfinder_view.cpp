@@ -26,7 +26,7 @@ void setProblem(RawFinderView& view) {
 RawFinderView openRawFinderView(const std::string& path, int top) {
     RawFinderView view;
     view.path = path;
-    view.bytes = std::make_shared<const FileBytes>(readRawLayoutFile(path));
+    view.bytes = readRawLayoutFile(path);
     view.candidates = findRawLayouts(view.bytes->data(), view.bytes->size(), path, top);
     if (view.candidates.empty()) {
         view.chosen = RawLayout{RawFormat::Gray8, 0, 0, 0, 0};
@@ -40,7 +40,7 @@ RawFinderView openRawFinderView(const std::string& path, int top) {
 
 void chooseCandidate(RawFinderView& view, std::size_t index) {
     if (index >= view.candidates.size()) return;
-    view.chosen = view.candidates[index].layout;
+    view.chosen = rawLayoutShown(view.candidates[index].layout);
     setProblem(view);
 }
 
@@ -57,7 +57,7 @@ void editLayout(RawFinderView& view, RawFormat format, const std::string& width,
         const std::int64_t row = *w * rawBytesPerPixel(format);
         if (length - *o >= row) view.chosen.height = (length - *o - row) / *s + 1;
         // A height beyond the limit is cut to it, so a narrow reading still previews.
-        view.chosen.height = std::min(view.chosen.height, std::min(kMaxPictureSide, kMaxPicturePixels / *w));
+        view.chosen = rawLayoutShown(view.chosen);
     }
     setProblem(view);
 }

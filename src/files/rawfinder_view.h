@@ -12,7 +12,7 @@ namespace quorvel {
 
 struct RawFinderView {
     std::string path;
-    std::shared_ptr<const FileBytes> bytes;
+    std::shared_ptr<const MappedFile> bytes; // mapped: only the parts looked at are read
     std::vector<RawCandidate> candidates; // best first
     RawLayout chosen;                     // what the fields show; its height follows from the length
     std::string problem;                  // why `chosen` cannot be read, empty when it can

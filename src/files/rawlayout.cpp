@@ -37,9 +37,10 @@ const FormatEntry& entryOf(RawFormat format) {
     return kFormats[0];
 }
 
+// Digits only: no sign, so "-0" is refused as "-1" is.
 std::optional<std::int64_t> parseWhole(std::string_view text) {
     std::int64_t value = 0;
-    if (text.empty()) return std::nullopt;
+    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
     return value;
@@ -153,8 +154,15 @@ std::optional<std::int64_t> rawLayoutBytesNeeded(const RawLayout& l) {
     if (l.width < 1 || l.height < 1 || l.offset < 0 || l.stride < 0 || l.width > kMaxPictureSide) return std::nullopt;
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     const std::int64_t row = l.width * rawBytesPerPixel(l.format);
+    if (l.offset > kMax - row) return std::nullopt;
     if (l.height - 1 > 0 && l.stride > (kMax - l.offset - row) / (l.height - 1)) return std::nullopt;
     return l.offset + (l.height - 1) * l.stride + row;
+}
+
+RawLayout rawLayoutShown(const RawLayout& layout) {
+    RawLayout shown = layout;
+    if (layout.width >= 1) shown.height = std::min(layout.height, std::min(kMaxPictureSide, kMaxPicturePixels / layout.width));
+    return shown;
 }
 
 std::string rawLayoutProblem(const RawLayout& l, std::uint64_t fileLength) {
@@ -167,9 +175,11 @@ std::string rawLayoutProblem(const RawLayout& l, std::uint64_t fileLength) {
     if (l.stride < row)
         return "a stride of " + std::to_string(l.stride) + " bytes is shorter than a row of " + std::to_string(row) + " bytes";
     const auto needed = rawLayoutBytesNeeded(l);
-    if (!needed || static_cast<std::uint64_t>(*needed) > fileLength)
-        return "it needs " + (needed ? std::to_string(*needed) : std::string("more than 2^63")) + " bytes, but the file holds " +
-               std::to_string(fileLength);
+    if (!needed)
+        return "its offset and rows reach past 2^63 - 1 bytes, beyond any file (this one holds " + std::to_string(fileLength) +
+               ")";
+    if (static_cast<std::uint64_t>(*needed) > fileLength)
+        return "it needs " + std::to_string(*needed) + " bytes, but the file holds " + std::to_string(fileLength);
     return {};
 }
 
@@ -256,9 +266,10 @@ std::vector<std::uint8_t> encodeRawLayout(const Bitmap& bitmap, RawFormat format
     return out;
 }
 
-FileBytes readRawLayoutFile(const std::string& path) {
-    return readWholeFile(path, kMaxRawLayoutFileBytes,
-                         path + ": the file is larger than " + std::to_string(kMaxRawLayoutFileBytes) + " bytes, the most a raw layout is read from");
+std::shared_ptr<const MappedFile> readRawLayoutFile(const std::string& path) {
+    return std::make_shared<const MappedFile>(
+        path, kMaxRawLayoutFileBytes,
+        path + ": the file is larger than " + std::to_string(kMaxRawLayoutFileBytes) + " bytes, the most a raw layout is read from");
 }
 
 } // namespace quorvel

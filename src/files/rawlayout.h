@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,13 +56,18 @@ struct RawLayout {
 // "rgb565le:640x480+54/1284": every part written out.
 std::string rawLayoutText(const RawLayout& layout);
 
-// Reads FORMAT:WxH[+OFFSET][/STRIDE]; the stride defaults to the packed row.
-// nullopt for anything else (no range checks here: rawLayoutProblem does them).
+// Reads FORMAT:WxH[+OFFSET][/STRIDE], each number in decimal digits alone;
+// the stride defaults to the packed row. nullopt for anything else (no range
+// checks here: rawLayoutProblem does them).
 std::optional<RawLayout> parseRawLayout(std::string_view text);
 
 // Bytes the layout reads from the file's start: offset, the full rows, and the
 // last row without its padding. nullopt when that does not fit in 63 bits.
 std::optional<std::int64_t> rawLayoutBytesNeeded(const RawLayout& layout);
+
+// The layout cut to the rows a picture may have (kMaxPictureSide, and
+// kMaxPicturePixels in all): the part of a taller dump that is shown.
+RawLayout rawLayoutShown(const RawLayout& layout);
 
 // Why the layout cannot be read from `fileLength` bytes (empty when it can):
 // a size beyond the picture limit, a negative offset, a stride shorter than
@@ -85,7 +91,8 @@ std::vector<std::uint8_t> encodeRawLayout(const Bitmap& bitmap, RawFormat format
 
 // Files larger than this are refused before any memory is taken.
 inline constexpr std::uint64_t kMaxRawLayoutFileBytes = std::uint64_t{1} << 31;
-// The whole file, or Error naming it when it cannot be read or is too large.
-FileBytes readRawLayoutFile(const std::string& path);
+// The file mapped for reading (only what is looked at is read), or Error
+// naming it when it cannot be read or is too large.
+std::shared_ptr<const MappedFile> readRawLayoutFile(const std::string& path);
 
 } // namespace quorvel

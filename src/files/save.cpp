@@ -18,6 +18,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -139,6 +140,66 @@ ReplacingFile::ReplacingFile(const std::string& path, Temporary preferred) : pat
     }
 }
 
+namespace {
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// The extended attributes of the file at `path` (not following a link), POSIX
+// ACLs among them; none where the file system keeps none. Those the caller
+// may not see (trusted.* for anyone but root) are not listed to it.
+std::vector<std::pair<std::string, std::vector<char>>> extendedAttributesOf(const std::string& path, const std::string& shown) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+        if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return {};
+        if (size < 0) throw cannotCreate(shown, "its extended attributes cannot be read: " + systemReason());
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : ::llistxattr(path.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) throw cannotCreate(shown, "its extended attributes cannot be read: " + systemReason());
+    }
+    std::vector<std::pair<std::string, std::vector<char>>> attributes;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        std::vector<char> value;
+        for (;;) {
+            const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+            if (size < 0 && errno == ENODATA) break; // removed meanwhile
+            if (size < 0) throw cannotCreate(shown, "its extended attribute " + name + " cannot be read: " + systemReason());
+            value.resize(static_cast<std::size_t>(size));
+            const ssize_t got = size == 0 ? 0 : ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+            if (got >= 0) {
+                value.resize(static_cast<std::size_t>(got));
+                attributes.emplace_back(name, std::move(value));
+                break;
+            }
+            if (errno != ERANGE) throw cannotCreate(shown, "its extended attribute " + name + " cannot be read: " + systemReason());
+        }
+    }
+    return attributes;
+}
+
+} // namespace
+
+// Gives the new file the replaced file's extended attributes, and no access
+// ACL it did not have (one the folder's default ACL gave the new file). Done
+// once the file is made, to refuse before any work, and again before the
+// rename, as a write takes file capabilities away.
+void ReplacingFile::keepAttributes() const {
+    bool accessAcl = false;
+    for (const auto& [name, value] : attributes_) {
+        accessAcl = accessAcl || name == kAccessAcl;
+        if (::fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0) != 0)
+            throw cannotCreate(path_, "its extended attribute " + name + " cannot be kept: " + systemReason());
+    }
+    if (!accessAcl && ::fremovexattr(fd_, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        throw cannotCreate(path_, "an access list the folder gives new files cannot be taken off: " + systemReason());
+}
+
 void ReplacingFile::open(Temporary preferred) {
     const std::string& path = path_;
     const std::string target = resolvedTarget(path);
@@ -170,6 +231,10 @@ void ReplacingFile::open(Temporary preferred) {
         } else {
             const int error = errno;
             temporaryName_.clear();
+            // A file that may be written in a folder that may not: writing it
+            // in place would lose the old picture on a failure, so it is refused.
+            if (error == EACCES && replacing)
+                throw cannotCreate(path, reasonOf(error) + ": the folder is not writable, so the file cannot be replaced without risk");
             if (error != EEXIST || attempt == 100) throw cannotCreate(path, reasonOf(error));
         }
     }
@@ -189,6 +254,11 @@ void ReplacingFile::open(Temporary preferred) {
         throw cannotCreate(path, "its owner and group cannot be kept: " + systemReason());
     // The set-ID and sticky bits too, as the file keeps its owner and group.
     mode_ = existing.st_mode & 07777;
+    // Its extended attributes, the access list among them: a list lost would
+    // take access from those it named, and the group bits that held its mask
+    // would widen the group's own.
+    attributes_ = extendedAttributesOf(target, path);
+    keepAttributes();
 }
 
 ReplacingFile::~ReplacingFile() { discard(); }
@@ -248,6 +318,7 @@ void ReplacingFile::write(std::span<const std::span<const std::uint8_t>> pieces)
 }
 
 void ReplacingFile::commit() {
+    if (!attributes_.empty()) keepAttributes();
     // The mode last: a write by anyone but root clears the set-ID bits.
     if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) writeFailed("the permissions could not be set");
     if (::fsync(fd_) != 0) writeFailed("the data could not be flushed");

@@ -49,6 +49,7 @@ public:
 
 private:
     void open(Temporary preferred);
+    void keepAttributes() const;
     void discard() noexcept;
     [[noreturn]] void writeFailed(const char* what) const;
     std::string path_;
@@ -60,6 +61,8 @@ private:
     std::string temporaryName_;
     int signalSlot_ = -1;
     unsigned mode_ = 0;
+    // The replaced file's extended attributes (its ACL among them): name, value.
+    std::vector<std::pair<std::string, std::vector<char>>> attributes_;
     bool committed_ = false;
 };
 

@@ -1,10 +1,16 @@
 #include "ui/Dialogs.h"
 
 #include <QDesktopServices>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <exception>
+#include <thread>
 
 namespace quorvel::ui {
 
@@ -64,5 +70,40 @@ void QtDialogs::message(QWidget* parent, Icon icon, const QString& caption, cons
 
 // A web address may be written without its scheme, as it is shown.
 void QtDialogs::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl::fromUserInput(url)); }
+
+void QtDialogs::runWithProgress(QWidget* parent, const QString& text,
+                                const std::function<void(const std::atomic<bool>& cancelled)>& work) {
+    std::atomic<bool> cancelled{false}, done{false};
+    std::exception_ptr failure;
+    const auto run = [&] {
+        try {
+            work(cancelled);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    std::thread worker;
+    try {
+        worker = std::thread(run);
+    } catch (...) {
+        run(); // no thread to spare: the work runs here, without the box
+    }
+    if (worker.joinable()) {
+        QProgressDialog box(text, "Cancel", 0, 0, parent);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setMinimumDuration(500);
+        QObject::connect(&box, &QProgressDialog::canceled, [&] { cancelled = true; });
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done) loop.quit();
+        });
+        poll.start(20);
+        if (!done) loop.exec();
+        worker.join();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
 
 } // namespace quorvel::ui

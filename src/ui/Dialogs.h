@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -38,6 +40,11 @@ public:
     virtual void message(QWidget* parent, Icon icon, const QString& caption, const QString& text) = 0;
     // The desktop's "open" for a link; its answer is ignored.
     virtual void openUrl(const QString& url) = 0;
+    // Runs `work` while a progress box shows `text` with a Cancel button,
+    // which sets the flag `work` is given; returns once the work has ended,
+    // throwing what it threw.
+    virtual void runWithProgress(QWidget* parent, const QString& text,
+                                 const std::function<void(const std::atomic<bool>& cancelled)>& work) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -46,6 +53,10 @@ public:
     std::optional<QString> saveFile(QWidget* parent, FileDialogRequest& request) override;
     void message(QWidget* parent, Icon icon, const QString& caption, const QString& text) override;
     void openUrl(const QString& url) override;
+    // The work on a thread of its own (on this one where none can start), the
+    // box shown after half a second, the windows held meanwhile.
+    void runWithProgress(QWidget* parent, const QString& text,
+                         const std::function<void(const std::atomic<bool>& cancelled)>& work) override;
 };
 
 } // namespace quorvel::ui

@@ -29,4 +29,10 @@ void runGuarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& 
     }
 }
 
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    runGuarded(dialogs_, nullptr, [&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
 } // namespace quorvel::ui

@@ -5,6 +5,8 @@
 
 #include "ui/Dialogs.h"
 
+#include <QApplication>
+
 #include <exception>
 #include <functional>
 
@@ -19,5 +21,17 @@ void showError(Dialogs& dialogs, QWidget* parent, const std::string& message, co
 // Runs `handler`; a std::exception shows its message (running out of memory
 // "Out of memory"; an Error its reason too), anything else an empty one.
 void runGuarded(Dialogs& dialogs, QWidget* parent, const std::function<void()>& handler);
+
+// The program's application: an exception that a handler let through is
+// shown as runGuarded shows it, and the event loop goes on, so no window
+// vanishes with its picture.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int& argc, char** argv, Dialogs& dialogs) : QApplication(argc, argv), dialogs_(dialogs) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    Dialogs& dialogs_;
+};
 
 } // namespace quorvel::ui

@@ -65,7 +65,7 @@ void TRawFinderForm::showView(RawFinderView view) {
         const RawCandidate& c = view_.candidates[i];
         button->setText(QString::fromStdString(rawCandidateCaption(c)));
         button->setToolTip(QString::fromStdString(rawCandidateLine(c)));
-        const Bitmap thumb = rawLayoutPreview(view_, c.layout, kThumbPicture);
+        const Bitmap thumb = rawLayoutPreview(view_, rawLayoutShown(c.layout), kThumbPicture);
         button->setIcon(thumb.empty() ? QIcon()
                                       : QIcon(QPixmap::fromImage(ui::toQImage(thumb, QRect(0, 0, thumb.width(), thumb.height()),
                                                                                QSize(thumb.width(), thumb.height())))));

@@ -1,6 +1,8 @@
 // TForm1: the main window.
 #include "ui/Unit1.h"
 
+#include "common/parallel.h"
+
 #include "ui/about.h"
 #include "ui/DisplayExportWindow.h"
 #include "export/table.h"
@@ -411,10 +413,15 @@ void TForm1::Findrawlayout1Click() {
     handle([&] {
         const std::optional<QString> path = dialogs_.openFile(this, RawFinderDialog);
         if (!path) return;
+        // Read and ranked with a box that can give it up: a dump of gigabytes takes seconds from a cold disk.
         RawFinderView view;
-        {
-            const ui::BusyCursor busy;
-            view = openRawFinderView(path->toStdString());
+        try {
+            dialogs_.runWithProgress(this, "Finding the raw layouts of " + *path + "...", [&](const std::atomic<bool>& cancelled) {
+                const CancellableLoops cancellable(cancelled);
+                view = openRawFinderView(path->toStdString());
+            });
+        } catch (const LoopsCancelled&) {
+            return;
         }
         if (!rawFinder_) {
             rawFinder_ = std::make_unique<TRawFinderForm>();

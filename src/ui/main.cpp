@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     quorvel::setUpSaveSignals();
-    QApplication application(argc, argv);
+    quorvel::ui::QtDialogs dialogs;
+    quorvel::ui::GuardedApplication application(argc, argv, dialogs);
     // Qt has taken its own options out of argv by now.
     const ProgramArguments arguments = quorvel::parseProgramArguments(argumentsOf(argc, argv));
     if (arguments.action == ProgramArguments::Action::UsageError) {
@@ -58,7 +59,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     quorvel::setUpApplication();
-    quorvel::ui::QtDialogs dialogs;
     try {
         quorvel::WorkingState working;
         quorvel::ProgramWindows windows(dialogs, working);

@@ -66,6 +66,13 @@ if [[ $(id -u) != 0 || ${#as_user[@]} != 0 ]]; then
     check "an unwritable folder fails: $(cat err.txt)" grep -qF "Cannot create file locked/new.bmp (Permission denied)" err.txt
     "${as_user[@]}" "$cli" convert colour.jpg locked/there.bmp 2>err.txt
     check "the file in it is whole" cmp -s locked/there.bmp rgb24.bmp
+    # A file anyone may write, in the folder no one but root may: it could be
+    # written only in place, which a failure part-way would destroy.
+    cp rgb24.bmp locked/open.bmp && chmod 666 locked/open.bmp
+    "${as_user[@]}" "$cli" convert colour.jpg locked/open.bmp 2>err.txt
+    check "a writable file in an unwritable folder is refused, saying why: $(cat err.txt)" grep -qxF \
+        "quorvel-cli: Cannot create file locked/open.bmp (Permission denied: the folder is not writable, so the file cannot be replaced without risk)" err.txt
+    check "and stays whole" cmp -s locked/open.bmp rgb24.bmp
     # A raw file that may only be read still imports.
     chmod 444 p8.raw
     "${as_user[@]}" "$cli" info p8.raw --in-bits 8 --size 400x300 >out.txt 2>err.txt

@@ -37,10 +37,15 @@ check "and as the scene" cmp -s by-layout.bmp scene.bmp
 
 # Failures: nothing written, the file and the layout named.
 status 1 convert scene.raw big.bmp --layout rgb24:300x300
-check "short file message: [$(cat err.txt)]" grep -qF "scene.raw: cannot read it as rgb24:300x300+0/900: it needs 270000 bytes, but the file holds 85869" err.txt
+check "short file message, the layout as typed: [$(cat err.txt)]" grep -qxF "quorvel-cli: scene.raw: cannot read it as rgb24:300x300: it needs 270000 bytes, but the file holds 85869" err.txt
 check "nothing written" test ! -e big.bmp
 status 1 convert scene.raw narrow.bmp --layout rgb24:203x141/600
 check "stride message" grep -qF "a stride of 600 bytes is shorter than a row of 609 bytes" err.txt
+status 1 convert scene.raw x.bmp --layout gray8:1x1+9223372036854775807
+check "an offset past any file: [$(cat err.txt)]" grep -qxF "quorvel-cli: scene.raw: cannot read it as gray8:1x1+9223372036854775807: its offset and rows reach past 2^63 - 1 bytes, beyond any file (this one holds 85869)" err.txt
+status 1 convert scene.raw x.bmp --layout gray8:70000x1
+check "no stride shown that was not typed: [$(cat err.txt)]" grep -qF "cannot read it as gray8:70000x1: a picture of 70000x1 pixels is beyond the limit" err.txt
+status 2 convert scene.raw x.bmp --layout gray8:30x20+-0
 status 2 convert scene.raw x.bmp --layout rgb24
 status 2 convert scene.raw x.bmp --layout rgb25:2x2
 status 2 convert scene.raw x.bmp --layout rgb24:203x141 --in-bits 24

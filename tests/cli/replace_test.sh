@@ -170,4 +170,21 @@ else
 fi
 check "no temporary file anywhere" no_temporary
 
+# An access list (setfacl) is kept, and with it the group bits that hold its
+# mask; where a file system or a missing setfacl rules it out, passed by.
+cp rgb24.bmp listed.bmp && chmod 640 listed.bmp
+if command -v setfacl >/dev/null && setfacl -m u:nobody:rw- listed.bmp 2>/dev/null; then
+    getfacl -p listed.bmp >acl-before.txt 2>/dev/null
+    mode=$(stat -c %a listed.bmp)
+    "$cli" convert colour.jpg listed.bmp 2>err.txt
+    check "a file with an access list is replaced: $(cat err.txt)" test ! -s err.txt
+    "$cli" convert colour.jpg unlisted.bmp
+    check "its new bytes" cmp -s listed.bmp unlisted.bmp
+    getfacl -p listed.bmp >acl-after.txt 2>/dev/null
+    check "the access list is kept: $(cat acl-after.txt)" cmp -s acl-before.txt acl-after.txt
+    check "the mode, the mask in the group bits, is kept: $(stat -c %a listed.bmp)" test "$(stat -c %a listed.bmp)" == "$mode"
+else
+    echo "skipped: access lists (no setfacl, or the file system keeps none)"
+fi
+
 finish

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -94,6 +95,40 @@ TEST_F(SpecialFiles, RegularFileReadsWholeWithItsLength) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdef");
     try {
         readWholeFile(p, 5, "too large");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "too large");
+    }
+}
+
+
+// A mapped file reads as it is on disk, an empty one as no bytes, and a part
+// cut off while it is mapped as zeros, without ending the program.
+TEST_F(SpecialFiles, AMappedFileReadsItsBytesAndACutOffPartAsZeros) {
+    const std::string p = path("dump.raw");
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::vector<std::uint8_t> written(3 * page + 100, 0x5a);
+    {
+        const int out = ::open(p.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(out, 0);
+        ASSERT_EQ(::write(out, written.data(), written.size()), static_cast<ssize_t>(written.size()));
+        ::close(out);
+    }
+    {
+        const MappedFile mapped(p, written.size(), "too large");
+        ASSERT_EQ(mapped.size(), written.size());
+        EXPECT_TRUE(std::equal(written.begin(), written.end(), mapped.data()));
+        ASSERT_EQ(::truncate(p.c_str(), static_cast<off_t>(page)), 0);
+        EXPECT_EQ(mapped.data()[10], 0x5a);
+        EXPECT_EQ(mapped.data()[2 * page + 50], 0);
+        EXPECT_EQ(mapped.data()[3 * page + 99], 0);
+        EXPECT_EQ(mapped.data()[page - 1], 0x5a);
+    }
+    ASSERT_EQ(::truncate(p.c_str(), 0), 0);
+    EXPECT_EQ(MappedFile(p, 10, "too large").size(), 0u);
+    ASSERT_EQ(::truncate(p.c_str(), 11), 0);
+    try {
+        const MappedFile tooLarge(p, 10, "too large");
         FAIL();
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "too large");

@@ -15,9 +15,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <string>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -101,6 +102,91 @@ TEST_P(AtThreads, AFailingRunIsThrownToTheCaller) {
                      if (first <= 48 && 48 < end) throw std::runtime_error("the run of item 48");
                  }),
                  std::runtime_error);
+}
+
+// Worker threads the system refuses to start (as under a process limit, or
+// with too little address space for their stacks): the loops run on those
+// that started, down to the calling thread alone, with the same results.
+TEST(ThreadStartsRefused, LoopsRunOnTheThreadsThatStartedWithTheSameResults) {
+    const int before = threadCount();
+    setThreadCount(7);
+    const Bitmap source = randomPicture(331, 203, PixelFormat::Rgb24, 41);
+    const Bitmap filtered = applyFilterReference(source, FilterKind::HighPass);
+    const Bitmap zoomedReference = [&] {
+        const ZoomSize size = zoomedSize(source.width(), source.height(), zoomFactorAt(14));
+        Bitmap b(static_cast<int>(size.width), static_cast<int>(size.height));
+        ZoomBilinearReference(source, b, zoomFactorAt(14));
+        return b;
+    }();
+    for (int starts : {0, 1, 3, 6}) {
+        limitThreadStarts(starts);
+        EXPECT_EQ(applyFilter(source, FilterKind::HighPass), filtered) << starts << " workers";
+        Bitmap zoomed(zoomedReference.width(), zoomedReference.height());
+        ZoomBilinear(source, zoomed, zoomFactorAt(14));
+        EXPECT_EQ(zoomed, zoomedReference) << starts << " workers";
+        EXPECT_EQ(workerThreadCount(), starts);
+        std::vector<std::atomic<int>> visits(1000);
+        forEachChunk(1000, 3, [&](std::int64_t first, std::int64_t end) {
+            for (std::int64_t i = first; i < end; ++i) ++visits[static_cast<std::size_t>(i)];
+        });
+        for (std::size_t i = 0; i < visits.size(); ++i) ASSERT_EQ(visits[i], 1) << i << " with " << starts << " workers";
+        EXPECT_THROW(forEachChunk(100, 1, [](std::int64_t first, std::int64_t) {
+                         if (first >= 90) throw std::runtime_error("a late run");
+                     }),
+                     std::runtime_error);
+    }
+    limitThreadStarts(-1);
+    EXPECT_EQ(applyFilter(source, FilterKind::HighPass), filtered);
+    EXPECT_EQ(workerThreadCount(), 6);
+    setThreadCount(before);
+}
+
+// A loop started from inside a run, or while another thread's loop holds the
+// workers, runs on its own thread: nothing waits on itself.
+TEST_P(AtThreads, LoopsInsideLoopsAndSideBySideCoverEveryItemOnce) {
+    std::vector<std::atomic<int>> visits(64 * 50);
+    forEachChunk(64, 1, [&](std::int64_t first, std::int64_t end) {
+        for (std::int64_t row = first; row < end; ++row)
+            forEachChunk(50, 7, [&](std::int64_t a, std::int64_t b) {
+                for (std::int64_t i = a; i < b; ++i) ++visits[static_cast<std::size_t>(row * 50 + i)];
+            });
+    });
+    std::vector<std::atomic<int>> beside(5000);
+    std::thread other([&] {
+        for (int round = 0; round < 20; ++round)
+            forEachChunk(250, 5, [&](std::int64_t a, std::int64_t b) {
+                for (std::int64_t i = a; i < b; ++i) ++beside[static_cast<std::size_t>(round * 250 + i)];
+            });
+    });
+    for (int round = 0; round < 20; ++round) forEachChunk(1000, 10, [](std::int64_t, std::int64_t) {});
+    other.join();
+    for (std::size_t i = 0; i < visits.size(); ++i) ASSERT_EQ(visits[i], 1) << i;
+    for (std::size_t i = 0; i < beside.size(); ++i) ASSERT_EQ(beside[i], 1) << i;
+}
+
+// Loops given up from another thread stop at their next run; loops started
+// elsewhere, or once the scope has ended, run on.
+TEST_P(AtThreads, CancelledLoopsStopAtTheirNextRun) {
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> runsAfterCancel{0};
+    {
+        const CancellableLoops cancellable(cancelled);
+        forEachChunk(1000, 1, [](std::int64_t, std::int64_t) {});
+        const auto cancelling = [&](std::int64_t first, std::int64_t) {
+            if (first == 0) cancelled = true;
+            else if (cancelled) ++runsAfterCancel;
+        };
+        // On one thread a loop is one run: the next loop is the next run.
+        if (GetParam() == 1) EXPECT_NO_THROW(forEachChunk(10000, 1, cancelling));
+        else EXPECT_THROW(forEachChunk(10000, 1, cancelling), LoopsCancelled);
+        EXPECT_LE(runsAfterCancel.load(), 16 * GetParam()) << "the runs stop soon";
+        EXPECT_THROW(forEachChunk(5, 1, [](std::int64_t, std::int64_t) {}), LoopsCancelled);
+        std::thread elsewhere([] { forEachChunk(100, 1, [](std::int64_t, std::int64_t) {}); });
+        elsewhere.join();
+    }
+    std::atomic<int> items{0};
+    forEachChunk(100, 1, [&](std::int64_t first, std::int64_t end) { items += static_cast<int>(end - first); });
+    EXPECT_EQ(items, 100);
 }
 
 TEST_P(AtThreads, FiltersAgreeWithTheReferenceOnEveryPixel) {

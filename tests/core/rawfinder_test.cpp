@@ -740,10 +740,35 @@ TEST(RawFinder, ANameHintAgreesWithTheContent) {
     EXPECT_TRUE(found[0].nameHint);
 }
 
-TEST(RawFinder, InputsWithoutTwoRowsGiveNothingAndNoiseGivesReadableLayouts) {
-    const Bytes tiny(15, 1);
-    EXPECT_TRUE(findRawLayouts(tiny.data(), tiny.size(), "t.raw", 9).empty());
+TEST(RawFinder, DumpsWithNothingToRankListTheLayoutsThatHoldThemAndNoiseGivesReadableLayouts) {
     EXPECT_TRUE(findRawLayouts(nullptr, 0, "", 9).empty());
+    const Bytes seven(7, 1);
+    EXPECT_TRUE(findRawLayouts(seven.data(), seven.size(), "t.raw", 9).empty()) << "no row of 8 pixels";
+    // Too short for two rows, or one byte over and over: whole rows first, the
+    // most nearly square first, the leftover bytes a header, all alike.
+    struct Case {
+        std::size_t length;
+        std::uint8_t byte;
+        const char* first;
+        const char* reason;
+    };
+    for (const Case& c : {Case{15, 1, "gray8:15x1+0/15", "too short to compare rows"},
+                          Case{100, 0, "gray8:10x10+0/10", "nothing tells the layouts apart"},
+                          Case{1024, 0x80, "gray8:32x32+0/32", "nothing tells the layouts apart"},
+                          Case{1021, 0xff, "gray8:1021x1+0/1021", "nothing tells the layouts apart"}}) {
+        const Bytes flat(c.length, c.byte);
+        const std::vector<RawCandidate> found = findRawLayouts(flat.data(), flat.size(), "flat.raw", 9);
+        ASSERT_EQ(found.size(), c.length == 15 ? 8u : 9u) << c.length << " (15 bytes: one row of 8 to 15 gray levels)";
+        EXPECT_EQ(rawLayoutText(found[0].layout), c.first) << c.length;
+        EXPECT_EQ(found[0].reason, c.reason) << c.length;
+        double sum = 0;
+        for (const RawCandidate& f : found) {
+            EXPECT_EQ(rawLayoutProblem(f.layout, flat.size()), "") << c.length << ": " << rawLayoutText(f.layout);
+            EXPECT_EQ(f.score, found[0].score) << c.length;
+            sum += f.score;
+        }
+        EXPECT_LE(sum, 1.0);
+    }
     const Bytes flat(5000, 0);
     for (const RawCandidate& c : findRawLayouts(flat.data(), flat.size(), "", 9))
         EXPECT_EQ(rawLayoutProblem(c.layout, flat.size()), "") << rawLayoutText(c.layout);
@@ -934,6 +959,30 @@ TEST_F(RawFinderViewTest, OpensWithTheBestCandidateChosen) {
     EXPECT_EQ(view.chosen, dump.layout);
     EXPECT_EQ(view.problem, "");
     EXPECT_TRUE(chosenRawPicture(view) == test::scenePicture(203, 141, 1));
+}
+
+// A dump taller than a picture can be: listed with its whole height, the
+// picture shown its first 65,536 rows.
+TEST(RawFinderTallDumps, AreListedAndShowTheirFirstRows) {
+    // Two scenes one under the other: no picture may be that tall.
+    Dump d = makeDump(RawFormat::Gray8, 24, 35000, 0, 1, 5);
+    const Dump below = makeDump(RawFormat::Gray8, 24, 35000, 0, 1, 6);
+    d.bytes.insert(d.bytes.end(), below.bytes.begin(), below.bytes.end());
+    const std::string path = ::testing::TempDir() + "tall_" + std::to_string(::getpid()) + ".raw";
+    test::writeFile(path, d.bytes);
+    const RawFinderView view = openRawFinderView(path, 3);
+    std::remove(path.c_str());
+    ASSERT_FALSE(view.candidates.empty());
+    const RawCandidate& best = view.candidates[0];
+    EXPECT_EQ(rawLayoutText(best.layout), "gray8:24x70000+0/24");
+    EXPECT_NE(best.reason.find("the picture shown stops at 65536 rows"), std::string::npos) << best.reason;
+    EXPECT_EQ(view.chosen, (RawLayout{RawFormat::Gray8, 24, 65536, 0, 24}));
+    EXPECT_EQ(view.problem, "");
+    const Bitmap shown = chosenRawPicture(view);
+    ASSERT_EQ(shown.height(), 65536);
+    EXPECT_TRUE(shown == decodeRawLayout(d.bytes.data(), d.bytes.size(), view.chosen, path));
+    // A wide one stops where the pixels in all reach their limit.
+    EXPECT_EQ(rawLayoutShown({RawFormat::Rgb24, 8192, 40000, 0, 24576}).height, 32768);
 }
 
 TEST_F(RawFinderViewTest, EditedFieldsTakeTheHeightFromTheLength) {

@@ -12,13 +12,17 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -378,6 +382,102 @@ TEST_F(ReplacingFiles, FilesTheSaverMayNotWriteOrKeepAreRefusedAndStayWhole) {
               }),
               "");
     EXPECT_EQ(readBytes(own), Bytes(3, 3));
+}
+
+// A POSIX access or default list as the kernel keeps it in its extended
+// attribute: the owner rw-, user `user` rw-, the group r--, mask rw-, others ---.
+std::vector<char> accessList(std::uint32_t user) {
+    std::vector<char> bytes;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(2, 4); // the format's version
+    for (const auto& [tag, perm, id] : {std::tuple{0x01u, 6u, ~0u}, std::tuple{0x02u, 6u, user}, std::tuple{0x04u, 4u, ~0u},
+                                       std::tuple{0x10u, 6u, ~0u}, std::tuple{0x20u, 0u, ~0u}}) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    return bytes;
+}
+
+std::map<std::string, std::vector<char>> attributesOf(const std::string& path) {
+    std::vector<char> names(65536);
+    const ssize_t size = ::llistxattr(path.c_str(), names.data(), names.size());
+    std::map<std::string, std::vector<char>> all;
+    for (ssize_t at = 0; at < size;) {
+        const std::string name(names.data() + at);
+        at += static_cast<ssize_t>(name.size()) + 1;
+        std::vector<char> value(65536);
+        const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        value.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        all[name] = value;
+    }
+    return all;
+}
+
+TEST_F(ReplacingFiles, ExtendedAttributesAndTheAccessListAreKeptAndNoOtherIsAdded) {
+    const std::string p = path("tagged.bmp");
+    test::writeFile(p, Bytes(4, 7));
+    const std::string origin = "scanner 7", big(2000, 'x');
+    if (::setxattr(p.c_str(), "user.quorvel.origin", origin.data(), origin.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no extended attributes: " << std::strerror(errno);
+    ASSERT_EQ(::setxattr(p.c_str(), "user.quorvel.empty", "", 0, 0), 0);
+    ASSERT_EQ(::setxattr(p.c_str(), "user.quorvel.big", big.data(), big.size(), 0), 0);
+    const std::vector<char> list = accessList(65534);
+    const bool lists = ::setxattr(p.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+    const auto before = attributesOf(p);
+    const mode_t mode = statOf(p).st_mode & 07777;
+    if (lists) {
+        EXPECT_EQ(mode & 070, 060u) << "the group bits hold the list's mask";
+    }
+    for (const auto temporary : {ReplacingFile::Temporary::Unnamed, ReplacingFile::Temporary::Named}) {
+        ReplacingFile file(p, temporary);
+        file.write(Bytes(9, 1));
+        file.commit();
+        EXPECT_EQ(readBytes(p), Bytes(9, 1));
+        EXPECT_EQ(attributesOf(p), before);
+        EXPECT_EQ(statOf(p).st_mode & 07777, mode);
+    }
+    if (!lists) return;
+    // A folder whose default list new files take: a new file takes it, a
+    // file replaced keeps having none.
+    const fs::path folder = dir_ / "listed";
+    fs::create_directories(folder);
+    ASSERT_EQ(::setxattr(folder.c_str(), "system.posix_acl_default", list.data(), list.size(), 0), 0);
+    const std::string plain = (folder / "plain.bmp").string(), fresh = (folder / "fresh.bmp").string();
+    test::writeFile(plain, Bytes(2, 2));
+    ::removexattr(plain.c_str(), "system.posix_acl_access");
+    ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
+    writeFileReplacing(plain, Bytes(3, 3));
+    EXPECT_EQ(attributesOf(plain).count("system.posix_acl_access"), 0u);
+    EXPECT_EQ(statOf(plain).st_mode & 07777, 0644u);
+    writeFileReplacing(fresh, Bytes(3, 3));
+    EXPECT_EQ(attributesOf(fresh).count("system.posix_acl_access"), 1u);
+}
+
+TEST_F(ReplacingFiles, AnAttributeTheSaverCannotSetIsRefusedAndTheFileStaysWhole) {
+    if (!runningAsRoot()) GTEST_SKIP() << "giving a file capabilities needs root";
+    const fs::path shared = sharedFolder("shared");
+    const std::string p = (shared / "capable.bmp").string();
+    test::writeFile(p, Bytes(4, 7));
+    ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+    // File capabilities (version 2: effective, permitted CAP_NET_RAW), which
+    // only a holder of CAP_SETFCAP may set.
+    const std::uint32_t capabilities[5] = {0x02000001u, 1u << 13, 0, 0, 0};
+    if (::setxattr(p.c_str(), "security.capability", capabilities, sizeof capabilities, 0) != 0)
+        GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+    const auto before = attributesOf(p);
+    const std::string said = savedAsUnprivileged([&] { writeFileReplacing(p, Bytes(9, 1)); });
+    EXPECT_EQ(said, "Cannot create file " + p + " (its extended attribute security.capability cannot be kept: Operation not permitted)");
+    EXPECT_EQ(readBytes(p), Bytes(4, 7));
+    EXPECT_EQ(attributesOf(p), before);
+    EXPECT_EQ(namesIn(shared), std::vector<std::string>{"capable.bmp"});
+    // Root may set them: the replaced file keeps its capabilities, which its
+    // new bytes would otherwise have taken away.
+    writeFileReplacing(p, Bytes(9, 1));
+    EXPECT_EQ(attributesOf(p), before);
 }
 
 TEST_F(ReplacingFiles, SymbolicLinksAreFollowedAndTheirTargetReplacedInItsFolder) {

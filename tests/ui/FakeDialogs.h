@@ -4,6 +4,7 @@
 
 #include "ui/Dialogs.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -32,6 +33,14 @@ public:
         messages.push_back({icon, caption, text});
     }
     void openUrl(const QString& url) override { urls.push_back(url); }
+    // The work runs at once, here; with cancelProgress it runs as after a click on Cancel.
+    bool cancelProgress = false;
+    std::vector<QString> progressTexts;
+    void runWithProgress(QWidget*, const QString& text, const std::function<void(const std::atomic<bool>&)>& work) override {
+        progressTexts.push_back(text);
+        const std::atomic<bool> cancelled{cancelProgress};
+        work(cancelled);
+    }
 
 private:
     std::optional<QString> answer(ui::FileDialogRequest& request) {

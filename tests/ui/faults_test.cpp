@@ -3,6 +3,9 @@
 // there, names beyond ASCII. Each says which file and leaves the old one whole.
 #include "WindowFixture.h"
 
+#include "common/parallel.h"
+#include "transform/windows/Unit3.h"
+#include "transform/windows/Unit4.h"
 #include "ui/windows.h"
 #include "support/bmp_builder.h"
 
@@ -13,6 +16,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <sys/resource.h>
 
 using namespace quorvel;
@@ -40,6 +47,30 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
+// What the windows show of each kind of exception a step may throw.
+struct InjectedFault {
+    std::function<void()> raise;
+    QString shown;
+};
+
+const std::vector<InjectedFault>& injectedFaults() {
+    static const std::vector<InjectedFault> all = {
+        {[] { throw std::bad_alloc(); }, "Out of memory."},
+        {[] { throw std::system_error(EAGAIN, std::generic_category()); }, "Resource temporarily unavailable."},
+        {[] { throw std::runtime_error("the step gave up"); }, "the step gave up."},
+        {[] { throw 42; }, QString()}, // an error of no known class: the empty text
+    };
+    return all;
+}
+
+// What the main window shows: its picture's pixels, status and menus.
+struct MainWindowLook {
+    Bitmap picture;
+    QString status;
+    bool file, edit, transformation, undo;
+    bool operator==(const MainWindowLook&) const = default;
+};
+
 } // namespace
 
 class FaultsTest : public QObject, public test::WindowFixture {
@@ -57,10 +88,84 @@ private:
     bool noTemporaryFile() const { return QDir(dir->path()).entryList({"*.quorvel-*"}, QDir::Files).isEmpty(); }
     QString lastMessage() const { return dialogs->messages.empty() ? QString() : dialogs->messages.back().text; }
 
+    MainWindowLook look() {
+        const Bitmap* b = form().shownPicture().shownBitmap();
+        return {b ? *b : Bitmap(), form().statusText(), form().File1->menuAction()->isEnabled(),
+                form().Edit1->menuAction()->isEnabled(), form().Transformation1->menuAction()->isEnabled(),
+                form().Undo1->isEnabled()};
+    }
+
 private slots:
     void initTestCase() { setUpApplication(); }
     void init() { setUpWindows(); }
     void cleanup() { tearDownWindows(); }
+
+    // A fault at each loop of each command, of each kind in turn: the window
+    // says what failed and keeps its picture, its state and the files.
+    void aFaultAtAnyStepOfACommandIsShownAndTheWindowGoesOnAsItWas() {
+        setThreadCount(3);
+        open(writePattern("shown.bmp", 97, 61));
+        form().Lowpass1Click(); // an Undo level to keep
+        const QString saved = file("saved.raw"), table = file("table.c");
+        struct Command {
+            const char* name;
+            std::function<void()> run;
+        };
+        const std::vector<Command> commands = {
+            {"filter", [&] { form().Highpass1Click(); }},
+            {"equalize", [&] { form().Equalize1Click(); }},
+            {"histogram graph", [&] { form().Showactualhistogramgraph1Click(); }},
+            {"raw save", [&] {
+                 dialogs->fileAnswers.push_back(saved);
+                 form().Saveas1Click();
+                 form().ComboBox2->setCurrentText("16");
+                 form().ComboBox2Change();
+             }},
+            {"export table", [&] {
+                 dialogs->fileAnswers.push_back(table);
+                 form().Exporttotablemonochromatic1Click();
+             }},
+            {"rotation", [&] {
+                 windows->Form3->open();
+                 windows->Form3->Button2Click();
+             }},
+            {"zoom", [&] {
+                 windows->Form4->open();
+                 windows->Form4->TrackBar1->setValue(13);
+                 windows->Form4->Button2Click();
+                 windows->Form4->Button2Click(); // the same size again, into the last result's memory
+             }},
+        };
+        for (const Command& c : commands) {
+            // Each command's last run succeeds, so what the zoom makes is known only now.
+            commands.back().run();
+            const Bitmap zoomed = *windows->Form4->Image1->picture();
+            for (std::uint64_t turn = 0;; ++turn) {
+                const std::uint64_t at = turn / injectedFaults().size();
+                const MainWindowLook before = look();
+                const InjectedFault& fault = injectedFaults()[turn % injectedFaults().size()];
+                dialogs->messages.clear();
+                injectLoopFault(at, fault.raise);
+                const std::uint64_t loopsBefore = loopCount();
+                c.run();
+                const bool struck = loopCount() - loopsBefore > at;
+                injectLoopFault(0, {});
+                QFile::remove(saved);
+                QFile::remove(table);
+                if (!struck) break;
+                const QString what = QString("%1, fault at loop %2: ").arg(c.name).arg(at) + lastMessage();
+                QVERIFY2(fault.shown.isEmpty() ? lastMessage().isEmpty() : lastMessage().contains(fault.shown), qPrintable(what));
+                QCOMPARE(dialogs->messages.back().icon, ui::Dialogs::Icon::Error);
+                QVERIFY2(look() == before, qPrintable(what));
+                QVERIFY2(noTemporaryFile(), qPrintable(what));
+                // The zoom window shows a whole picture: the one it opened with, or an Update's.
+                const Bitmap* zoomShown = windows->Form4->Image1->picture();
+                if (std::string(c.name) == "zoom")
+                    QVERIFY2(zoomShown && (*zoomShown == zoomed || *zoomShown == before.picture), qPrintable(what));
+            }
+        }
+        setThreadCount(1);
+    }
 
     void aPictureRemovedAfterTheDialogIsReportedByName() {
         const QString path = writePattern("gone.bmp", 20, 10);

@@ -59,6 +59,21 @@ private slots:
         QCOMPARE(items.back()->text(), QString("Find &raw layout..."));
     }
 
+    // The ranking runs under a progress box; Cancel gives it up, and nothing
+    // opens or is said.
+    void aCancelledRankingOpensNothingAndSaysNothing() {
+        dialogs->cancelProgress = true;
+        findIn(sceneDump());
+        QCOMPARE(dialogs->progressTexts.size(), std::size_t{1});
+        QVERIFY(dialogs->progressTexts[0].startsWith("Finding the raw layouts of "));
+        QVERIFY(!form().rawFinderWindow() || !finder().isVisible());
+        QVERIFY(dialogs->messages.empty());
+        dialogs->cancelProgress = false;
+        findIn(sceneDump());
+        QVERIFY(form().rawFinderWindow() && finder().isVisible());
+        QVERIFY(finder().Candidates[0]->text().startsWith("203x141+54\nrgb565le "));
+    }
+
     void theWindowShowsNineRankedThumbnailsBestFirst() {
         findIn(sceneDump());
         QCOMPARE(dialogs->fileRequests.size(), std::size_t{1});
