@@ -1,5 +1,7 @@
 #include "app/open.h"
 
+#include <utility>
+
 namespace quorvel {
 
 FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path) {
@@ -16,6 +18,36 @@ FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::st
     case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
     }
     return kind;
+}
+
+FileKind openInWindow(WorkingState& working, MainWindowState& state, Picture& shown, UndoLevel& undo,
+                      const std::string& path, std::optional<WindowBeforeRawOpen>& before) {
+    before.reset();
+    if (fileKindOf(path) != FileKind::Raw) {
+        undoForgotten(state, undo);
+        return openConfirmedFile(state, shown, path);
+    }
+    WindowBeforeRawOpen kept{state, std::exchange(shown, Picture()), std::exchange(undo, UndoLevel()),
+                             working.settings.RawInBytesPerPixel};
+    undoForgotten(state, undo);
+    const FileKind kind = openConfirmedFile(state, shown, path);
+    before = std::move(kept);
+    return kind;
+}
+
+void rawOpenCancelled(WorkingState& working, MainWindowState& state, Picture& shown, UndoLevel& undo,
+                      std::optional<WindowBeforeRawOpen>& before) {
+    if (!state.rawInputShown) return;
+    if (!before) return rawInputDepthCancelled(state);
+    state = std::move(before->state);
+    shown = std::move(before->shown);
+    undo = std::move(before->undo);
+    working.settings.RawInBytesPerPixel = before->rawInBytesPerPixel;
+    before.reset();
+}
+
+void forgetWindowBeforeRawOpenUnlessWaiting(const MainWindowState& state, std::optional<WindowBeforeRawOpen>& before) {
+    if (!state.rawInputShown) before.reset();
 }
 
 } // namespace quorvel

@@ -6,10 +6,22 @@
 
 namespace quorvel {
 
+std::int32_t depthListNumber(const std::string& text, MainWindowState& state, void (*refused)(MainWindowState&)) {
+    try {
+        return StrToInt(text);
+    } catch (...) {
+        refused(state);
+        throw;
+    }
+}
+
 DepthChoice rawInputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
                                 const std::string& path) {
-    working.settings.RawInBytesPerPixel = StrToInt(text) / 8;
-    if (!validRawBytesPerPixel(working.settings.RawInBytesPerPixel)) return DepthChoice::Invalid;
+    working.settings.RawInBytesPerPixel = depthListNumber(text, state, rawInputDepthRefused) / 8;
+    if (!validRawBytesPerPixel(working.settings.RawInBytesPerPixel)) {
+        rawInputDepthRefused(state);
+        return DepthChoice::Invalid;
+    }
     try {
         LoadRawFile(working, path);
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "files/picture.h"
 #include "files/rawsize.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quorvel {
@@ -16,12 +17,16 @@ inline constexpr const char* kIncorrectRawType =
 
 enum class DepthChoice { Accepted, Invalid };
 
+// StrToInt of a depth list's text; for a text that is no number, `refused`
+// is applied to the state before the error goes on.
+std::int32_t depthListNumber(const std::string& text, MainWindowState& state, void (*refused)(MainWindowState&));
+
 // The list text of the raw input depth changed. Its number / 8 is stored in
 // RawInBytesPerPixel; 1, 2 or 3 hides the choice, reads the raw file at
 // `path` and shows the size group, Autosize and Refresh (Refresh keeps its
-// enabled state). Invalid: nothing else changes (the caller shows
-// kIncorrectRawType). A text that is no number throws before anything
-// changes; a file that cannot be read throws with the choice hidden, the size
+// enabled state). Invalid: the list takes the focus again with its text
+// selected and nothing else changes (the caller shows kIncorrectRawType). A
+// text that is no number throws, with only that focus request made; a file that cannot be read throws with the choice hidden, the size
 // group still hidden and the File menu usable again.
 DepthChoice rawInputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
                                 const std::string& path);

@@ -26,6 +26,7 @@ void pictureLoaded(MainWindowState& state) {
 void rawFileChosen(MainWindowState& state) {
     state.rawInputShown = true;
     state.fileMenuEnabled = false;
+    state.focusWanted = FocusedList::RawInput;
 }
 
 void rawFileRead(MainWindowState& state) {
@@ -69,6 +70,7 @@ void rawSaveChosen(MainWindowState& state) {
     state.imageVisible = false;
     state.rawOutputShown = true;
     state.fileMenuEnabled = false;
+    state.focusWanted = FocusedList::RawOutput;
 }
 
 void rawSaveDepthChosen(MainWindowState& state) {
@@ -86,6 +88,16 @@ void rawOutputDepthCancelled(MainWindowState& state) {
     if (!state.rawOutputShown) return;
     rawSaveDepthChosen(state);
 }
+
+void rawInputDepthRefused(MainWindowState& state) {
+    if (state.rawInputShown) state.focusWanted = FocusedList::RawInput;
+}
+
+void rawOutputDepthRefused(MainWindowState& state) {
+    if (state.rawOutputShown) state.focusWanted = FocusedList::RawOutput;
+}
+
+void focusTaken(MainWindowState& state) { state.focusWanted = FocusedList::None; }
 
 void commandResultShown(MainWindowState& state) { state.undoEnabled = true; }
 

@@ -1,5 +1,6 @@
 #include "ui/CompletingComboBox.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -12,6 +13,30 @@ CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, [this](int) { emit changed(); });
     // Edits the key rule does not take (Delete, paste, cut) change the text too.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { emit changed(); });
+    lineEdit()->installEventFilter(this);
+}
+
+void CompletingComboBox::takeFocusWithTextSelected() {
+    setFocus(Qt::OtherFocusReason);
+    lineEdit()->selectAll();
+}
+
+// A click that brings the focus selects the whole text as Tab does, so a
+// digit typed next replaces it instead of joining it ("16" and 2 make "24",
+// not "162"); a click in the field that has the focus places the caret.
+void CompletingComboBox::focusInEvent(QFocusEvent* event) {
+    QComboBox::focusInEvent(event);
+    selectOnRelease_ = event->reason() == Qt::MouseFocusReason;
+}
+
+bool CompletingComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && selectOnRelease_) {
+        selectOnRelease_ = false;
+        const bool handled = QComboBox::eventFilter(watched, event);
+        lineEdit()->selectAll();
+        return handled;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void CompletingComboBox::setItems(const QStringList& items) {
@@ -47,6 +72,12 @@ void CompletingComboBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         emit cancelled();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit entered();
         return;
     }
     std::optional<ComboKeyResult> result;

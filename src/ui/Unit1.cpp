@@ -155,6 +155,8 @@ void TForm1::buildControls() {
     connect(ComboBox2, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox2Change);
     connect(ComboBox1, &ui::CompletingComboBox::cancelled, this, &TForm1::ComboBox1Cancel);
     connect(ComboBox2, &ui::CompletingComboBox::cancelled, this, &TForm1::ComboBox2Cancel);
+    connect(ComboBox1, &ui::CompletingComboBox::entered, this, &TForm1::ComboBox1Change);
+    connect(ComboBox2, &ui::CompletingComboBox::entered, this, &TForm1::ComboBox2Change);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(CSpinButton1, &ui::SpinButton::upClick, this, &TForm1::CSpinButton1UpClick);
@@ -220,6 +222,10 @@ void TForm1::applyState() {
         edit->setText(QString::number(number));
         edit->setCursorPosition(0); // a number wider than the box shows its leading digits
     }
+    if (s.focusWanted != FocusedList::None) {
+        (s.focusWanted == FocusedList::RawInput ? ComboBox1 : ComboBox2)->takeFocusWithTextSelected();
+        focusTaken(state_);
+    }
 }
 
 void TForm1::showMessage(const QString& text) {
@@ -235,10 +241,7 @@ void TForm1::Open1Click() {
 
 void TForm1::openFile(const QString& path) {
     OpenDialog1.fileName = path;
-    handle([&] {
-        undoForgotten(state_, undo_);
-        openConfirmedFile(state_, shown_, path.toStdString());
-    });
+    handle([&] { openInWindow(working_, state_, shown_, undo_, path.toStdString(), beforeRawOpen_); });
     if (const std::string warning = damageWarning(shown_, path.toStdString()); !warning.empty())
         dialogs_.message(this, ui::Dialogs::Icon::Warning, QCoreApplication::applicationName(),
                          QString::fromStdString(warning));
@@ -295,9 +298,10 @@ void TForm1::Saveas1Click() {
 void TForm1::ComboBox1Change() {
     handle([&] {
         const std::string text = ComboBox1->currentText().toStdString();
-        if (rawInputDepthChosen(working_, state_, text, OpenDialog1.fileName.toStdString()) == DepthChoice::Invalid)
-            showMessage(kIncorrectRawType);
+        const DepthChoice choice = rawInputDepthChosen(working_, state_, text, OpenDialog1.fileName.toStdString());
+        if (choice == DepthChoice::Invalid) showMessage(kIncorrectRawType);
     });
+    forgetWindowBeforeRawOpenUnlessWaiting(state_, beforeRawOpen_); // a depth taken, or a file that could not be read
 }
 
 void TForm1::ComboBox2Change() {
@@ -310,7 +314,7 @@ void TForm1::ComboBox2Change() {
 }
 
 void TForm1::ComboBox1Cancel() {
-    handle([&] { rawInputDepthCancelled(state_); });
+    handle([&] { rawOpenCancelled(working_, state_, shown_, undo_, beforeRawOpen_); });
 }
 
 void TForm1::ComboBox2Cancel() {
@@ -428,6 +432,7 @@ void TForm1::RawFinderUseClick() {
     handle([&] {
         const ui::BusyCursor busy;
         useChosenRawLayout(rawFinder_->view(), state_, undo_, shown_);
+        beforeRawOpen_.reset(); // its picture is shown now: Escape keeps it
     });
 }
 
