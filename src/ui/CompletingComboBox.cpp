@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace quorvel::ui {
 
@@ -19,22 +20,38 @@ CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
 void CompletingComboBox::takeFocusWithTextSelected() {
     setFocus(Qt::OtherFocusReason);
     lineEdit()->selectAll();
+    selectOnClick_ = true;
 }
 
-// A click that brings the focus selects the whole text as Tab does, so a
-// digit typed next replaces it instead of joining it ("16" and 2 make "24",
-// not "162"); a click in the field that has the focus places the caret.
+// A click that brings the focus, or the first click after the list took it,
+// selects the whole text as Tab does, so a digit typed next replaces it
+// instead of joining it ("16" and 2 make "24", not "162"). Later clicks place
+// the caret. The click itself is kept from the field: it would move the caret,
+// and a press on selected text starts a drag.
 void CompletingComboBox::focusInEvent(QFocusEvent* event) {
     QComboBox::focusInEvent(event);
-    selectOnRelease_ = event->reason() == Qt::MouseFocusReason;
+    if (event->reason() == Qt::MouseFocusReason) selectOnClick_ = true;
+}
+
+void CompletingComboBox::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        selectOnClick_ = false;
+    QComboBox::focusOutEvent(event);
 }
 
 bool CompletingComboBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && selectOnRelease_) {
-        selectOnRelease_ = false;
-        const bool handled = QComboBox::eventFilter(watched, event);
-        lineEdit()->selectAll();
-        return handled;
+    if (watched == lineEdit()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && selectOnClick_ && mouse->button() == Qt::LeftButton) {
+            selectOnClick_ = false;
+            releaseKept_ = true;
+            lineEdit()->selectAll();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && releaseKept_ && mouse->button() == Qt::LeftButton) {
+            releaseKept_ = false;
+            return true;
+        }
     }
     return QComboBox::eventFilter(watched, event);
 }
@@ -69,6 +86,7 @@ void CompletingComboBox::setTextState(const ComboText& state) {
 // focus proxy), and QComboBox hands them on by calling the line edit's event()
 // directly, past any event filter there: so the rule runs here, first.
 void CompletingComboBox::keyPressEvent(QKeyEvent* event) {
+    selectOnClick_ = false;
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         emit cancelled();

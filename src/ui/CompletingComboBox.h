@@ -32,11 +32,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<std::string> items_;
-    bool selectOnRelease_ = false; // focus came by a click: select once the click ends
+    bool selectOnClick_ = false; // the next click selects the whole text
+    bool releaseKept_ = false;   // the release of that click, kept from the field too
 };
 
 } // namespace quorvel::ui

@@ -527,15 +527,26 @@ private slots:
         QVERIFY(form().File1->menuAction()->isEnabled());
     }
 
-    // A click that brings the focus into a list holding "16" selects it, so
-    // 2 completes to 24 instead of making "162".
+    // A click that brings the focus into a list holding "16", or the first
+    // click into the list that took the focus on its own, selects the text,
+    // so 2 completes to 24 instead of making "162".
+    void clickIntoTheListSelectsItsText_data() {
+        QTest::addColumn<bool>("focusElsewhere");
+        QTest::newRow("the click brings the focus") << true;
+        QTest::newRow("the list has the focus already") << false;
+    }
     void clickIntoTheListSelectsItsText() {
+        QFETCH(bool, focusElsewhere);
         activateMainWindow();
         showDepthList(false);
         QTest::keyClicks(test::focusWidget(), "1");
         showDepthList(false);
-        form().Button1->setFocus(); // the focus elsewhere, as after a click on another control
-        QCOMPARE(test::clickInto(form().ComboBox1), form().ComboBox1);
+        if (focusElsewhere) {
+            form().ComboBox1->clearFocus();
+            QCOMPARE(QApplication::focusWidget(), nullptr);
+        }
+        // The mouse lands on the text field, the widget under the pointer.
+        QCOMPARE(test::clickInto(form().ComboBox1->lineEdit()), form().ComboBox1);
         QCOMPARE(form().ComboBox1->lineEdit()->selectedText(), QString("16"));
         QTest::keyClicks(test::focusWidget(), "2");
         QCOMPARE(working->settings.RawInBytesPerPixel, 3);
