@@ -1,21 +1,31 @@
 #include "app/open.h"
 
+#include <string_view>
 #include <utility>
 
 namespace quorvel {
+
+Error namingFile(const Error& error, const std::string& path) {
+    if (std::string_view(error.what()).find(path) != std::string_view::npos) return error;
+    return Error(error.what(), error.reason().empty() ? path : path + "\n" + error.reason());
+}
 
 FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path) {
     openConfirmed(state, path);
     shown = Picture();
     const FileKind kind = fileKindOf(path);
-    switch (kind) {
-    case FileKind::Jpeg:
-    case FileKind::Bmp:
-        shown = loadPictureByExtension(path);
-        pictureLoaded(state);
-        break;
-    case FileKind::Raw: rawFileChosen(state); break;
-    case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
+    try {
+        switch (kind) {
+        case FileKind::Jpeg:
+        case FileKind::Bmp:
+            shown = loadPictureByExtension(path);
+            pictureLoaded(state);
+            break;
+        case FileKind::Raw: rawFileChosen(state); break;
+        case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
+        }
+    } catch (const Error& error) {
+        throw namingFile(error, path);
     }
     return kind;
 }

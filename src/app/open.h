@@ -3,6 +3,7 @@
 
 #include "app/undo.h"
 #include "app/window_state.h"
+#include "common/error.h"
 #include "common/state.h"
 #include "files/extension.h"
 #include "files/picture.h"
@@ -13,11 +14,17 @@
 
 namespace quorvel {
 
+// The error with the file's path as the first line of its reason (shown on
+// the line after the message), unless the message names the path already
+// ("Cannot open file ...").
+Error namingFile(const Error& error, const std::string& path);
+
 // Carries out Open for a path confirmed in the dialog: the first step (state,
 // status text, picture emptied), then by fileKindOf the load or the raw input
 // choice. Returns the kind acted on. A load that fails, and an extension of
-// no known kind, throw (the loader's Error, unknownExtensionMessage); the
-// first step has then taken effect and the picture stays empty.
+// no known kind, throw (the loader's Error, unknownExtensionMessage, named by
+// namingFile); the first step has then taken effect and the picture stays
+// empty.
 FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path);
 
 // The main window as an Open of a raw file found it, kept while the depth

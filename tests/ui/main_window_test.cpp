@@ -287,7 +287,7 @@ private slots:
         test::writeFile(file("photo.tif").toStdString(), {'I', 'I', '*', 0});
         open(file("photo.tif"));
         QCOMPARE(dialogs->messages.size(), std::size_t{1});
-        QCOMPARE(dialogs->messages[0].text, QString("Unknown picture file extension (.tif)"));
+        QCOMPARE(dialogs->messages[0].text, "Unknown picture file extension (.tif)\n" + file("photo.tif"));
         QCOMPARE(dialogs->messages[0].icon, ui::Dialogs::Icon::Error);
         QVERIFY(form().shownPicture().isEmpty());
         QVERIFY(form().Image1->shownImage().isNull());
@@ -317,6 +317,9 @@ private slots:
         QCOMPARE(m.caption, QString("Quorvel"));
         QCOMPARE(m.icon, ui::Dialogs::Icon::Error);
         QVERIFY2(m.text.startsWith(text.contains("%1") ? text.arg(file(name)) : text), qPrintable(m.text));
+        // The file is named: in the message, or on the line after it.
+        if (!text.contains("%1")) QCOMPARE(m.text.split('\n').value(1), file(name));
+        QCOMPARE(m.text.count(file(name)), 1);
         QVERIFY(form().shownPicture().isEmpty());
         QVERIFY(!menu("Edit1")->isEnabled());
         QCOMPARE(form().statusText(), file(name));
