@@ -48,6 +48,7 @@ TRawFinderForm::TRawFinderForm()
 
     for (QLineEdit* edit : {WidthEdit, OffsetEdit, StrideEdit}) connect(edit, &QLineEdit::textEdited, this, &TRawFinderForm::fieldsEdited);
     connect(FormatBox, &QComboBox::activated, this, &TRawFinderForm::fieldsEdited);
+    closeOnEscape([this] { close(); });
     connect(UseButton, &QPushButton::clicked, this, [this] {
         if (view_.problem.empty()) emit used();
     });

@@ -3,6 +3,8 @@
 #include "WindowFixture.h"
 
 #include "ui/windows.h"
+#include "ui/DisplayExportWindow.h"
+#include "ui/RawFinderWindow.h"
 #include "support/bmp_builder.h"
 #include "support/jpeg_fixture.h"
 
@@ -356,31 +358,76 @@ private slots:
         screenshot(about, "about");
     }
 
-    void escapeClosesAboutAsEnterDoes_data() {
+    // About as the keyboard meets it: OK has the focus when the window
+    // opens, so Enter and Space press it with no click; Enter and Escape also
+    // close it from the memo.
+    void aboutClosesFromTheKeyboard_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
-        QTest::newRow("Enter on OK") << "OKButton" << int(Qt::Key_Return);
-        QTest::newRow("Escape on OK") << "OKButton" << int(Qt::Key_Escape);
-        QTest::newRow("Escape in the memo") << "Memo1" << int(Qt::Key_Escape);
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter at once") << "" << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter at once") << "" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space at once") << "" << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("Escape at once") << "" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Enter in the memo") << "Memo1" << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Escape in the memo") << "Memo1" << int(Qt::Key_Escape) << int(Qt::NoModifier);
     }
-    void escapeClosesAboutAsEnterDoes() {
+    void aboutClosesFromTheKeyboard() {
         QFETCH(QString, control);
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         TAboutBox& about = *windows->AboutBox;
-        menu("About1")->trigger();
-        QVERIFY(about.isVisible());
-        if (control == "OKButton") {
-            // A click would close it: Tab from the memo brings the focus to OK.
-            test::clickInto(about.findChild<QWidget*>("Memo1"));
-            test::pressKey(Qt::Key_Tab);
-            QCOMPARE(test::focusWidget()->objectName(), control);
-        } else {
-            test::clickInto(about.findChild<QWidget*>(control));
+        for (int round = 0; round < 2; ++round) { // the second showing too
+            menu("About1")->trigger();
+            QVERIFY(about.isVisible());
+            about.activateWindow(); // as the window manager does with a new window
+            QVERIFY(QTest::qWaitForWindowActive(&about));
+            QCOMPARE(test::focusWidget()->objectName(), QString("OKButton"));
+            if (!control.isEmpty()) test::clickInto(about.findChild<QWidget*>(control));
+            test::pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QVERIFY(!about.isVisible());
         }
-        test::pressKey(Qt::Key(key));
-        QVERIFY(!about.isVisible());
-        menu("About1")->trigger();
-        QVERIFY(about.isVisible());
+    }
+
+    // Escape closes each tool window as its Close does, with no click first:
+    // the keys go where the window manager's activation puts the focus.
+    void escapeClosesEveryToolWindow_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* name : {"Form2", "Form3", "Form4", "DisplayExportWindow", "RawFinderForm"})
+            QTest::newRow(name) << name;
+    }
+    void escapeClosesEveryToolWindow() {
+        QFETCH(QString, window);
+        open(writeBmp("p.bmp", 64, 48));
+        QWidget* tool = nullptr;
+        if (window == "Form2") {
+            form().Showactualhistogramgraph1->trigger();
+            tool = windows->Form2.get();
+        } else if (window == "Form3") {
+            form().Rotation1->trigger();
+            tool = windows->Form3.get();
+        } else if (window == "Form4") {
+            form().Zoom1->trigger();
+            tool = windows->Form4.get();
+        } else if (window == "DisplayExportWindow") {
+            form().Exportfordisplay1->trigger();
+            tool = form().displayExportWindow();
+        } else {
+            std::vector<std::uint8_t> dump(64 * 48);
+            for (std::size_t i = 0; i < dump.size(); ++i) dump[i] = static_cast<std::uint8_t>(i % 64 * 3 + i / 64);
+            test::writeFile(file("dump.raw").toStdString(), dump);
+            dialogs->fileAnswers.push_back(file("dump.raw"));
+            form().Findrawlayout1->trigger();
+            tool = form().rawFinderWindow();
+        }
+        QVERIFY(tool && tool->isVisible());
+        QCOMPARE(tool->objectName(), window);
+        tool->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tool));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : tool;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(!tool->isVisible());
+        QVERIFY(form().isVisible());
     }
 
     void aboutTextAndLinks() {
