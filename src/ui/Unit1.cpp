@@ -85,38 +85,42 @@ void TForm1::buildMenu() {
     Open1 = addItem(File1, "Open1", "&Open", this, &TForm1::Open1Click);
     Saveas1 = addItem(File1, "Saveas1", "&Save as...", this, &TForm1::Saveas1Click);
     Exit1 = addItem(File1, "Exit1", "E&xit", this, &TForm1::Exit1Click);
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     Edit1 = addMenu(MainMenu1, "Edit1", "&Edit");
-    Histogramtransformation1 = addMenu(Edit1, "Histogramtransformation1", "Histogram transformation");
-    Showactualhistogramgraph1 = addItem(Histogramtransformation1, "Showactualhistogramgraph1", "Show actual histogram graph",
+    Histogramtransformation1 = addMenu(Edit1, "Histogramtransformation1", "&Histogram transformation");
+    Showactualhistogramgraph1 = addItem(Histogramtransformation1, "Showactualhistogramgraph1", "&Show actual histogram graph",
                                         this, &TForm1::Showactualhistogramgraph1Click);
-    Equalize1 = addItem(Histogramtransformation1, "Equalize1", "Equalize", this, &TForm1::Equalize1Click);
-    Filter1 = addMenu(Edit1, "Filter1", "Filter");
-    Lowpass1 = addItem(Filter1, "Lowpass1", "Low pass (LP2 matrix)", this, &TForm1::Lowpass1Click);
-    Highpass1 = addItem(Filter1, "Highpass1", "High pass (mean removal matrix)", this, &TForm1::Highpass1Click);
-    Verticaledge1 = addItem(Filter1, "Verticaledge1", "Vertical edge", this, &TForm1::Verticaledge1Click);
-    Horizontaledge1 = addItem(Filter1, "Horizontaledge1", "Horizontal edge", this, &TForm1::Horizontaledge1Click);
-    Verticalhorizontaledge1 = addItem(Filter1, "Verticalhorizontaledge1", "Vertical/horizontal edge",
+    Equalize1 = addItem(Histogramtransformation1, "Equalize1", "&Equalize", this, &TForm1::Equalize1Click);
+    Filter1 = addMenu(Edit1, "Filter1", "&Filter");
+    Lowpass1 = addItem(Filter1, "Lowpass1", "&Low pass (LP2 matrix)", this, &TForm1::Lowpass1Click);
+    Highpass1 = addItem(Filter1, "Highpass1", "&High pass (mean removal matrix)", this, &TForm1::Highpass1Click);
+    Verticaledge1 = addItem(Filter1, "Verticaledge1", "&Vertical edge", this, &TForm1::Verticaledge1Click);
+    Horizontaledge1 = addItem(Filter1, "Horizontaledge1", "H&orizontal edge", this, &TForm1::Horizontaledge1Click);
+    Verticalhorizontaledge1 = addItem(Filter1, "Verticalhorizontaledge1", "Vertical/horizontal &edge",
                                       this, &TForm1::Verticalhorizontaledge1Click);
     Edit1->addMenu(Histogramtransformation1);
     Edit1->addMenu(Filter1);
     Undo1 = addItem(Edit1, "Undo1", "&Undo", this, &TForm1::Undo1Click);
     Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
 
-    Transformation1 = addMenu(MainMenu1, "Transformation1", "Transformation");
-    Rotation1 = addItem(Transformation1, "Rotation1", "Rotation", this, &TForm1::Rotation1Click);
-    Zoom1 = addItem(Transformation1, "Zoom1", "Zoom", this, &TForm1::Zoom1Click);
+    Transformation1 = addMenu(MainMenu1, "Transformation1", "&Transformation");
+    Rotation1 = addItem(Transformation1, "Rotation1", "&Rotation", this, &TForm1::Rotation1Click);
+    Zoom1 = addItem(Transformation1, "Zoom1", "&Zoom", this, &TForm1::Zoom1Click);
 
-    Tools1 = addMenu(MainMenu1, "Tools1", "Tools");
-    Exporttotablemonochromatic1 = addItem(Tools1, "Exporttotablemonochromatic1", "Export to table 1byte/pix (monochromatic)",
+    Tools1 = addMenu(MainMenu1, "Tools1", "T&ools");
+    Exporttotablemonochromatic1 = addItem(Tools1, "Exporttotablemonochromatic1", "Export to table 1byte/pix (&monochromatic)",
                                           this, &TForm1::Exporttotablemonochromatic1Click);
-    Exporttotable1byte8pix1 = addItem(Tools1, "Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)",
+    Exporttotable1byte8pix1 = addItem(Tools1, "Exporttotable1byte8pix1", "Export to table 1byte/8pix (&B/W)",
                                       this, &TForm1::Exporttotable1byte8pix1Click);
     Exportfordisplay1 = addItem(Tools1, "Exportfordisplay1", "Export for &display...", this, &TForm1::Exportfordisplay1Click);
     Findrawlayout1 = addItem(Tools1, "Findrawlayout1", "Find &raw layout...", this, &TForm1::Findrawlayout1Click);
 
     Help1 = addMenu(MainMenu1, "Help1", "&Help");
     About1 = addItem(Help1, "About1", "&About", this, &TForm1::About1Click);
+    About1->setShortcut(QKeySequence(Qt::Key_F1));
 
     for (QMenu* menu : {File1, Edit1, Transformation1, Tools1, Help1}) MainMenu1->addMenu(menu);
 }
@@ -202,6 +206,8 @@ void TForm1::applyState() {
     Image1->setVisible(s.imageVisible);
     Image1->setPicture(shown_.shownBitmap());
     File1->menuAction()->setEnabled(s.fileMenuEnabled);
+    // A shortcut reaches past a disabled menu: its items go off with it.
+    for (QAction* item : {Open1, Saveas1, Exit1}) item->setEnabled(s.fileMenuEnabled);
     Edit1->menuAction()->setEnabled(s.editMenusEnabled);
     Transformation1->menuAction()->setEnabled(s.editMenusEnabled);
     // Off with its menu too, so that Ctrl+Z does not reach past a disabled Edit menu.

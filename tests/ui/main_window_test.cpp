@@ -159,22 +159,22 @@ private slots:
             {"Saveas1", "&Save as..."},
             {"Exit1", "E&xit"},
             {"Edit1", "&Edit"},
-            {"Histogramtransformation1", "Histogram transformation"},
-            {"Showactualhistogramgraph1", "Show actual histogram graph"},
-            {"Equalize1", "Equalize"},
-            {"Filter1", "Filter"},
-            {"Lowpass1", "Low pass (LP2 matrix)"},
-            {"Highpass1", "High pass (mean removal matrix)"},
-            {"Verticaledge1", "Vertical edge"},
-            {"Horizontaledge1", "Horizontal edge"},
-            {"Verticalhorizontaledge1", "Vertical/horizontal edge"},
+            {"Histogramtransformation1", "&Histogram transformation"},
+            {"Showactualhistogramgraph1", "&Show actual histogram graph"},
+            {"Equalize1", "&Equalize"},
+            {"Filter1", "&Filter"},
+            {"Lowpass1", "&Low pass (LP2 matrix)"},
+            {"Highpass1", "&High pass (mean removal matrix)"},
+            {"Verticaledge1", "&Vertical edge"},
+            {"Horizontaledge1", "H&orizontal edge"},
+            {"Verticalhorizontaledge1", "Vertical/horizontal &edge"},
             {"Undo1", "&Undo"},
-            {"Transformation1", "Transformation"},
-            {"Rotation1", "Rotation"},
-            {"Zoom1", "Zoom"},
-            {"Tools1", "Tools"},
-            {"Exporttotablemonochromatic1", "Export to table 1byte/pix (monochromatic)"},
-            {"Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)"},
+            {"Transformation1", "&Transformation"},
+            {"Rotation1", "&Rotation"},
+            {"Zoom1", "&Zoom"},
+            {"Tools1", "T&ools"},
+            {"Exporttotablemonochromatic1", "Export to table 1byte/pix (&monochromatic)"},
+            {"Exporttotable1byte8pix1", "Export to table 1byte/8pix (&B/W)"},
             {"Help1", "&Help"},
             {"About1", "&About"},
         };
@@ -184,6 +184,56 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QCOMPARE(menu(name.toLatin1().constData())->text(), caption);
+    }
+
+    // Every menu and item can be reached with its Alt letter, one letter per
+    // item within its menu.
+    void everyMenuItemHasAnAccessKeyOfItsOwn() {
+        std::vector<QWidget*> menus = {form().MainMenu1};
+        for (QMenu* m : form().MainMenu1->findChildren<QMenu*>()) menus.push_back(m);
+        for (QWidget* m : menus) {
+            QString letters;
+            for (QAction* item : m->actions()) {
+                if (item->isSeparator()) continue;
+                const QString text = item->text();
+                const qsizetype at = text.indexOf('&');
+                QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(item->objectName() + ": " + text));
+                const QChar letter = text[at + 1].toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(m->objectName() + ": " + text));
+                letters += letter;
+            }
+        }
+    }
+
+    // The shortcuts, pressed where the keyboard delivers them; File's go off
+    // while its menu is disabled.
+    void shortcutsRunTheirCommands() {
+        form().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            QTest::keyClick(target, key, modifiers);
+        };
+        press(Qt::Key_O); // cancelled
+        QCOMPARE(dialogs->fileRequests.size(), std::size_t{1});
+        QCOMPARE(dialogs->fileRequests.back().title, QString("Open"));
+        open(writeBmp("p.bmp", 8, 8));
+        press(Qt::Key_S);
+        QCOMPARE(dialogs->fileRequests.back().title, QString("Save As"));
+        press(Qt::Key_F1, Qt::NoModifier);
+        QVERIFY(windows->AboutBox->isVisible());
+        windows->AboutBox->close();
+        form().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        test::writeFile(file("r.raw").toStdString(), std::vector<std::uint8_t>(100));
+        open(file("r.raw"));
+        const std::size_t asked = dialogs->fileRequests.size();
+        for (Qt::Key key : {Qt::Key_O, Qt::Key_S, Qt::Key_Q}) press(key);
+        QCOMPARE(dialogs->fileRequests.size(), asked);
+        QVERIFY(form().isVisible());
+        press(Qt::Key_Escape, Qt::NoModifier); // the depth list gives up: File works again
+        press(Qt::Key_Q);
+        QVERIFY(!form().isVisible());
     }
 
     void menuBarOrderAndSubmenus() {
