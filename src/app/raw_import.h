@@ -31,6 +31,12 @@ std::int32_t depthListNumber(const std::string& text, MainWindowState& state, vo
 DepthChoice rawInputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
                                 const std::string& path);
 
+// What the size group says of a raw file of `fileSize` bytes read at
+// `bytesPerPixel`: that it holds no whole pixel, or that it is larger than
+// the 1300 x 1000 pixels the import shows (so no size passes the check) and
+// the raw layout finder reads it; empty otherwise.
+std::string rawFileNote(std::int64_t fileSize, int bytesPerPixel);
+
 // The size check: Width x Height x RawInBytesPerPixel against RawFileSize;
 // equal enables Refresh, otherwise Refresh and the Edit and Transformation
 // menus are disabled. Returns whether they were equal.

@@ -1,5 +1,7 @@
 #include "app/window_state.h"
 
+#include <utility>
+
 namespace quorvel {
 
 MainWindowState startState(const PictureSettings& settings) {
@@ -14,6 +16,7 @@ void openConfirmed(MainWindowState& state, const std::string& path) {
     state.sizeGroupShown = false;
     state.autosizeShown = false;
     state.refreshShown = false;
+    state.rawNote.clear();
     state.statusText = path;
 }
 
@@ -37,6 +40,8 @@ void rawFileRead(MainWindowState& state) {
     state.refreshShown = true;
     state.fileMenuEnabled = true;
 }
+
+void rawFileNoted(MainWindowState& state, std::string note) { state.rawNote = std::move(note); }
 
 void rawFileUnreadable(MainWindowState& state) {
     state.rawInputShown = false;

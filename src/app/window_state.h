@@ -33,6 +33,9 @@ struct MainWindowState {
     // window next shows this state; None once it has, or when nothing asks.
     // A typed digit then replaces the text by the list's completion rule.
     FocusedList focusWanted = FocusedList::None;
+    // A note beside the size group on the raw file read (why Refresh cannot
+    // come on); shown with the size group, empty for none.
+    std::string rawNote;
 
     friend bool operator==(const MainWindowState&, const MainWindowState&) = default;
 };
@@ -57,6 +60,8 @@ void rawLayoutUsed(MainWindowState& state, const std::string& path);
 // size group, Autosize (enabled) and Refresh (as the last size check left it)
 // show, and File is usable again.
 void rawFileRead(MainWindowState& state);
+// The note the size group shows for the file read (empty for none).
+void rawFileNoted(MainWindowState& state, std::string note);
 // Raw input depth chosen but the file could not be read: the choice hides and
 // File is usable again, so another file can be opened.
 void rawFileUnreadable(MainWindowState& state);

@@ -133,6 +133,11 @@ void TForm1::buildControls() {
     Label3 = ui::addLabel(c, "Label3", "Select .raw file type (bits/pixel):", 16, 352, 167 - 16 - 2);
     Label4 = ui::addLabel(c, "Label4", "Select .raw type to save (bits/pixel):", 16, 328, 189 - 16 - 2);
 
+    RawNote = place(new QLabel(c), "RawNote", 352, 383, 622 - 352 - 4, 46);
+    RawNote->setWordWrap(true);
+    RawNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    RawNote->hide();
+
     StatusBar1 = place(new QStatusBar(c), "StatusBar1", 0, 431, 622, 19);
     StatusBar1->setSizeGripEnabled(false);
     statusLabel_ = new QLabel(StatusBar1);
@@ -217,6 +222,8 @@ void TForm1::applyState() {
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Edit2, Edit3, CSpinButton1, CSpinButton2,
                                                       CSpinButton3, CSpinButton4})
         w->setVisible(s.sizeGroupShown);
+    RawNote->setText(QString::fromStdString(s.rawNote));
+    RawNote->setVisible(s.sizeGroupShown && !s.rawNote.empty());
     Button2->setVisible(s.autosizeShown);
     Button2->setEnabled(s.autosizeEnabled);
     Button1->setVisible(s.refreshShown);

@@ -103,6 +103,7 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
+    QLabel* RawNote; // beside the size group: why Refresh cannot come on
     QStatusBar* StatusBar1;
     QPushButton* Button1;
     QPushButton* Button2;

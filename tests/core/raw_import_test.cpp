@@ -134,6 +134,34 @@ TEST_F(RawImport, NextRawFileFindsRefreshAsTheLastCheckLeftIt) {
     EXPECT_TRUE(state.refreshEnabled && state.refreshShown);
 }
 
+TEST(RawFileNote, SaysWhyNoSizeCanPass) {
+    const std::string larger = "The file is larger than the 1300 \u00D7 1000 pixels the import shows, so Refresh stays off. "
+                               "Tools \u203A \"Find raw layout...\" reads it.";
+    const std::string noPixel = "The file holds no whole pixel.";
+    struct Case {
+        std::int64_t bytes;
+        int bytesPerPixel;
+        std::string note;
+    };
+    const Case cases[] = {
+        {0, 1, noPixel},           {1, 2, noPixel},        {2, 3, noPixel},       {3, 3, ""},
+        {1'300'000, 1, ""},        {1'300'001, 1, larger}, {3'900'000, 3, ""},    {3'900'001, 3, larger},
+        {4'147'200, 2, larger},    {4'147'200, 3, larger}, {1'000'000'000'000, 1, larger}, {100, 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rawFileNote(c.bytes, c.bytesPerPixel), c.note) << c.bytes << " at " << c.bytesPerPixel;
+}
+
+// The note comes with the file read and goes with the next Open.
+TEST_F(RawImport, AFramebufferLargerThanTheImportIsNoted) {
+    const std::string p = rawFile("fb.raw", 4'147'200); // 1920 x 1080 at 16 bits
+    open(p);
+    ASSERT_EQ(rawInputDepthChosen(working, state, "16", p), DepthChoice::Accepted);
+    EXPECT_EQ(state.rawNote, rawFileNote(4'147'200, 2));
+    EXPECT_FALSE(state.rawNote.empty());
+    open(p);
+    EXPECT_TRUE(state.rawNote.empty());
+}
+
 // Open as the window runs it, and Escape in the raw input list: the window
 // comes back as the Open found it.
 class OpenInWindow : public RawImport {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -571,6 +572,35 @@ private slots:
         QVERIFY(form().File1->menuAction()->isEnabled());
         QVERIFY(!form().ComboBox1->isVisible());
         QVERIFY(dialogs->messages.empty());
+    }
+
+    // A framebuffer of 1920 x 1080 at 16 bits: Autosize walks past
+    // 1300 x 1000 and Refresh stays off, and the note says why and where such
+    // a file is read. An empty file holds no whole pixel.
+    void rawFilesNoSizeFitsAreNoted_data() {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("1920 x 1080 x 2") << 4'147'200 << "Find raw layout";
+        QTest::newRow("empty") << 0 << "The file holds no whole pixel.";
+    }
+    void rawFilesNoSizeFitsAreNoted() {
+        QFETCH(int, bytes);
+        QFETCH(QString, note);
+        open(rawFile("fb.raw", bytes));
+        typeDepth("1");
+        QVERIFY(form().RawNote->isVisible());
+        QVERIFY2(form().RawNote->text().contains(note), qPrintable(form().RawNote->text()));
+        for (int i = 0; i < 40; ++i) {
+            click(form().Button2);
+            QVERIFY(!form().Button1->isEnabled());
+        }
+        screenshot(form(), "raw-note");
+        // The whole note shows within the window, clear of the status bar.
+        const QRect drawn = form().RawNote->geometry();
+        QVERIFY(drawn.bottom() < form().StatusBar1->geometry().top());
+        QVERIFY(form().RawNote->heightForWidth(drawn.width()) <= drawn.height());
+        open(writeBmp("p.bmp", 4, 4));
+        QVERIFY(!form().RawNote->isVisible());
     }
 
     void screenshotOfTheSizeControls() {
