@@ -1,22 +1,64 @@
 #include "app/open.h"
 
+#include <string_view>
+#include <utility>
+
 namespace quorvel {
+
+Error namingFile(const Error& error, const std::string& path) {
+    if (std::string_view(error.what()).find(path) != std::string_view::npos) return error;
+    return Error(error.what(), error.reason().empty() ? path : path + "\n" + error.reason());
+}
 
 FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path) {
     openConfirmed(state, path);
     shown = Picture();
     const FileKind kind = fileKindOf(path);
-    switch (kind) {
-    case FileKind::Jpeg:
-    case FileKind::Bmp:
-    case FileKind::Png:
-        shown = loadPictureByExtension(path);
-        pictureLoaded(state);
-        break;
-    case FileKind::Raw: rawFileChosen(state); break;
-    case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
+    try {
+        switch (kind) {
+        case FileKind::Jpeg:
+        case FileKind::Bmp:
+        case FileKind::Png:
+            shown = loadPictureByExtension(path);
+            pictureLoaded(state);
+            break;
+        case FileKind::Raw: rawFileChosen(state); break;
+        case FileKind::Unknown: throw Error(unknownExtensionMessage(path));
+        }
+    } catch (const Error& error) {
+        throw namingFile(error, path);
     }
     return kind;
+}
+
+FileKind openInWindow(WorkingState& working, MainWindowState& state, Picture& shown, UndoLevel& undo,
+                      const std::string& path, std::optional<WindowBeforeRawOpen>& before) {
+    before.reset();
+    if (fileKindOf(path) != FileKind::Raw) {
+        undoForgotten(state, undo);
+        return openConfirmedFile(state, shown, path);
+    }
+    WindowBeforeRawOpen kept{state, std::exchange(shown, Picture()), std::exchange(undo, UndoLevel()),
+                             working.settings.RawInBytesPerPixel};
+    undoForgotten(state, undo);
+    const FileKind kind = openConfirmedFile(state, shown, path);
+    before = std::move(kept);
+    return kind;
+}
+
+void rawOpenCancelled(WorkingState& working, MainWindowState& state, Picture& shown, UndoLevel& undo,
+                      std::optional<WindowBeforeRawOpen>& before) {
+    if (!state.rawInputShown) return;
+    if (!before) return rawInputDepthCancelled(state);
+    state = std::move(before->state);
+    shown = std::move(before->shown);
+    undo = std::move(before->undo);
+    working.settings.RawInBytesPerPixel = before->rawInBytesPerPixel;
+    before.reset();
+}
+
+void forgetWindowBeforeRawOpenUnlessWaiting(const MainWindowState& state, std::optional<WindowBeforeRawOpen>& before) {
+    if (!state.rawInputShown) before.reset();
 }
 
 } // namespace quorvel

@@ -6,10 +6,22 @@
 
 namespace quorvel {
 
+std::int32_t depthListNumber(const std::string& text, MainWindowState& state, void (*refused)(MainWindowState&)) {
+    try {
+        return StrToInt(text);
+    } catch (...) {
+        refused(state);
+        throw;
+    }
+}
+
 DepthChoice rawInputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
                                 const std::string& path) {
-    working.settings.RawInBytesPerPixel = StrToInt(text) / 8;
-    if (!validRawBytesPerPixel(working.settings.RawInBytesPerPixel)) return DepthChoice::Invalid;
+    working.settings.RawInBytesPerPixel = depthListNumber(text, state, rawInputDepthRefused) / 8;
+    if (!validRawBytesPerPixel(working.settings.RawInBytesPerPixel)) {
+        rawInputDepthRefused(state);
+        return DepthChoice::Invalid;
+    }
     try {
         LoadRawFile(working, path);
     } catch (...) {
@@ -17,7 +29,17 @@ DepthChoice rawInputDepthChosen(WorkingState& working, MainWindowState& state, c
         throw;
     }
     rawFileRead(state);
+    rawFileNoted(state, rawFileNote(working.RawFileSize, working.settings.RawInBytesPerPixel));
     return DepthChoice::Accepted;
+}
+
+std::string rawFileNote(std::int64_t fileSize, int bytesPerPixel) {
+    if (bytesPerPixel <= 0) return {};
+    if (fileSize / bytesPerPixel == 0) return "The file holds no whole pixel.";
+    if (fileSize > std::int64_t{kGridColumns} * kGridRows * bytesPerPixel)
+        return "The file is larger than the 1300 \u00D7 1000 pixels the import shows, so Refresh stays off. "
+               "Tools \u203A \"Find raw layout...\" reads it.";
+    return {};
 }
 
 bool CheckRawSize(const WorkingState& working, MainWindowState& state) {

@@ -7,6 +7,7 @@
 #include "files/picture.h"
 #include "files/rawsize.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quorvel {
@@ -16,15 +17,25 @@ inline constexpr const char* kIncorrectRawType =
 
 enum class DepthChoice { Accepted, Invalid };
 
+// StrToInt of a depth list's text; for a text that is no number, `refused`
+// is applied to the state before the error goes on.
+std::int32_t depthListNumber(const std::string& text, MainWindowState& state, void (*refused)(MainWindowState&));
+
 // The list text of the raw input depth changed. Its number / 8 is stored in
 // RawInBytesPerPixel; 1, 2 or 3 hides the choice, reads the raw file at
 // `path` and shows the size group, Autosize and Refresh (Refresh keeps its
-// enabled state). Invalid: nothing else changes (the caller shows
-// kIncorrectRawType). A text that is no number throws before anything
-// changes; a file that cannot be read throws with the choice hidden, the size
+// enabled state). Invalid: the list takes the focus again with its text
+// selected and nothing else changes (the caller shows kIncorrectRawType). A
+// text that is no number throws, with only that focus request made; a file that cannot be read throws with the choice hidden, the size
 // group still hidden and the File menu usable again.
 DepthChoice rawInputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
                                 const std::string& path);
+
+// What the size group says of a raw file of `fileSize` bytes read at
+// `bytesPerPixel`: that it holds no whole pixel, or that it is larger than
+// the 1300 x 1000 pixels the import shows (so no size passes the check) and
+// the raw layout finder reads it; empty otherwise.
+std::string rawFileNote(std::int64_t fileSize, int bytesPerPixel);
 
 // The size check: Width x Height x RawInBytesPerPixel against RawFileSize;
 // equal enables Refresh, otherwise Refresh and the Edit and Transformation

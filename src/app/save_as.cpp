@@ -1,6 +1,5 @@
 #include "app/save_as.h"
 
-#include "app/integer_text.h"
 #include "common/error.h"
 #include "files/raw.h"
 #include "files/save.h"
@@ -22,9 +21,12 @@ FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std
 
 DepthChoice rawOutputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
                                  const Picture& shown, const std::string& path) {
-    working.settings.RawOutBytesPerPixel = StrToInt(text) / 8;
+    working.settings.RawOutBytesPerPixel = depthListNumber(text, state, rawOutputDepthRefused) / 8;
     const int bytesPerPixel = working.settings.RawOutBytesPerPixel;
-    if (!validRawBytesPerPixel(bytesPerPixel)) return DepthChoice::Invalid;
+    if (!validRawBytesPerPixel(bytesPerPixel)) {
+        rawOutputDepthRefused(state);
+        return DepthChoice::Invalid;
+    }
     rawSaveDepthChosen(state);
     requirePictureToSave(shown);
     saveRawFile(path, shown, bytesPerPixel);

@@ -24,8 +24,9 @@ FileKind saveAsConfirmed(MainWindowState& state, const Picture& shown, const std
 // The list text of the raw output depth changed while waiting. Its number / 8
 // is stored in RawOutBytesPerPixel; 1, 2 or 3 writes the shown picture as it
 // is now to `path` and ends the waiting state, also when the write fails (the
-// failure is then thrown). Invalid: nothing else changes. A text that is no
-// number throws before anything changes.
+// failure is then thrown). Invalid: the list takes the focus again with its
+// text selected, and nothing else changes. A text that is no number throws,
+// with only that focus request made.
 DepthChoice rawOutputDepthChosen(WorkingState& working, MainWindowState& state, const std::string& text,
                                  const Picture& shown, const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "app/window_state.h"
 
+#include <utility>
+
 namespace quorvel {
 
 MainWindowState startState(const PictureSettings& settings) {
@@ -14,6 +16,7 @@ void openConfirmed(MainWindowState& state, const std::string& path) {
     state.sizeGroupShown = false;
     state.autosizeShown = false;
     state.refreshShown = false;
+    state.rawNote.clear();
     state.statusText = path;
 }
 
@@ -26,6 +29,7 @@ void pictureLoaded(MainWindowState& state) {
 void rawFileChosen(MainWindowState& state) {
     state.rawInputShown = true;
     state.fileMenuEnabled = false;
+    state.focusWanted = FocusedList::RawInput;
 }
 
 void rawFileRead(MainWindowState& state) {
@@ -36,6 +40,8 @@ void rawFileRead(MainWindowState& state) {
     state.refreshShown = true;
     state.fileMenuEnabled = true;
 }
+
+void rawFileNoted(MainWindowState& state, std::string note) { state.rawNote = std::move(note); }
 
 void rawFileUnreadable(MainWindowState& state) {
     state.rawInputShown = false;
@@ -69,6 +75,7 @@ void rawSaveChosen(MainWindowState& state) {
     state.imageVisible = false;
     state.rawOutputShown = true;
     state.fileMenuEnabled = false;
+    state.focusWanted = FocusedList::RawOutput;
 }
 
 void rawSaveDepthChosen(MainWindowState& state) {
@@ -86,6 +93,16 @@ void rawOutputDepthCancelled(MainWindowState& state) {
     if (!state.rawOutputShown) return;
     rawSaveDepthChosen(state);
 }
+
+void rawInputDepthRefused(MainWindowState& state) {
+    if (state.rawInputShown) state.focusWanted = FocusedList::RawInput;
+}
+
+void rawOutputDepthRefused(MainWindowState& state) {
+    if (state.rawOutputShown) state.focusWanted = FocusedList::RawOutput;
+}
+
+void focusTaken(MainWindowState& state) { state.focusWanted = FocusedList::None; }
 
 void commandResultShown(MainWindowState& state) { state.undoEnabled = true; }
 

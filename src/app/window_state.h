@@ -9,6 +9,9 @@
 
 namespace quorvel {
 
+// A depth list that is to take the keyboard focus.
+enum class FocusedList { None, RawInput, RawOutput };
+
 struct MainWindowState {
     bool imageVisible = true;
     bool fileMenuEnabled = true;
@@ -26,6 +29,13 @@ struct MainWindowState {
     // proposal after Autosize.
     std::int32_t widthShown = 400;
     std::int32_t heightShown = 300;
+    // The list the keyboard focus moves to, its whole text selected, when the
+    // window next shows this state; None once it has, or when nothing asks.
+    // A typed digit then replaces the text by the list's completion rule.
+    FocusedList focusWanted = FocusedList::None;
+    // A note beside the size group on the raw file read (why Refresh cannot
+    // come on); shown with the size group, empty for none.
+    std::string rawNote;
 
     friend bool operator==(const MainWindowState&, const MainWindowState&) = default;
 };
@@ -39,7 +49,8 @@ MainWindowState startState(const PictureSettings& settings = {});
 void openConfirmed(MainWindowState& state, const std::string& path);
 // Open: a JPEG or BMP file loaded.
 void pictureLoaded(MainWindowState& state);
-// Open: a raw file chosen; the raw input choice shows, File waits for it.
+// Open: a raw file chosen; the raw input choice shows and takes the keyboard
+// focus, File waits for it.
 void rawFileChosen(MainWindowState& state);
 // The raw layout finder's "Use": its picture is shown, as after Refresh (the
 // Edit and Transformation menus enabled), and the status bar names its file.
@@ -49,6 +60,8 @@ void rawLayoutUsed(MainWindowState& state, const std::string& path);
 // size group, Autosize (enabled) and Refresh (as the last size check left it)
 // show, and File is usable again.
 void rawFileRead(MainWindowState& state);
+// The note the size group shows for the file read (empty for none).
+void rawFileNoted(MainWindowState& state, std::string note);
 // Raw input depth chosen but the file could not be read: the choice hides and
 // File is usable again, so another file can be opened.
 void rawFileUnreadable(MainWindowState& state);
@@ -69,7 +82,7 @@ void proposalOutOfRange(MainWindowState& state);
 void rawPictureShown(MainWindowState& state);
 
 // Save as with a raw name: the picture hides and the output depth choice
-// shows; File waits for it.
+// shows and takes the keyboard focus; File waits for it.
 void rawSaveChosen(MainWindowState& state);
 // Raw output depth 8, 16 or 24 chosen: the choice hides, the picture shows
 // again and File is usable, whether or not the write then succeeds.
@@ -82,6 +95,14 @@ void rawInputDepthCancelled(MainWindowState& state);
 // Escape in the raw output choice: the save ends unwritten (choice hidden,
 // picture shown, File usable again). Nothing changes when it is not shown.
 void rawOutputDepthCancelled(MainWindowState& state);
+
+// A depth the list refused (its message, or a text that is no number): the
+// list, still shown, takes the focus again with its text selected, so the
+// next digit starts afresh instead of joining the refused text.
+void rawInputDepthRefused(MainWindowState& state);
+void rawOutputDepthRefused(MainWindowState& state);
+// The window moved the keyboard focus where focusWanted asked.
+void focusTaken(MainWindowState& state);
 
 // Equalize or a filter replaced the shown picture and the one it replaced is
 // kept: Undo is enabled.

@@ -8,14 +8,14 @@
 
 namespace quorvel {
 
-namespace {
-
 std::optional<std::int64_t> wholeNumber(const std::string& text) {
     std::int64_t v = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || v < 0) return std::nullopt;
     return v;
 }
+
+namespace {
 
 void setProblem(RawFinderView& view) {
     view.problem = rawLayoutProblem(view.chosen, view.bytes ? view.bytes->size() : 0);

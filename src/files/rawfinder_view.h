@@ -4,7 +4,9 @@
 
 #include "files/rawfinder.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ RawFinderView openRawFinderView(const std::string& path, int top = kRawFinderCan
 
 // A candidate's thumbnail clicked: its layout is chosen.
 void chooseCandidate(RawFinderView& view, std::size_t index);
+
+// A field's text as a whole number from 0 up: digits alone; nothing for
+// any other text.
+std::optional<std::int64_t> wholeNumber(const std::string& text);
 
 // The fields edited: width, offset and stride as typed, the format as listed.
 // The height is the most rows the file holds; a text that is no whole number,

@@ -203,7 +203,9 @@ void Bitmap::setPixel(int x, int y, Colour value) {
         r[4 * x] = static_cast<std::uint8_t>(blue(c));
         r[4 * x + 1] = static_cast<std::uint8_t>(green(c));
         r[4 * x + 2] = static_cast<std::uint8_t>(red(c));
-        r[4 * x + 3] = 0;
+        // The fourth byte is no part of the colour: it stays as it was, so a
+        // picture whose fourth bytes are all alike keeps them alike, and other
+        // programs, which may read them as alpha, see it as it is shown.
         break;
     }
 }

@@ -66,13 +66,14 @@ public:
 
     // Bit 31 set: the system colour of the low byte (black for CLR_INVALID).
     // Outside: nothing. Formats that cannot hold the Colour store the closest
-    // colour they hold (for a table format, the closest entry).
+    // colour they hold (for a table format, the closest entry). A 32-bit
+    // pixel's fourth byte stays as it was.
     void setPixel(int x, int y, Colour value);
 
     // Storage, for codecs: rows top-down, each `stride()` bytes (a multiple of
     // 4), pixels packed as a BMP row packs them: indices high bits first,
     // 16-bit words little-endian, 24-bit as blue, green, red, 32-bit as blue,
-    // green, red, 0.
+    // green, red and a fourth byte (0 in a new bitmap).
     std::size_t stride() const { return stride_; }
     std::uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
     const std::uint8_t* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }

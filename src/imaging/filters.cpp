@@ -112,8 +112,8 @@ void filterRow(FilterKind kind, const std::uint8_t* up, const std::uint8_t* mid,
 }
 
 // The filter of a 32-bit picture row by row: the inner pixels' fourth bytes,
-// filtered as a channel of their own above, are 0 afterwards, as setPixel
-// writes them; the border keeps its four bytes.
+// filtered as a channel of their own above, are the source's again
+// afterwards, as setPixel leaves them; the border keeps its four bytes.
 Bitmap applyFilter32(const Bitmap& source, FilterKind kind) {
     Bitmap result = source;
     const std::size_t last = 4 * static_cast<std::size_t>(source.width() - 1);
@@ -122,7 +122,7 @@ Bitmap applyFilter32(const Bitmap& source, FilterKind kind) {
         for (int y = 1 + static_cast<int>(first); y < 1 + end; ++y) {
             std::uint8_t* out = result.row(y);
             filterRow<4>(kind, source.row(y - 1), source.row(y), source.row(y + 1), out, 4, last);
-            for (std::size_t at = 4 + 3; at < last; at += 4) out[at] = 0;
+            for (std::size_t at = 4 + 3; at < last; at += 4) out[at] = source.row(y)[at];
         }
     });
     return result;

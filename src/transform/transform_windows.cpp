@@ -27,8 +27,16 @@ void zoomWindowOpened(ZoomWindowState& window) { window.factorBoxColour = clYell
 
 void zoomPositionReported(PictureSettings& settings, ZoomWindowState& window, int position) {
     settings.ZoomFactor = zoomFactorAt(position);
-    window.factorText = ZoomFactorText(settings.ZoomFactor);
+    window.factorText = zoomBoxText(settings.ZoomFactor);
     window.factorBoxColour = clYellow;
+}
+
+void zoomInterpolationChosen(ZoomWindowState& window) { window.factorBoxColour = clYellow; }
+
+std::string zoomBoxText(float z) {
+    std::string text = ZoomFactorText(z);
+    if (text.find_first_not_of("0123456789") == std::string::npos) text += ".0";
+    return text;
 }
 
 Bitmap updateZoom(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,

@@ -42,8 +42,14 @@ struct ZoomWindowState {
 inline constexpr int kZoomStartPosition = 10;
 
 void zoomWindowOpened(ZoomWindowState& window);
-// The track bar reported `position` (0..20), changed or not.
+// The track bar reported `position` (0..20), changed or not: the factor in
+// the form the box starts with, a whole factor with ".0" ("1.0", "10.0"),
+// and yellow.
 void zoomPositionReported(PictureSettings& settings, ZoomWindowState& window, int position);
+// The interpolation changed: the result shown no longer matches, so yellow.
+void zoomInterpolationChosen(ZoomWindowState& window);
+// ZoomFactorText of `z`, with ".0" after a whole number.
+std::string zoomBoxText(float z);
 // The scaled shown picture; the box turns white. On an error the box keeps
 // its colour.
 Bitmap updateZoom(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,

@@ -19,8 +19,9 @@ void setBoxColour(QLineEdit* box, Colour c) {
     QPalette palette = box->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Base, toQColor(c));
-    // The gray text of a disabled box, dark enough to read on yellow.
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    // The text of a disabled box, dark enough to read on yellow and white
+    // (a contrast of 7.5 : 1 on yellow), and still grayer than black.
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(80, 80, 80));
     box->setPalette(palette);
     box->setProperty(kColourProperty, static_cast<qulonglong>(c));
 }

@@ -1,7 +1,9 @@
 #include "ui/CompletingComboBox.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace quorvel::ui {
 
@@ -12,6 +14,46 @@ CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, [this](int) { emit changed(); });
     // Edits the key rule does not take (Delete, paste, cut) change the text too.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) { emit changed(); });
+    lineEdit()->installEventFilter(this);
+}
+
+void CompletingComboBox::takeFocusWithTextSelected() {
+    setFocus(Qt::OtherFocusReason);
+    lineEdit()->selectAll();
+    selectOnClick_ = true;
+}
+
+// A click that brings the focus, or the first click after the list took it,
+// selects the whole text as Tab does, so a digit typed next replaces it
+// instead of joining it ("16" and 2 make "24", not "162"). Later clicks place
+// the caret. The click itself is kept from the field: it would move the caret,
+// and a press on selected text starts a drag.
+void CompletingComboBox::focusInEvent(QFocusEvent* event) {
+    QComboBox::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason) selectOnClick_ = true;
+}
+
+void CompletingComboBox::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        selectOnClick_ = false;
+    QComboBox::focusOutEvent(event);
+}
+
+bool CompletingComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && selectOnClick_ && mouse->button() == Qt::LeftButton) {
+            selectOnClick_ = false;
+            releaseKept_ = true;
+            lineEdit()->selectAll();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && releaseKept_ && mouse->button() == Qt::LeftButton) {
+            releaseKept_ = false;
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void CompletingComboBox::setItems(const QStringList& items) {
@@ -44,9 +86,16 @@ void CompletingComboBox::setTextState(const ComboText& state) {
 // focus proxy), and QComboBox hands them on by calling the line edit's event()
 // directly, past any event filter there: so the rule runs here, first.
 void CompletingComboBox::keyPressEvent(QKeyEvent* event) {
+    selectOnClick_ = false;
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         emit cancelled();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit entered();
         return;
     }
     std::optional<ComboKeyResult> result;

@@ -29,6 +29,16 @@ QStringList qtNameFilters(const QString& filter) {
     return result;
 }
 
+QString filterExtension(const QString& filter, int filterIndex, const QString& fallback) {
+    const QStringList parts = filter.split('|');
+    const qsizetype at = 2 * (static_cast<qsizetype>(filterIndex) - 1) + 1;
+    if (filterIndex < 1 || at >= parts.size()) return fallback;
+    const QStringList patterns = parts[at].split(QRegularExpression("[;\\s]+"), Qt::SkipEmptyParts);
+    static const QRegularExpression plain("^\\*\\.([A-Za-z0-9_]+)$");
+    const QRegularExpressionMatch match = patterns.isEmpty() ? QRegularExpressionMatch() : plain.match(patterns.front());
+    return match.hasMatch() ? match.captured(1) : fallback;
+}
+
 namespace {
 
 std::optional<QString> runFileDialog(QWidget* parent, FileDialogRequest& request, QFileDialog::AcceptMode mode) {
@@ -41,7 +51,13 @@ std::optional<QString> runFileDialog(QWidget* parent, FileDialogRequest& request
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
-    if (!request.defaultExtension.isEmpty()) dialog.setDefaultSuffix(request.defaultExtension);
+    // A name typed without an extension gets the chosen filter's, so that
+    // "photo" with "Bmp (*.bmp)" chosen is photo.bmp.
+    const auto suffixFor = [&](int index) { return filterExtension(request.filter, index, request.defaultExtension); };
+    dialog.setDefaultSuffix(suffixFor(request.filterIndex));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+        dialog.setDefaultSuffix(suffixFor(static_cast<int>(filters.indexOf(chosen)) + 1));
+    });
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     request.fileName = dialog.selectedFiles().front();

@@ -29,6 +29,11 @@ struct FileDialogRequest {
 // patterns in parentheses is not given them twice.
 QStringList qtNameFilters(const QString& filter);
 
+// The extension a name typed without one gets with filter line
+// `filterIndex` (from 1) chosen: its first pattern's, when that is "*.ext";
+// otherwise `fallback` (the request's default extension).
+QString filterExtension(const QString& filter, int filterIndex, const QString& fallback);
+
 class Dialogs {
 public:
     enum class Icon { None, Information, Warning, Error };

@@ -148,6 +148,7 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     connect(NameEdit, &QLineEdit::textEdited, this, &DisplayExportWindow::NameEditChange);
     connect(SaveButton, &QPushButton::clicked, this, &DisplayExportWindow::SaveButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    closeOnEscape([this] { close(); });
 }
 
 DisplayExportWindow::~DisplayExportWindow() = default;

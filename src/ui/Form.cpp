@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -33,6 +34,17 @@ QMenuBar* Form::createMenuBar(const QString& objectName) {
     bar->setObjectName(objectName);
     layout()->setMenuBar(bar);
     return bar;
+}
+
+void Form::closeOnEscape(std::function<void()> close) { closeOnEscape_ = std::move(close); }
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (closeOnEscape_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        closeOnEscape_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void fitLabel(QLabel* label, int room) {

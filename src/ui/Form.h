@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -26,9 +27,16 @@ public:
     QWidget* client() const { return client_; }
     // A menu bar above the client area (the client keeps its size).
     QMenuBar* createMenuBar(const QString& objectName);
+    // Escape in the window, where no control takes it (an open drop-down
+    // list does), runs `close`: what the window's own Close does.
+    void closeOnEscape(std::function<void()> close);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* client_;
+    std::function<void()> closeOnEscape_;
 };
 
 // Sizes a label to its caption from its layout position. Where the caption

@@ -1,6 +1,8 @@
 // TRawFinderForm: the raw layout finder's window.
 #include "ui/RawFinderWindow.h"
 
+#include "ui/SpinButton.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,11 +45,21 @@ TRawFinderForm::TRawFinderForm()
     OffsetEdit = place(new QLineEdit(c), "OffsetEdit", 624, 288, 70, 21);
     ui::addLabel(c, "StrideLabel", "Stride", 432, 322, 60);
     StrideEdit = place(new QLineEdit(c), "StrideEdit", 496, 318, 70, 21);
-    LayoutLabel = place(new QLabel(c), "LayoutLabel", 432, 346, 320, 18);
+    // Beside "Use", three lines high: a problem such as a file no layout fits
+    // shows whole.
+    LayoutLabel = place(new QLabel(c), "LayoutLabel", 432, 342, 672 - 432 - 6, 44);
+    LayoutLabel->setWordWrap(true);
+    LayoutLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     UseButton = place(new QPushButton("&Use", c), "UseButton", 672, 364, 80, 22);
 
-    for (QLineEdit* edit : {WidthEdit, OffsetEdit, StrideEdit}) connect(edit, &QLineEdit::textEdited, this, &TRawFinderForm::fieldsEdited);
-    connect(FormatBox, &QComboBox::activated, this, &TRawFinderForm::fieldsEdited);
+    const std::pair<QLineEdit*, RawFinderField> fields[] = {
+        {WidthEdit, RawFinderField::Width}, {OffsetEdit, RawFinderField::Offset}, {StrideEdit, RawFinderField::Stride}};
+    for (auto [edit, field] : fields) {
+        connect(edit, &QLineEdit::textEdited, this, [this, field = field] { fieldsEdited(field, 0); });
+        ui::stepWithKeys(edit, [this, field = field](int step) { fieldsEdited(field, step); });
+    }
+    connect(FormatBox, &QComboBox::activated, this, [this] { fieldsEdited(std::nullopt, 0); });
+    closeOnEscape([this] { close(); });
     connect(UseButton, &QPushButton::clicked, this, [this] {
         if (view_.problem.empty()) emit used();
     });
@@ -81,21 +93,33 @@ void TRawFinderForm::candidateClicked(std::size_t index) {
     showChosen(true);
 }
 
-void TRawFinderForm::fieldsEdited() {
-    const auto format = rawFormatNamed(FormatBox->currentText().toStdString());
-    editLayout(view_, format.value_or(RawFormat::Gray8), WidthEdit->text().toStdString(), OffsetEdit->text().toStdString(),
-               StrideEdit->text().toStdString());
+void TRawFinderForm::fieldsEdited(std::optional<RawFinderField> field, int step) {
+    const RawFormat format = rawFormatNamed(FormatBox->currentText().toStdString()).value_or(RawFormat::Gray8);
+    fields_.width = WidthEdit->text().toStdString();
+    fields_.offset = OffsetEdit->text().toStdString();
+    fields_.stride = StrideEdit->text().toStdString();
+    if (step != 0 && field) rawFinderFieldStepped(fields_, *field, step, format);
+    else rawFinderFieldTyped(fields_, field, format);
+    showFields();
+    editLayout(view_, format, fields_.width, fields_.offset, fields_.stride);
     for (QToolButton* button : Candidates) button->setChecked(false);
     showChosen(false);
+}
+
+// Only the texts that differ are set: a field being typed in keeps its caret.
+void TRawFinderForm::showFields() {
+    const std::pair<QLineEdit*, const std::string*> shown[] = {
+        {WidthEdit, &fields_.width}, {OffsetEdit, &fields_.offset}, {StrideEdit, &fields_.stride}};
+    for (auto [edit, text] : shown)
+        if (edit->text().toStdString() != *text) edit->setText(QString::fromStdString(*text));
 }
 
 void TRawFinderForm::showChosen(bool fields) {
     const RawLayout& l = view_.chosen;
     if (fields) {
         FormatBox->setCurrentText(rawFormatName(l.format));
-        WidthEdit->setText(QString::number(l.width));
-        OffsetEdit->setText(QString::number(l.offset));
-        StrideEdit->setText(QString::number(l.stride));
+        fields_ = rawFinderFieldsOf(l);
+        showFields();
     }
     LayoutLabel->setText(QString::fromStdString(view_.problem.empty() ? rawLayoutText(l) : view_.problem));
     const Bitmap preview = rawLayoutPreview(view_, l, std::max(Preview->width(), Preview->height()));

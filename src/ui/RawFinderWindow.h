@@ -3,6 +3,7 @@
 // and "Use", which hands the picture to the main window.
 #pragma once
 
+#include "app/raw_finder.h"
 #include "files/rawfinder_view.h"
 #include "ui/Form.h"
 #include "ui/PictureBox.h"
@@ -40,11 +41,15 @@ signals:
 
 private:
     void candidateClicked(std::size_t index);
-    void fieldsEdited();
+    // A field typed into (`step` 0) or stepped by its keys, or the format
+    // chosen (no field).
+    void fieldsEdited(std::optional<RawFinderField> field, int step);
+    void showFields();
     // Puts the chosen layout into the fields (not while they are being typed in).
     void showChosen(bool fields);
 
     RawFinderView view_;
+    RawFinderFields fields_;
 };
 
 } // namespace quorvel

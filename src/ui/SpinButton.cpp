@@ -37,7 +37,7 @@ namespace {
 
 class StepKeys : public QObject {
 public:
-    StepKeys(QWidget* edit, SpinButton* byOne, SpinButton* byTen) : QObject(edit), byOne_(byOne), byTen_(byTen) {}
+    StepKeys(QWidget* edit, std::function<void(int)> step) : QObject(edit), step_(std::move(step)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -45,23 +45,30 @@ protected:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & ~Qt::KeypadModifier) return false;
         switch (key->key()) {
-        case Qt::Key_Up: emit byOne_->upClick(); return true;
-        case Qt::Key_Down: emit byOne_->downClick(); return true;
-        case Qt::Key_PageUp: emit byTen_->upClick(); return true;
-        case Qt::Key_PageDown: emit byTen_->downClick(); return true;
+        case Qt::Key_Up: step_(1); return true;
+        case Qt::Key_Down: step_(-1); return true;
+        case Qt::Key_PageUp: step_(10); return true;
+        case Qt::Key_PageDown: step_(-10); return true;
         default: return false;
         }
     }
 
 private:
-    SpinButton* byOne_;
-    SpinButton* byTen_;
+    std::function<void(int)> step_;
 };
 
 } // namespace
 
+void stepWithKeys(QWidget* edit, std::function<void(int)> step) {
+    edit->installEventFilter(new StepKeys(edit, std::move(step)));
+}
+
 void stepWithKeys(QWidget* edit, SpinButton* byOne, SpinButton* byTen) {
-    edit->installEventFilter(new StepKeys(edit, byOne, byTen));
+    stepWithKeys(edit, [byOne, byTen](int by) {
+        SpinButton* pair = by == 1 || by == -1 ? byOne : byTen;
+        if (by > 0) emit pair->upClick();
+        else emit pair->downClick();
+    });
 }
 
 } // namespace quorvel::ui

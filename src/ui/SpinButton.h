@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QToolButton;
 
 namespace quorvel::ui {
@@ -34,5 +36,7 @@ private:
 // `byOne`'s arrows, Page Up and Page Down `byTen`'s, through the same signals
 // (and so the same handlers) as the mouse; held keys repeat as the keyboard does.
 void stepWithKeys(QWidget* edit, SpinButton* byOne, SpinButton* byTen);
+// The same keys in `edit` call `step` with 1, -1, 10 and -10.
+void stepWithKeys(QWidget* edit, std::function<void(int)> step);
 
 } // namespace quorvel::ui

@@ -87,38 +87,42 @@ void TForm1::buildMenu() {
     Open1 = addItem(File1, "Open1", "&Open", this, &TForm1::Open1Click);
     Saveas1 = addItem(File1, "Saveas1", "&Save as...", this, &TForm1::Saveas1Click);
     Exit1 = addItem(File1, "Exit1", "E&xit", this, &TForm1::Exit1Click);
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Saveas1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     Edit1 = addMenu(MainMenu1, "Edit1", "&Edit");
-    Histogramtransformation1 = addMenu(Edit1, "Histogramtransformation1", "Histogram transformation");
-    Showactualhistogramgraph1 = addItem(Histogramtransformation1, "Showactualhistogramgraph1", "Show actual histogram graph",
+    Histogramtransformation1 = addMenu(Edit1, "Histogramtransformation1", "&Histogram transformation");
+    Showactualhistogramgraph1 = addItem(Histogramtransformation1, "Showactualhistogramgraph1", "&Show actual histogram graph",
                                         this, &TForm1::Showactualhistogramgraph1Click);
-    Equalize1 = addItem(Histogramtransformation1, "Equalize1", "Equalize", this, &TForm1::Equalize1Click);
-    Filter1 = addMenu(Edit1, "Filter1", "Filter");
-    Lowpass1 = addItem(Filter1, "Lowpass1", "Low pass (LP2 matrix)", this, &TForm1::Lowpass1Click);
-    Highpass1 = addItem(Filter1, "Highpass1", "High pass (mean removal matrix)", this, &TForm1::Highpass1Click);
-    Verticaledge1 = addItem(Filter1, "Verticaledge1", "Vertical edge", this, &TForm1::Verticaledge1Click);
-    Horizontaledge1 = addItem(Filter1, "Horizontaledge1", "Horizontal edge", this, &TForm1::Horizontaledge1Click);
-    Verticalhorizontaledge1 = addItem(Filter1, "Verticalhorizontaledge1", "Vertical/horizontal edge",
+    Equalize1 = addItem(Histogramtransformation1, "Equalize1", "&Equalize", this, &TForm1::Equalize1Click);
+    Filter1 = addMenu(Edit1, "Filter1", "&Filter");
+    Lowpass1 = addItem(Filter1, "Lowpass1", "&Low pass (LP2 matrix)", this, &TForm1::Lowpass1Click);
+    Highpass1 = addItem(Filter1, "Highpass1", "&High pass (mean removal matrix)", this, &TForm1::Highpass1Click);
+    Verticaledge1 = addItem(Filter1, "Verticaledge1", "&Vertical edge", this, &TForm1::Verticaledge1Click);
+    Horizontaledge1 = addItem(Filter1, "Horizontaledge1", "H&orizontal edge", this, &TForm1::Horizontaledge1Click);
+    Verticalhorizontaledge1 = addItem(Filter1, "Verticalhorizontaledge1", "Vertical/horizontal &edge",
                                       this, &TForm1::Verticalhorizontaledge1Click);
     Edit1->addMenu(Histogramtransformation1);
     Edit1->addMenu(Filter1);
     Undo1 = addItem(Edit1, "Undo1", "&Undo", this, &TForm1::Undo1Click);
     Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
 
-    Transformation1 = addMenu(MainMenu1, "Transformation1", "Transformation");
-    Rotation1 = addItem(Transformation1, "Rotation1", "Rotation", this, &TForm1::Rotation1Click);
-    Zoom1 = addItem(Transformation1, "Zoom1", "Zoom", this, &TForm1::Zoom1Click);
+    Transformation1 = addMenu(MainMenu1, "Transformation1", "&Transformation");
+    Rotation1 = addItem(Transformation1, "Rotation1", "&Rotation", this, &TForm1::Rotation1Click);
+    Zoom1 = addItem(Transformation1, "Zoom1", "&Zoom", this, &TForm1::Zoom1Click);
 
-    Tools1 = addMenu(MainMenu1, "Tools1", "Tools");
-    Exporttotablemonochromatic1 = addItem(Tools1, "Exporttotablemonochromatic1", "Export to table 1byte/pix (monochromatic)",
+    Tools1 = addMenu(MainMenu1, "Tools1", "T&ools");
+    Exporttotablemonochromatic1 = addItem(Tools1, "Exporttotablemonochromatic1", "Export to table 1byte/pix (&monochromatic)",
                                           this, &TForm1::Exporttotablemonochromatic1Click);
-    Exporttotable1byte8pix1 = addItem(Tools1, "Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)",
+    Exporttotable1byte8pix1 = addItem(Tools1, "Exporttotable1byte8pix1", "Export to table 1byte/8pix (&B/W)",
                                       this, &TForm1::Exporttotable1byte8pix1Click);
     Exportfordisplay1 = addItem(Tools1, "Exportfordisplay1", "Export for &display...", this, &TForm1::Exportfordisplay1Click);
     Findrawlayout1 = addItem(Tools1, "Findrawlayout1", "Find &raw layout...", this, &TForm1::Findrawlayout1Click);
 
     Help1 = addMenu(MainMenu1, "Help1", "&Help");
     About1 = addItem(Help1, "About1", "&About", this, &TForm1::About1Click);
+    About1->setShortcut(QKeySequence(Qt::Key_F1));
 
     for (QMenu* menu : {File1, Edit1, Transformation1, Tools1, Help1}) MainMenu1->addMenu(menu);
 }
@@ -130,6 +134,11 @@ void TForm1::buildControls() {
     Label2 = ui::addLabel(c, "Label2", "Height  +/-10 +/-1", 183, 392, 622 - 183);
     Label3 = ui::addLabel(c, "Label3", "Select .raw file type (bits/pixel):", 16, 352, 167 - 16 - 2);
     Label4 = ui::addLabel(c, "Label4", "Select .raw type to save (bits/pixel):", 16, 328, 189 - 16 - 2);
+
+    RawNote = place(new QLabel(c), "RawNote", 352, 383, 622 - 352 - 4, 46);
+    RawNote->setWordWrap(true);
+    RawNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    RawNote->hide();
 
     StatusBar1 = place(new QStatusBar(c), "StatusBar1", 0, 431, 622, 19);
     StatusBar1->setSizeGripEnabled(false);
@@ -157,6 +166,8 @@ void TForm1::buildControls() {
     connect(ComboBox2, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox2Change);
     connect(ComboBox1, &ui::CompletingComboBox::cancelled, this, &TForm1::ComboBox1Cancel);
     connect(ComboBox2, &ui::CompletingComboBox::cancelled, this, &TForm1::ComboBox2Cancel);
+    connect(ComboBox1, &ui::CompletingComboBox::entered, this, &TForm1::ComboBox1Change);
+    connect(ComboBox2, &ui::CompletingComboBox::entered, this, &TForm1::ComboBox2Change);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(CSpinButton1, &ui::SpinButton::upClick, this, &TForm1::CSpinButton1UpClick);
@@ -202,6 +213,8 @@ void TForm1::applyState() {
     Image1->setVisible(s.imageVisible);
     Image1->setPicture(shown_.shownBitmap());
     File1->menuAction()->setEnabled(s.fileMenuEnabled);
+    // A shortcut reaches past a disabled menu: its items go off with it.
+    for (QAction* item : {Open1, Saveas1, Exit1}) item->setEnabled(s.fileMenuEnabled);
     Edit1->menuAction()->setEnabled(s.editMenusEnabled);
     Transformation1->menuAction()->setEnabled(s.editMenusEnabled);
     // Off with its menu too, so that Ctrl+Z does not reach past a disabled Edit menu.
@@ -211,6 +224,8 @@ void TForm1::applyState() {
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Label2, Edit2, Edit3, CSpinButton1, CSpinButton2,
                                                       CSpinButton3, CSpinButton4})
         w->setVisible(s.sizeGroupShown);
+    RawNote->setText(QString::fromStdString(s.rawNote));
+    RawNote->setVisible(s.sizeGroupShown && !s.rawNote.empty());
     Button2->setVisible(s.autosizeShown);
     Button2->setEnabled(s.autosizeEnabled);
     Button1->setVisible(s.refreshShown);
@@ -221,6 +236,10 @@ void TForm1::applyState() {
     for (auto [edit, number] : {std::pair{Edit2, s.widthShown}, std::pair{Edit3, s.heightShown}}) {
         edit->setText(QString::number(number));
         edit->setCursorPosition(0); // a number wider than the box shows its leading digits
+    }
+    if (s.focusWanted != FocusedList::None) {
+        (s.focusWanted == FocusedList::RawInput ? ComboBox1 : ComboBox2)->takeFocusWithTextSelected();
+        focusTaken(state_);
     }
 }
 
@@ -237,10 +256,7 @@ void TForm1::Open1Click() {
 
 void TForm1::openFile(const QString& path) {
     OpenDialog1.fileName = path;
-    handle([&] {
-        undoForgotten(state_, undo_);
-        openConfirmedFile(state_, shown_, path.toStdString());
-    });
+    handle([&] { openInWindow(working_, state_, shown_, undo_, path.toStdString(), beforeRawOpen_); });
     if (const std::string warning = damageWarning(shown_, path.toStdString()); !warning.empty())
         dialogs_.message(this, ui::Dialogs::Icon::Warning, QCoreApplication::applicationName(),
                          QString::fromStdString(warning));
@@ -297,9 +313,10 @@ void TForm1::Saveas1Click() {
 void TForm1::ComboBox1Change() {
     handle([&] {
         const std::string text = ComboBox1->currentText().toStdString();
-        if (rawInputDepthChosen(working_, state_, text, OpenDialog1.fileName.toStdString()) == DepthChoice::Invalid)
-            showMessage(kIncorrectRawType);
+        const DepthChoice choice = rawInputDepthChosen(working_, state_, text, OpenDialog1.fileName.toStdString());
+        if (choice == DepthChoice::Invalid) showMessage(kIncorrectRawType);
     });
+    forgetWindowBeforeRawOpenUnlessWaiting(state_, beforeRawOpen_); // a depth taken, or a file that could not be read
 }
 
 void TForm1::ComboBox2Change() {
@@ -312,7 +329,7 @@ void TForm1::ComboBox2Change() {
 }
 
 void TForm1::ComboBox1Cancel() {
-    handle([&] { rawInputDepthCancelled(state_); });
+    handle([&] { rawOpenCancelled(working_, state_, shown_, undo_, beforeRawOpen_); });
 }
 
 void TForm1::ComboBox2Cancel() {
@@ -435,6 +452,7 @@ void TForm1::RawFinderUseClick() {
     handle([&] {
         const ui::BusyCursor busy;
         useChosenRawLayout(rawFinder_->view(), state_, undo_, shown_);
+        beforeRawOpen_.reset(); // its picture is shown now: Escape keeps it
     });
 }
 

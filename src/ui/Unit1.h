@@ -5,6 +5,7 @@
 #include "app/window_state.h"
 #include "files/picture.h"
 #include "app/commands.h"
+#include "app/open.h"
 #include "app/undo.h"
 #include "files/rawsize.h"
 #include "ui/CompletingComboBox.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,7 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
+    QLabel* RawNote; // beside the size group: why Refresh cannot come on
     QStatusBar* StatusBar1;
     QPushButton* Button1;
     QPushButton* Button2;
@@ -174,6 +177,7 @@ private:
     MainWindowState state_ = startState();
     Picture shown_;
     UndoLevel undo_;
+    std::optional<WindowBeforeRawOpen> beforeRawOpen_; // while the raw input list waits
     QLabel* statusLabel_ = nullptr;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;

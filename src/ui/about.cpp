@@ -112,6 +112,7 @@ TAboutBox::TAboutBox(ui::Dialogs& dialogs, AboutLinks links)
     OKButton->setDefault(true);
     OKButton->setAutoDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OnOKClick);
+    closeOnEscape([this] { OnOKClick(); });
 }
 
 void TAboutBox::OnOKClick() { close(); }
@@ -130,13 +131,17 @@ void TAboutBox::showEvent(QShowEvent* event) {
         }
     }
     Form::showEvent(event);
+    // Enter and Space press OK at once, and Tab reaches the memo.
+    OKButton->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-// Escape closes the window as Enter (the default OK button) does.
+// Enter anywhere in the window presses OK, the default button, as in a
+// dialog; the memo, read-only, leaves Enter to the window.
 void TAboutBox::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
-        OnOKClick();
+        OKButton->click();
         return;
     }
     Form::keyPressEvent(event);

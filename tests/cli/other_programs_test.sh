@@ -26,5 +26,13 @@ desc=$(/usr/bin/identify -format '%w %h %Q %[interlace]\n' "$dir/ours.jpg" 2>&1)
 if [[ $desc == "640 480 90 None" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: our JPEG reads as [$desc]"; fi
 desc=$(/usr/bin/identify -format '%w %h %m\n' "$dir/ours.bmp" 2>&1)
 if [[ $desc == "64 32 BMP" || $desc == "64 32 BMP3" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: our BMP reads as [$desc]"; fi
+# A filtered 32-bit BMP keeps one fourth byte in every pixel: another program
+# reading it as alpha still sees an opaque picture.
+"$convert" -size 64x32 gradient:red-blue -alpha on -define bmp:format=bmp4 "$dir/a32.bmp"
+for f in lowpass highpass vertical-edge; do
+    "$cli" filter "$f" "$dir/a32.bmp" "$dir/f32.bmp"
+    desc=$(/usr/bin/identify -format '%[opaque]\n' "$dir/f32.bmp" 2>&1)
+    if [[ $desc == true ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $f of a 32-bit BMP reads as opaque: [$desc]"; fi
+done
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

@@ -158,9 +158,29 @@ TEST(Filters, RowWiseAgreesWithThePixelByPixelReferenceOnLargeRandomPictures) {
     for (FilterKind k : kAll) EXPECT_EQ(applyFilter(corners, k), applyFilterReference(corners, k));
 }
 
+// A 32-bit picture whose fourth bytes are all alike (0xFF, as a BMP with
+// alpha writes them for an opaque picture) keeps them alike under every
+// filter: another program reading them as alpha sees the picture whole.
+TEST(Filters, ThirtyTwoBitPicturesKeepTheirFourthBytes) {
+    for (const std::uint8_t fourth : {std::uint8_t{0xFF}, std::uint8_t{0}, std::uint8_t{0x80}}) {
+        Bitmap source(37, 23, PixelFormat::Rgb32);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                source.setPixel(x, y, rgb(x * 7, y * 11, (x * y) & 0xFF));
+                source.row(y)[4 * x + 3] = fourth;
+            }
+        for (FilterKind k : kAll) {
+            for (const Bitmap& result : {applyFilter(source, k), applyFilterReference(source, k)})
+                for (int y = 0; y < result.height(); ++y)
+                    for (int x = 0; x < result.width(); ++x)
+                        ASSERT_EQ(result.row(y)[4 * x + 3], fourth) << "filter " << static_cast<int>(k) << " at " << x << "," << y;
+        }
+    }
+}
+
 // The 32-bit rows, the 15- and 16-bit rows and the remembered table indices
 // give the reference's pixels: 32-bit pictures whose fourth bytes are not 0
-// (the border keeps them, inner pixels get 0, as setPixel writes them), 15-bit
+// (every pixel keeps its own, as setPixel leaves them), 15-bit
 // words with their top bit set, and table pictures of every depth, with
 // repeated table colours (the first of equal ones wins) and indices past the
 // table's end (read as black).

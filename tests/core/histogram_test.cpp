@@ -201,7 +201,7 @@ TEST(GrayGrid, EveryColourOfATrueColourPictureGetsItsExtendedFormatLevel) {
 }
 
 // A 32-bit picture equalizes row by row to the grays its 24-bit copy gets,
-// each pixel's fourth byte 0 as setPixel writes it.
+// each pixel's fourth byte 0, as in a new bitmap.
 TEST(Equalize, ThirtyTwoBitPictureGetsTheGraysOfItsTwentyFourBitCopy) {
     constexpr int kWidth = 333, kHeight = 77;
     Bitmap wide(kWidth, kHeight, PixelFormat::Rgb32);

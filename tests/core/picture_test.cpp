@@ -141,6 +141,36 @@ TEST_F(OpenFile, UnmatchedExtensionIsNamedAfterTheFirstStep) {
     EXPECT_TRUE(shown.isEmpty());
 }
 
+// Open's errors name the file as the CLI's do: the message as the loader
+// gave it, the path on the line after it, then any reason.
+TEST_F(OpenFile, FailuresNameTheFileAfterTheMessage) {
+    const std::string damaged = path("bad.bmp");
+    test::writeFile(damaged, {'B', 'M', 'x', 'x'});
+    const std::string bmpNamedJpg = writeBmp("photo.jpg");
+    struct Case {
+        std::string path;
+        std::string message;
+        std::string reasonStart; // the reason begins so
+    };
+    const Case cases[] = {
+        {damaged, "Bitmap image is not valid", damaged},
+        {path("photo.tif"), "Unknown picture file extension (.tif)", path("photo.tif")},
+        {bmpNamedJpg, "", bmpNamedJpg + "\n"}, // libjpeg's words after the path
+        {path("gone.bmp"), "Cannot open file " + path("gone.bmp"), "No such file"}, // named in the message
+    };
+    for (const Case& c : cases) {
+        try {
+            openConfirmedFile(state, shown, c.path);
+            ADD_FAILURE() << c.path << " opened";
+        } catch (const Error& e) {
+            if (!c.message.empty()) {
+                EXPECT_EQ(std::string(e.what()), c.message);
+            }
+            EXPECT_EQ(e.reason().rfind(c.reasonStart, 0), 0u) << c.path << ": " << e.reason();
+        }
+    }
+}
+
 TEST_F(OpenFile, FailedLoadDropsTheOldPictureAndKeepsTheFirstStep) {
     shown = loadBmpPicture(writeBmp("old.bmp"));
     state.editMenusEnabled = true;

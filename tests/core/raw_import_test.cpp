@@ -28,7 +28,11 @@ protected:
         test::writeFile(p, bytes);
         return p;
     }
-    void open(const std::string& p) { openConfirmedFile(state, shown, p); }
+    // Open, and the list takes the focus as the window gives it.
+    void open(const std::string& p) {
+        openConfirmedFile(state, shown, p);
+        focusTaken(state);
+    }
 
     fs::path dir_;
     WorkingState working;
@@ -70,9 +74,10 @@ TEST_F(RawImport, DepthTextsByTheirEighth) {
     const std::pair<const char*, int> refused[] = {{"3", 0}, {"0", 0}, {"32", 4}, {"-8", -1}};
     for (auto [text, quotient] : refused) {
         open(p);
-        const MainWindowState before = state;
+        MainWindowState before = state;
         EXPECT_EQ(rawInputDepthChosen(working, state, text, p), DepthChoice::Invalid) << text;
         EXPECT_EQ(working.settings.RawInBytesPerPixel, quotient) << text;
+        before.focusWanted = FocusedList::RawInput; // the list selects the refused text, for the next digit
         EXPECT_EQ(state, before) << text;
     }
 }
@@ -81,9 +86,10 @@ TEST_F(RawImport, TextThatIsNoNumberChangesNothing) {
     const std::string p = rawFile("c.raw", 100);
     open(p);
     working.settings.RawInBytesPerPixel = 2;
-    const MainWindowState before = state;
+    MainWindowState before = state;
     EXPECT_THROW(rawInputDepthChosen(working, state, "a", p), Error);
     EXPECT_EQ(working.settings.RawInBytesPerPixel, 2);
+    before.focusWanted = FocusedList::RawInput;
     EXPECT_EQ(state, before);
 }
 
@@ -126,6 +132,117 @@ TEST_F(RawImport, NextRawFileFindsRefreshAsTheLastCheckLeftIt) {
     EXPECT_FALSE(state.refreshShown);
     rawInputDepthChosen(working, state, "24", p);
     EXPECT_TRUE(state.refreshEnabled && state.refreshShown);
+}
+
+TEST(RawFileNote, SaysWhyNoSizeCanPass) {
+    const std::string larger = "The file is larger than the 1300 \u00D7 1000 pixels the import shows, so Refresh stays off. "
+                               "Tools \u203A \"Find raw layout...\" reads it.";
+    const std::string noPixel = "The file holds no whole pixel.";
+    struct Case {
+        std::int64_t bytes;
+        int bytesPerPixel;
+        std::string note;
+    };
+    const Case cases[] = {
+        {0, 1, noPixel},           {1, 2, noPixel},        {2, 3, noPixel},       {3, 3, ""},
+        {1'300'000, 1, ""},        {1'300'001, 1, larger}, {3'900'000, 3, ""},    {3'900'001, 3, larger},
+        {4'147'200, 2, larger},    {4'147'200, 3, larger}, {1'000'000'000'000, 1, larger}, {100, 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rawFileNote(c.bytes, c.bytesPerPixel), c.note) << c.bytes << " at " << c.bytesPerPixel;
+}
+
+// The note comes with the file read and goes with the next Open.
+TEST_F(RawImport, AFramebufferLargerThanTheImportIsNoted) {
+    const std::string p = rawFile("fb.raw", 4'147'200); // 1920 x 1080 at 16 bits
+    open(p);
+    ASSERT_EQ(rawInputDepthChosen(working, state, "16", p), DepthChoice::Accepted);
+    EXPECT_EQ(state.rawNote, rawFileNote(4'147'200, 2));
+    EXPECT_FALSE(state.rawNote.empty());
+    open(p);
+    EXPECT_TRUE(state.rawNote.empty());
+}
+
+// Open as the window runs it, and Escape in the raw input list: the window
+// comes back as the Open found it.
+class OpenInWindow : public RawImport {
+protected:
+    std::string bmpFile(const std::string& name) {
+        test::BmpLayout layout;
+        layout.width = 3;
+        layout.height = 2;
+        layout.rows.assign(2, std::vector<std::uint8_t>(9, 0x40));
+        const std::string p = (dir_ / name).string();
+        test::writeFile(p, test::buildBmp(layout));
+        return p;
+    }
+    FileKind openFile(const std::string& p) {
+        const FileKind kind = openInWindow(working, state, shown, undo, p, before);
+        focusTaken(state);
+        return kind;
+    }
+    void escape() { rawOpenCancelled(working, state, shown, undo, before); }
+    UndoLevel undo;
+    std::optional<WindowBeforeRawOpen> before;
+};
+
+TEST_F(OpenInWindow, EscapeBringsBackThePictureTheStatusAndUndo) {
+    openFile(bmpFile("a.bmp"));
+    Bitmap filtered(5, 4, PixelFormat::Rgb24);
+    showCommandResult(state, undo, shown, Picture(filtered));
+    const MainWindowState shownState = state;
+    const std::string raw = rawFile("b.raw", 120'000);
+    EXPECT_EQ(openFile(raw), FileKind::Raw);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(state.statusText, raw);
+    EXPECT_FALSE(state.editMenusEnabled);
+    EXPECT_FALSE(state.undoEnabled);
+    ASSERT_TRUE(before.has_value());
+    escape();
+    EXPECT_EQ(state, shownState);
+    EXPECT_EQ(state.statusText, (dir_ / "a.bmp").string());
+    ASSERT_TRUE(shown.isBitmap());
+    EXPECT_EQ(shown.width(), 5);
+    EXPECT_FALSE(before.has_value());
+    undoChosen(state, undo, shown); // Undo still reaches the opened BMP
+    EXPECT_EQ(shown.width(), 3);
+}
+
+// A refused depth stores its quotient; Escape puts back the depth the size
+// controls of the import before it were working with.
+TEST_F(OpenInWindow, EscapeAfterARefusedDepthBringsBackTheEarlierImport) {
+    const std::string first = rawFile("c.raw", 240'000);
+    openFile(first);
+    ASSERT_EQ(rawInputDepthChosen(working, state, "16", first), DepthChoice::Accepted);
+    forgetWindowBeforeRawOpenUnlessWaiting(state, before);
+    EXPECT_FALSE(before.has_value()); // taken: nothing is kept
+    stepSize(working, state, SizeStep::WidthUp1);
+    stepSize(working, state, SizeStep::WidthDown1);
+    const MainWindowState importing = state;
+    ASSERT_TRUE(importing.refreshEnabled && importing.sizeGroupShown);
+    openFile(rawFile("d.raw", 100));
+    EXPECT_EQ(rawInputDepthChosen(working, state, "3", first), DepthChoice::Invalid);
+    EXPECT_EQ(working.settings.RawInBytesPerPixel, 0);
+    forgetWindowBeforeRawOpenUnlessWaiting(state, before);
+    ASSERT_TRUE(before.has_value()); // still waiting
+    escape();
+    EXPECT_EQ(state, importing);
+    EXPECT_EQ(working.settings.RawInBytesPerPixel, 2);
+    EXPECT_EQ(working.RawFileSize, 240'000);
+}
+
+TEST_F(OpenInWindow, AnyOtherOpenDropsTheKeptWindowAndEscapeWithoutOneEndsTheImport) {
+    openFile(bmpFile("e.bmp"));
+    openFile(rawFile("f.raw", 100));
+    ASSERT_TRUE(before.has_value());
+    openFile(bmpFile("g.bmp")); // cannot happen while File waits, but must not keep two pictures
+    EXPECT_FALSE(before.has_value());
+    escape(); // no list shown: nothing changes
+    EXPECT_TRUE(shown.isBitmap());
+    openConfirmedFile(state, shown, rawFile("h.raw", 100)); // the list, with nothing kept
+    escape();
+    EXPECT_FALSE(state.rawInputShown);
+    EXPECT_TRUE(state.fileMenuEnabled);
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 // The Autosize and spin steps on the window's state: what a proposal or a

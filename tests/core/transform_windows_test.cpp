@@ -86,8 +86,23 @@ TEST(ZoomWindow, ReportedPositionsSetFactorTextAndYellow) {
     EXPECT_EQ(window.factorText, "1.259");
     zoomPositionReported(settings, window, 10);
     EXPECT_EQ(settings.ZoomFactor, 1.0f);
-    EXPECT_EQ(window.factorText, "1");
+    EXPECT_EQ(window.factorText, "1.0"); // as at the start
     EXPECT_EQ(window.factorBoxColour, clYellow);
+    const std::pair<int, const char*> texts[] = {{0, "0.1"}, {9, "0.7943"}, {19, "7.943"}, {20, "10.0"}};
+    for (auto [position, text] : texts) {
+        zoomPositionReported(settings, window, position);
+        EXPECT_EQ(window.factorText, text) << position;
+    }
+}
+
+TEST(ZoomWindow, AnotherInterpolationTurnsTheBoxYellow) {
+    PictureSettings settings;
+    ZoomWindowState window;
+    updateZoom(settings, window, Picture(Bitmap(4, 3)), Interpolation::None);
+    ASSERT_EQ(window.factorBoxColour, clWhite);
+    zoomInterpolationChosen(window);
+    EXPECT_EQ(window.factorBoxColour, clYellow);
+    EXPECT_EQ(window.factorText, "1.0");
 }
 
 TEST(ZoomWindow, UpdateScalesTheShownPictureAndTurnsWhite) {

@@ -14,6 +14,8 @@ void PrintTo(const MainWindowState& s, std::ostream* os) {
     const char letters[] = "IFERSAaBbOU";
     for (std::size_t i = 0; i < std::size(flags); ++i) *os << (flags[i] ? letters[i] : '-');
     *os << " \"" << s.statusText << "\" " << s.widthShown << "x" << s.heightShown;
+    const char* const focus[] = {"", " focus: raw input list", " focus: raw output list"};
+    *os << focus[static_cast<int>(s.focusWanted)];
 }
 
 namespace {
@@ -48,6 +50,14 @@ MainWindowState look(const char* columns, std::string status = "old", std::int32
     return s;
 }
 
+// The same state asking for the keyboard focus in a depth list.
+MainWindowState focusIn(MainWindowState s, FocusedList list) {
+    s.focusWanted = list;
+    return s;
+}
+constexpr FocusedList kInput = FocusedList::RawInput;
+constexpr FocusedList kOutput = FocusedList::RawOutput;
+
 TEST(MainWindowState, StartRow) {
     EXPECT_EQ(startState(), look("IF---------", ""));
     PictureSettings settings;
@@ -73,8 +83,8 @@ TEST(MainWindowState, EveryEventChangesOnlyItsColumns) {
         {"openConfirmed", [](MainWindowState& s) { openConfirmed(s, "/p/a.bmp"); }, look(off), look(off, "/p/a.bmp")},
         {"pictureLoaded", pictureLoaded, look(on), look("IFERSA-B-OU")},
         {"pictureLoaded", pictureLoaded, look(off), look("--E--------")},
-        {"rawFileChosen", rawFileChosen, look(on), look("I-ERSAaBbOU")},
-        {"rawFileChosen", rawFileChosen, look(off), look("---R-------")},
+        {"rawFileChosen", rawFileChosen, look(on), focusIn(look("I-ERSAaBbOU"), kInput)},
+        {"rawFileChosen", rawFileChosen, look(off), focusIn(look("---R-------"), kInput)},
         {"rawFileRead", rawFileRead, look(on), look("IFE-SAaBbOU")},
         {"rawFileRead", rawFileRead, look(off), look("-F--SAaB---")},
         {"rawFileUnreadable", rawFileUnreadable, look(on), look("IFE-SAaBbOU")},
@@ -93,8 +103,14 @@ TEST(MainWindowState, EveryEventChangesOnlyItsColumns) {
         {"proposalOutOfRange", proposalOutOfRange, look(off), look(off)},
         {"rawPictureShown", rawPictureShown, look(on), look(on)},
         {"rawPictureShown", rawPictureShown, look(off), look("--E--------")},
-        {"rawSaveChosen", rawSaveChosen, look(on), look("--ERSAaBbOU")},
-        {"rawSaveChosen", rawSaveChosen, look(off), look("---------O-")},
+        {"rawSaveChosen", rawSaveChosen, look(on), focusIn(look("--ERSAaBbOU"), kOutput)},
+        {"rawSaveChosen", rawSaveChosen, look(off), focusIn(look("---------O-"), kOutput)},
+        {"rawInputDepthRefused", rawInputDepthRefused, look(on), focusIn(look(on), kInput)},
+        {"rawInputDepthRefused", rawInputDepthRefused, look(off), look(off)},
+        {"rawOutputDepthRefused", rawOutputDepthRefused, look(on), focusIn(look(on), kOutput)},
+        {"rawOutputDepthRefused", rawOutputDepthRefused, look(off), look(off)},
+        {"focusTaken", focusTaken, focusIn(look(on), kOutput), look(on)},
+        {"focusTaken", focusTaken, look(off), look(off)},
         {"rawSaveDepthChosen", rawSaveDepthChosen, look(on), look("IFERSAaBb-U")},
         {"rawSaveDepthChosen", rawSaveDepthChosen, look(off), look("IF---------")},
         {"rawInputDepthCancelled", rawInputDepthCancelled, look(on), look("IFE-SAaBbOU")},
@@ -127,6 +143,7 @@ MainWindowState waitingForRawInput() {
     MainWindowState s = startState();
     s.refreshEnabled = true;
     rawFileChosen(s);
+    focusTaken(s); // as the window does once the list has the focus
     return s;
 }
 MainWindowState waitingForRawOutput() {

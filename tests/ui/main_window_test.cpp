@@ -3,6 +3,8 @@
 #include "WindowFixture.h"
 
 #include "ui/windows.h"
+#include "ui/DisplayExportWindow.h"
+#include "ui/RawFinderWindow.h"
 #include "support/bmp_builder.h"
 #include "support/jpeg_fixture.h"
 
@@ -157,22 +159,22 @@ private slots:
             {"Saveas1", "&Save as..."},
             {"Exit1", "E&xit"},
             {"Edit1", "&Edit"},
-            {"Histogramtransformation1", "Histogram transformation"},
-            {"Showactualhistogramgraph1", "Show actual histogram graph"},
-            {"Equalize1", "Equalize"},
-            {"Filter1", "Filter"},
-            {"Lowpass1", "Low pass (LP2 matrix)"},
-            {"Highpass1", "High pass (mean removal matrix)"},
-            {"Verticaledge1", "Vertical edge"},
-            {"Horizontaledge1", "Horizontal edge"},
-            {"Verticalhorizontaledge1", "Vertical/horizontal edge"},
+            {"Histogramtransformation1", "&Histogram transformation"},
+            {"Showactualhistogramgraph1", "&Show actual histogram graph"},
+            {"Equalize1", "&Equalize"},
+            {"Filter1", "&Filter"},
+            {"Lowpass1", "&Low pass (LP2 matrix)"},
+            {"Highpass1", "&High pass (mean removal matrix)"},
+            {"Verticaledge1", "&Vertical edge"},
+            {"Horizontaledge1", "H&orizontal edge"},
+            {"Verticalhorizontaledge1", "Vertical/horizontal &edge"},
             {"Undo1", "&Undo"},
-            {"Transformation1", "Transformation"},
-            {"Rotation1", "Rotation"},
-            {"Zoom1", "Zoom"},
-            {"Tools1", "Tools"},
-            {"Exporttotablemonochromatic1", "Export to table 1byte/pix (monochromatic)"},
-            {"Exporttotable1byte8pix1", "Export to table 1byte/8pix (B/W)"},
+            {"Transformation1", "&Transformation"},
+            {"Rotation1", "&Rotation"},
+            {"Zoom1", "&Zoom"},
+            {"Tools1", "T&ools"},
+            {"Exporttotablemonochromatic1", "Export to table 1byte/pix (&monochromatic)"},
+            {"Exporttotable1byte8pix1", "Export to table 1byte/8pix (&B/W)"},
             {"Help1", "&Help"},
             {"About1", "&About"},
         };
@@ -182,6 +184,56 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QCOMPARE(menu(name.toLatin1().constData())->text(), caption);
+    }
+
+    // Every menu and item can be reached with its Alt letter, one letter per
+    // item within its menu.
+    void everyMenuItemHasAnAccessKeyOfItsOwn() {
+        std::vector<QWidget*> menus = {form().MainMenu1};
+        for (QMenu* m : form().MainMenu1->findChildren<QMenu*>()) menus.push_back(m);
+        for (QWidget* m : menus) {
+            QString letters;
+            for (QAction* item : m->actions()) {
+                if (item->isSeparator()) continue;
+                const QString text = item->text();
+                const qsizetype at = text.indexOf('&');
+                QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(item->objectName() + ": " + text));
+                const QChar letter = text[at + 1].toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(m->objectName() + ": " + text));
+                letters += letter;
+            }
+        }
+    }
+
+    // The shortcuts, pressed where the keyboard delivers them; File's go off
+    // while its menu is disabled.
+    void shortcutsRunTheirCommands() {
+        form().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            QTest::keyClick(target, key, modifiers);
+        };
+        press(Qt::Key_O); // cancelled
+        QCOMPARE(dialogs->fileRequests.size(), std::size_t{1});
+        QCOMPARE(dialogs->fileRequests.back().title, QString("Open"));
+        open(writeBmp("p.bmp", 8, 8));
+        press(Qt::Key_S);
+        QCOMPARE(dialogs->fileRequests.back().title, QString("Save As"));
+        press(Qt::Key_F1, Qt::NoModifier);
+        QVERIFY(windows->AboutBox->isVisible());
+        windows->AboutBox->close();
+        form().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        test::writeFile(file("r.raw").toStdString(), std::vector<std::uint8_t>(100));
+        open(file("r.raw"));
+        const std::size_t asked = dialogs->fileRequests.size();
+        for (Qt::Key key : {Qt::Key_O, Qt::Key_S, Qt::Key_Q}) press(key);
+        QCOMPARE(dialogs->fileRequests.size(), asked);
+        QVERIFY(form().isVisible());
+        press(Qt::Key_Escape, Qt::NoModifier); // the depth list gives up: File works again
+        press(Qt::Key_Q);
+        QVERIFY(!form().isVisible());
     }
 
     void menuBarOrderAndSubmenus() {
@@ -288,7 +340,7 @@ private slots:
         test::writeFile(file("photo.tif").toStdString(), {'I', 'I', '*', 0});
         open(file("photo.tif"));
         QCOMPARE(dialogs->messages.size(), std::size_t{1});
-        QCOMPARE(dialogs->messages[0].text, QString("Unknown picture file extension (.tif)"));
+        QCOMPARE(dialogs->messages[0].text, "Unknown picture file extension (.tif)\n" + file("photo.tif"));
         QCOMPARE(dialogs->messages[0].icon, ui::Dialogs::Icon::Error);
         QVERIFY(form().shownPicture().isEmpty());
         QVERIFY(form().Image1->shownImage().isNull());
@@ -318,6 +370,9 @@ private slots:
         QCOMPARE(m.caption, QString("Quorvel"));
         QCOMPARE(m.icon, ui::Dialogs::Icon::Error);
         QVERIFY2(m.text.startsWith(text.contains("%1") ? text.arg(file(name)) : text), qPrintable(m.text));
+        // The file is named: in the message, or on the line after it.
+        if (!text.contains("%1")) QCOMPARE(m.text.split('\n').value(1), file(name));
+        QCOMPARE(m.text.count(file(name)), 1);
         QVERIFY(form().shownPicture().isEmpty());
         QVERIFY(!menu("Edit1")->isEnabled());
         QCOMPARE(form().statusText(), file(name));
@@ -354,31 +409,76 @@ private slots:
         screenshot(about, "about");
     }
 
-    void escapeClosesAboutAsEnterDoes_data() {
+    // About as the keyboard meets it: OK has the focus when the window
+    // opens, so Enter and Space press it with no click; Enter and Escape also
+    // close it from the memo.
+    void aboutClosesFromTheKeyboard_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
-        QTest::newRow("Enter on OK") << "OKButton" << int(Qt::Key_Return);
-        QTest::newRow("Escape on OK") << "OKButton" << int(Qt::Key_Escape);
-        QTest::newRow("Escape in the memo") << "Memo1" << int(Qt::Key_Escape);
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter at once") << "" << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter at once") << "" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space at once") << "" << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("Escape at once") << "" << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Enter in the memo") << "Memo1" << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Escape in the memo") << "Memo1" << int(Qt::Key_Escape) << int(Qt::NoModifier);
     }
-    void escapeClosesAboutAsEnterDoes() {
+    void aboutClosesFromTheKeyboard() {
         QFETCH(QString, control);
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         TAboutBox& about = *windows->AboutBox;
-        menu("About1")->trigger();
-        QVERIFY(about.isVisible());
-        if (control == "OKButton") {
-            // A click would close it: Tab from the memo brings the focus to OK.
-            test::clickInto(about.findChild<QWidget*>("Memo1"));
-            test::pressKey(Qt::Key_Tab);
-            QCOMPARE(test::focusWidget()->objectName(), control);
-        } else {
-            test::clickInto(about.findChild<QWidget*>(control));
+        for (int round = 0; round < 2; ++round) { // the second showing too
+            menu("About1")->trigger();
+            QVERIFY(about.isVisible());
+            about.activateWindow(); // as the window manager does with a new window
+            QVERIFY(QTest::qWaitForWindowActive(&about));
+            QCOMPARE(test::focusWidget()->objectName(), QString("OKButton"));
+            if (!control.isEmpty()) test::clickInto(about.findChild<QWidget*>(control));
+            test::pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QVERIFY(!about.isVisible());
         }
-        test::pressKey(Qt::Key(key));
-        QVERIFY(!about.isVisible());
-        menu("About1")->trigger();
-        QVERIFY(about.isVisible());
+    }
+
+    // Escape closes each tool window as its Close does, with no click first:
+    // the keys go where the window manager's activation puts the focus.
+    void escapeClosesEveryToolWindow_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* name : {"Form2", "Form3", "Form4", "DisplayExportWindow", "RawFinderForm"})
+            QTest::newRow(name) << name;
+    }
+    void escapeClosesEveryToolWindow() {
+        QFETCH(QString, window);
+        open(writeBmp("p.bmp", 64, 48));
+        QWidget* tool = nullptr;
+        if (window == "Form2") {
+            form().Showactualhistogramgraph1->trigger();
+            tool = windows->Form2.get();
+        } else if (window == "Form3") {
+            form().Rotation1->trigger();
+            tool = windows->Form3.get();
+        } else if (window == "Form4") {
+            form().Zoom1->trigger();
+            tool = windows->Form4.get();
+        } else if (window == "DisplayExportWindow") {
+            form().Exportfordisplay1->trigger();
+            tool = form().displayExportWindow();
+        } else {
+            std::vector<std::uint8_t> dump(64 * 48);
+            for (std::size_t i = 0; i < dump.size(); ++i) dump[i] = static_cast<std::uint8_t>(i % 64 * 3 + i / 64);
+            test::writeFile(file("dump.raw").toStdString(), dump);
+            dialogs->fileAnswers.push_back(file("dump.raw"));
+            form().Findrawlayout1->trigger();
+            tool = form().rawFinderWindow();
+        }
+        QVERIFY(tool && tool->isVisible());
+        QCOMPARE(tool->objectName(), window);
+        tool->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tool));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : tool;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(!tool->isVisible());
+        QVERIFY(form().isVisible());
     }
 
     void aboutTextAndLinks() {

@@ -9,11 +9,13 @@
 #include "support/bmp_builder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +39,29 @@ private:
     void clickArrow(ui::SpinButton* spin, bool up) {
         QTest::mouseClick(up ? spin->upButton() : spin->downButton(), Qt::LeftButton);
     }
+    ui::CompletingComboBox* list(bool save) { return save ? form().ComboBox2 : form().ComboBox1; }
+    // The main window active, as it is once a file dialog has closed.
+    void activateMainWindow() {
+        form().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+    }
+    // Open with a new raw file (240,000 bytes and one more for each before
+    // it), or Save as with a new raw name: the depth list appears.
+    void showDepthList(bool save) {
+        if (save) {
+            lastRawName_ = file(QString("out%1.raw").arg(rawFiles_++));
+            dialogs->fileAnswers.push_back(lastRawName_);
+            form().Saveas1->trigger();
+        } else {
+            rawFilePath_ = rawFile(QString("in%1.raw").arg(rawFiles_), 240'000 + rawFiles_);
+            ++rawFiles_;
+            open(rawFilePath_);
+        }
+        QVERIFY(list(save)->isVisible());
+    }
+    int rawFiles_ = 0;
+    QString lastRawName_;
+    QString rawFilePath_;
     QString shownSize() { return form().Edit2->text() + "x" + form().Edit3->text(); }
     // Where the edit draws its first character, in its own coordinates, once painted.
     static int firstCharacterLeft(QLineEdit* edit) {
@@ -48,7 +73,10 @@ private:
 
 private slots:
     void initTestCase() { setUpApplication(); }
-    void init() { setUpWindows(); }
+    void init() {
+        setUpWindows();
+        rawFiles_ = 0;
+    }
     void cleanup() { tearDownWindows(); }
 
     void typingOneReadsTheFileAt16Bits() {
@@ -444,6 +472,167 @@ private slots:
         QCOMPARE(dialogs->messages.size(), std::size_t{1});
         QCOMPARE(dialogs->messages[0].text, "Cannot create file " + file("nowhere/x.jpg") + ".\nNo such file or directory");
         QCOMPARE(dialogs->messages[0].caption, QString("Quorvel"));
+    }
+
+    // The depth lists as the keyboard meets them: no click, each key sent
+    // where the keyboard delivers it. "Enter" and "keypad Enter" stand for
+    // those keys, anything else is typed. A row with an earlier depth takes
+    // that depth first, so the list shows it when it appears again.
+    void depthListsTakeTheKeyboardWhenTheyAppear_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("bytesPerPixel");
+        for (const bool save : {false, true}) {
+            const char* list = save ? "save: " : "import: ";
+            const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(QString(list) + name)) << save; };
+            row("1 typed at once completes to 16") << "" << QStringList{"1"} << 2;
+            row("2 typed at once completes to 24") << "" << QStringList{"2"} << 3;
+            row("8 typed at once") << "" << QStringList{"8"} << 1;
+            row("16 shown and selected: 2 makes 24, not 162") << "16" << QStringList{"2"} << 3;
+            row("16 shown: Enter takes it") << "16" << QStringList{"Enter"} << 2;
+            row("24 shown: keypad Enter takes it") << "24" << QStringList{"keypad Enter"} << 3;
+            row("16 shown: 1 completes to it, Enter takes it") << "16" << QStringList{"1", "Enter"} << 2;
+        }
+    }
+    void depthListsTakeTheKeyboardWhenTheyAppear() {
+        QFETCH(bool, save);
+        QFETCH(QString, earlier);
+        QFETCH(QStringList, keys);
+        QFETCH(int, bytesPerPixel);
+        activateMainWindow();
+        if (save) open(writeBmp("p.bmp", 6, 4));
+        if (!earlier.isEmpty()) {
+            showDepthList(save);
+            QTest::keyClicks(test::focusWidget(), earlier.left(1));
+            QCOMPARE(list(save)->currentText(), earlier);
+            QVERIFY(!list(save)->isVisible());
+        }
+        showDepthList(save);
+        QCOMPARE(QApplication::focusWidget(), list(save));
+        QCOMPARE(list(save)->lineEdit()->selectedText(), earlier);
+        QCOMPARE(list(save)->currentText(), earlier);
+        for (const QString& key : keys) {
+            if (key == "Enter") test::pressKey(Qt::Key_Return);
+            else if (key == "keypad Enter") test::pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+            else QTest::keyClicks(test::focusWidget(), key);
+        }
+        QVERIFY(dialogs->messages.empty());
+        QVERIFY(!list(save)->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+        if (save) {
+            QCOMPARE(contents(lastRawName_).size(), 6 * 4 * bytesPerPixel);
+            QVERIFY(form().Image1->isVisible());
+        } else {
+            QCOMPARE(working->settings.RawInBytesPerPixel, bytesPerPixel);
+            QCOMPARE(working->RawFileSize, 240'000 + rawFiles_ - 1); // the file opened last
+            QVERIFY(form().Button2->isVisible());
+        }
+    }
+
+    // A refused depth leaves its text selected: the next digit starts afresh
+    // ("3" then 1 is 16, not 31), and Escape still gives up.
+    void refusedDepthIsSelectedForTheNextDigit_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("import") << false;
+        QTest::newRow("save") << true;
+    }
+    void refusedDepthIsSelectedForTheNextDigit() {
+        QFETCH(bool, save);
+        activateMainWindow();
+        if (save) open(writeBmp("p.bmp", 6, 4));
+        showDepthList(save);
+        QTest::keyClicks(test::focusWidget(), "3");
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QCOMPARE(QApplication::focusWidget(), list(save));
+        QCOMPARE(list(save)->lineEdit()->selectedText(), QString("3"));
+        QTest::keyClicks(test::focusWidget(), "1");
+        QCOMPARE(list(save)->currentText(), QString("16"));
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        if (save) QCOMPARE(contents(lastRawName_).size(), 6 * 4 * 2);
+        else QCOMPARE(working->settings.RawInBytesPerPixel, 2);
+        showDepthList(save);
+        QTest::keyClicks(test::focusWidget(), "a");
+        QCOMPARE(dialogs->messages.back().text, QString("'a' is not a valid integer value."));
+        QCOMPARE(list(save)->lineEdit()->selectedText(), QString("a"));
+        test::pressKey(Qt::Key_Escape);
+        QVERIFY(!list(save)->isVisible());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+    }
+
+    // A click that brings the focus into a list holding "16", or the first
+    // click into the list that took the focus on its own, selects the text,
+    // so 2 completes to 24 instead of making "162".
+    void clickIntoTheListSelectsItsText_data() {
+        QTest::addColumn<bool>("focusElsewhere");
+        QTest::newRow("the click brings the focus") << true;
+        QTest::newRow("the list has the focus already") << false;
+    }
+    void clickIntoTheListSelectsItsText() {
+        QFETCH(bool, focusElsewhere);
+        activateMainWindow();
+        showDepthList(false);
+        QTest::keyClicks(test::focusWidget(), "1");
+        showDepthList(false);
+        if (focusElsewhere) {
+            form().ComboBox1->clearFocus();
+            QCOMPARE(QApplication::focusWidget(), nullptr);
+        }
+        // The mouse lands on the text field, the widget under the pointer.
+        QCOMPARE(test::clickInto(form().ComboBox1->lineEdit()), form().ComboBox1);
+        QCOMPARE(form().ComboBox1->lineEdit()->selectedText(), QString("16"));
+        QTest::keyClicks(test::focusWidget(), "2");
+        QCOMPARE(working->settings.RawInBytesPerPixel, 3);
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    // Escape in the import list: the picture, the status bar and the menus as
+    // they were before the Open, and the depth list gone.
+    void escapeInTheImportBringsBackThePictureShownBefore() {
+        activateMainWindow();
+        const QString bmp = writeBmp("shown.bmp", 30, 20);
+        open(bmp);
+        form().Lowpass1->trigger();
+        showDepthList(false);
+        QVERIFY(form().shownPicture().isEmpty());
+        QCOMPARE(form().statusText(), rawFilePath_);
+        test::pressKey(Qt::Key_Escape);
+        QCOMPARE(form().statusText(), bmp);
+        QCOMPARE(form().Image1->shownImage().size(), QSize(30, 20));
+        QVERIFY(form().Edit1->menuAction()->isEnabled());
+        QVERIFY(form().Undo1->isEnabled());
+        QVERIFY(form().File1->menuAction()->isEnabled());
+        QVERIFY(!form().ComboBox1->isVisible());
+        QVERIFY(dialogs->messages.empty());
+    }
+
+    // A framebuffer of 1920 x 1080 at 16 bits: Autosize walks past
+    // 1300 x 1000 and Refresh stays off, and the note says why and where such
+    // a file is read. An empty file holds no whole pixel.
+    void rawFilesNoSizeFitsAreNoted_data() {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("1920 x 1080 x 2") << 4'147'200 << "Find raw layout";
+        QTest::newRow("empty") << 0 << "The file holds no whole pixel.";
+    }
+    void rawFilesNoSizeFitsAreNoted() {
+        QFETCH(int, bytes);
+        QFETCH(QString, note);
+        open(rawFile("fb.raw", bytes));
+        typeDepth("1");
+        QVERIFY(form().RawNote->isVisible());
+        QVERIFY2(form().RawNote->text().contains(note), qPrintable(form().RawNote->text()));
+        for (int i = 0; i < 40; ++i) {
+            click(form().Button2);
+            QVERIFY(!form().Button1->isEnabled());
+        }
+        screenshot(form(), "raw-note");
+        // The whole note shows within the window, clear of the status bar.
+        const QRect drawn = form().RawNote->geometry();
+        QVERIFY(drawn.bottom() < form().StatusBar1->geometry().top());
+        QVERIFY(form().RawNote->heightForWidth(drawn.width()) <= drawn.height());
+        open(writeBmp("p.bmp", 4, 4));
+        QVERIFY(!form().RawNote->isVisible());
     }
 
     void screenshotOfTheSizeControls() {

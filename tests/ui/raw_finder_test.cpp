@@ -32,6 +32,11 @@ private:
         return file("scene.raw");
     }
     TRawFinderForm& finder() { return *form().rawFinderWindow(); }
+    // The label's text fits its box, every line of it.
+    static void shownWhole(QLabel* label) {
+        QVERIFY(label->wordWrap());
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->text()));
+    }
     void findIn(const QString& path) {
         dialogs->fileAnswers.push_back(path);
         form().Findrawlayout1->trigger();
@@ -109,11 +114,12 @@ private slots:
         findIn(sceneDump());
         const QImage before = finder().Preview->shownImage();
         retype(finder().WidthEdit, "202");
-        QCOMPARE(finder().LayoutLabel->text(), QString("rgb565le:202x141+54/406"));
+        QCOMPARE(finder().LayoutLabel->text(), QString("rgb565le:202x141+54/404")); // the stride follows
         QVERIFY(finder().Preview->shownImage() != before);
         QVERIFY(finder().UseButton->isEnabled());
         retype(finder().StrideEdit, "10");
         QCOMPARE(finder().LayoutLabel->text(), QString("a stride of 10 bytes is shorter than a row of 404 bytes"));
+        shownWhole(finder().LayoutLabel);
         QVERIFY(finder().Preview->shownImage().isNull());
         QVERIFY(!finder().UseButton->isEnabled());
         retype(finder().OffsetEdit, "x");
@@ -123,6 +129,59 @@ private slots:
         retype(finder().WidthEdit, "203");
         QCOMPARE(finder().LayoutLabel->text(), QString("rgb565le:203x141+54/406"));
         QVERIFY(finder().UseButton->isEnabled());
+    }
+
+    // The stride follows the width, typed or stepped, until the stride is set
+    // by hand; a thumbnail chosen lets it follow again.
+    void theStrideFollowsTheWidthUntilSetByHand() {
+        findIn(sceneDump());
+        retype(finder().WidthEdit, "202");
+        QCOMPARE(finder().StrideEdit->text(), QString("404"));
+        test::pressKey(Qt::Key_Up);
+        QCOMPARE(finder().WidthEdit->text(), QString("203"));
+        QCOMPARE(finder().StrideEdit->text(), QString("406"));
+        test::pressKey(Qt::Key_PageDown);
+        QCOMPARE(finder().WidthEdit->text(), QString("193"));
+        QCOMPARE(finder().StrideEdit->text(), QString("386"));
+        QCOMPARE(finder().LayoutLabel->text().section('/', 1), QString("386"));
+        retype(finder().StrideEdit, "500");
+        retype(finder().WidthEdit, "200");
+        QCOMPARE(finder().StrideEdit->text(), QString("500"));
+        test::pressKey(Qt::Key_PageUp);
+        QCOMPARE(finder().WidthEdit->text(), QString("210"));
+        QCOMPARE(finder().StrideEdit->text(), QString("500"));
+        QTest::mouseClick(finder().Candidates[0], Qt::LeftButton);
+        QCOMPARE(finder().StrideEdit->text(), QString("406"));
+        retype(finder().WidthEdit, "100");
+        QCOMPARE(finder().StrideEdit->text(), QString("200"));
+    }
+
+    // Up, Down, Page Up and Page Down step each field by 1 and 10, and the
+    // preview follows; the offset stops at 0, width and stride at 1.
+    void keysStepTheFields_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("offset Up") << "OffsetEdit" << int(Qt::Key_Up) << 1 << "rgb565le:203x140+55/406";
+        QTest::newRow("offset Page Down") << "OffsetEdit" << int(Qt::Key_PageDown) << 1 << "rgb565le:203x141+44/406";
+        QTest::newRow("offset Page Down to 0") << "OffsetEdit" << int(Qt::Key_PageDown) << 7 << "rgb565le:203x141+0/406";
+        QTest::newRow("stride Up") << "StrideEdit" << int(Qt::Key_Up) << 2 << "rgb565le:203x140+54/408";
+        QTest::newRow("width Down") << "WidthEdit" << int(Qt::Key_Down) << 1 << "rgb565le:202x141+54/404";
+    }
+    void keysStepTheFields() {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, presses);
+        QFETCH(QString, layout);
+        findIn(sceneDump());
+        const QImage before = finder().Preview->shownImage();
+        finder().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&finder()));
+        test::clickInto(finder().findChild<QLineEdit*>(field));
+        for (int i = 0; i < presses; ++i) test::pressKey(Qt::Key(key));
+        QCOMPARE(finder().LayoutLabel->text(), layout);
+        QVERIFY(finder().Preview->shownImage() != before);
     }
 
     void useShowsThePictureAsRefreshDoes() {
@@ -159,6 +218,7 @@ private slots:
         QVERIFY(!finder().Candidates[0]->isVisible());
         QVERIFY(finder().LayoutLabel->text().startsWith("no layout of 8 to 4096 pixels a row fits its 0 bytes"));
         QVERIFY(!finder().UseButton->isEnabled());
+        shownWhole(finder().LayoutLabel);
     }
 };
 

@@ -172,7 +172,7 @@ private slots:
         QVERIFY(dragAndDrop(*localFiles({file("notes.bmp")})));
         QCOMPARE(dialogs->messages.size(), std::size_t(1));
         QCOMPARE(dialogs->messages[0].icon, ui::Dialogs::Icon::Error);
-        QCOMPARE(dialogs->messages[0].text, QString("Bitmap image is not valid."));
+        QCOMPARE(dialogs->messages[0].text, "Bitmap image is not valid.\n" + file("notes.bmp"));
         QCOMPARE(form().statusText(), file("notes.bmp"));
     }
 

@@ -10,6 +10,7 @@
 #include "ui/PictureBox.h"
 #include "ui/SpinButton.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -158,6 +159,55 @@ private slots:
         });
         QVERIFY(!dialogs.saveFile(nullptr, request));
         QVERIFY2(question.contains("already exists"), qPrintable(question));
+    }
+
+    void filterExtensions() {
+        const QString tables = "c (*.c)|*.c; |dat (*.dat) |*.dat";
+        const struct {
+            QString filter;
+            int index;
+            QString extension;
+        } cases[] = {
+            {TForm1::kPictureFilter, 1, "bmp"}, {TForm1::kPictureFilter, 2, "jpg"}, {TForm1::kPictureFilter, 3, "raw"},
+            {TForm1::kPictureFilter, 4, "png"}, {TForm1::kPictureFilter, 5, "fallback"}, {TForm1::kPictureFilter, 0, "fallback"},
+            {tables, 2, "dat"},
+            {"All files (*)|*", 1, "fallback"}, {"Pictures|*.bmp;*.jpg", 1, "bmp"}, {"Odd|*.b?p", 1, "fallback"},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(ui::filterExtension(c.filter, c.index, "fallback"), c.extension);
+    }
+
+    // A name typed without an extension gets the extension of the filter
+    // chosen, the first one or one the user picks.
+    void saveDialogAddsTheChosenFiltersExtension_data() {
+        QTest::addColumn<int>("downs"); // Down presses in the file type list
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("Bmp, chosen at start") << 0 << "photo.bmp";
+        QTest::newRow("Jpg, picked") << 1 << "photo.jpg";
+        QTest::newRow("Raw, picked") << 2 << "photo.raw";
+    }
+    void saveDialogAddsTheChosenFiltersExtension() {
+        QFETCH(int, downs);
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        ui::QtDialogs dialogs;
+        ui::FileDialogRequest request{"Save As", TForm1::kPictureFilter, 1, {}, "jpg"};
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            QVERIFY(types);
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            types->setFocus(Qt::TabFocusReason); // as Tab brings it
+            for (int i = 0; i < downs; ++i) test::pressKey(Qt::Key_Down);
+            test::typeInto(dialog->findChild<QLineEdit*>("fileNameEdit"), dir.filePath("photo"));
+            test::pressKey(Qt::Key_Return);
+        });
+        const std::optional<QString> chosen = dialogs.saveFile(nullptr, request);
+        QVERIFY(chosen);
+        QCOMPARE(*chosen, dir.filePath(saved));
+        QCOMPARE(request.filterIndex, downs + 1);
     }
 
     void nameFiltersForQt() {

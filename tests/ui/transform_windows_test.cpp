@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+
 using namespace quorvel;
 
 class TransformWindowsTest : public QObject, public test::WindowFixture {
@@ -225,7 +227,7 @@ private slots:
         test::pressKey(Qt::Key_Right);
         QCOMPARE(f.Edit1->text(), QString("1.259"));
         test::pressKey(Qt::Key_Left);
-        QCOMPARE(f.Edit1->text(), QString("1"));
+        QCOMPARE(f.Edit1->text(), QString("1.0"));
         QCOMPARE(colourOf(f.Edit1), clYellow);
         test::pressKey(Qt::Key_PageUp);
         QCOMPARE(f.TrackBar1->value(), 12);
@@ -233,6 +235,24 @@ private slots:
         f.TrackBar1->setValue(0);
         QCOMPARE(f.Edit1->text(), QString("0.1"));
         QCOMPARE(working->settings.ZoomFactor, zoomFactorAt(0));
+    }
+
+    // The factor box is disabled, yet reads at a contrast of 4.5 : 1 or more
+    // in each of its colours (the relative luminances of the sRGB colours).
+    void theFactorBoxReadsInEveryColour() {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        TForm4& f = zoom();
+        for (Colour c : {clWindow, clYellow, clWhite}) {
+            ui::setBoxColour(f.Edit1, c);
+            const QPalette p = f.Edit1->palette();
+            const double text = luminance(p.color(QPalette::Disabled, QPalette::Text));
+            const double base = luminance(p.color(QPalette::Disabled, QPalette::Base));
+            const double contrast = (std::max(text, base) + 0.05) / (std::min(text, base) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        }
     }
 
     void zoomMenuCopiesTheShownPictureAndUpdateScalesIt() {
@@ -247,9 +267,10 @@ private slots:
         QCOMPARE(f.Image1->size(), QSize(400, 300));
         QCOMPARE(f.Image1->picture()->pixel(399, 299), form().shownPicture().shownBitmap()->pixel(39, 29));
         QCOMPARE(colourOf(f.Edit1), clWhite);
-        f.RadioGroup1->item(0)->click();
-        QCOMPARE(colourOf(f.Edit1), clWhite);
+        f.RadioGroup1->item(0)->click(); // the result shown is no longer the setting's
+        QCOMPARE(colourOf(f.Edit1), clYellow);
         f.Button2Click();
+        QCOMPARE(colourOf(f.Edit1), clWhite);
         // Bilinear at 10 blends toward the white beyond the right edge.
         QCOMPARE(f.Image1->picture()->pixel(399, 0), rgb(255, 255, 255));
         QTest::mouseClick(f.findChild<QPushButton*>("Button1"), Qt::LeftButton);

@@ -8,6 +8,7 @@ TForm2::TForm2() : Form("Form2", "Histogram graph", QSize(255, 233), QPoint(231,
     Image1 = new ui::PictureBox(ui::PictureBox::Mode::Natural, client());
     Image1->setObjectName("Image1");
     Image1->setGeometry(0, 0, 256, 234);
+    closeOnEscape([this] { close(); });
 }
 
 void TForm2::showGraph(const Bitmap& graph) {

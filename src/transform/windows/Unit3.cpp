@@ -47,6 +47,7 @@ TForm3::TForm3(ui::Dialogs& dialogs, PictureSettings& settings, const Picture& s
     ui::stepWithKeys(Edit1, CSpinButton2, CSpinButton1);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    closeOnEscape([this] { Button1Click(); });
 
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, RadioGroup1->item(0));

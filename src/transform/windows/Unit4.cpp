@@ -55,6 +55,13 @@ TForm4::TForm4(ui::Dialogs& dialogs, PictureSettings& settings, const Picture& s
     connect(TrackBar1, &QSlider::sliderReleased, this, &TForm4::TrackBar1Change);
     connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    for (int i = 0; i < 2; ++i)
+        connect(RadioGroup1->item(i), &QRadioButton::toggled, this, [this](bool on) {
+            if (!on) return;
+            zoomInterpolationChosen(state_);
+            applyState();
+        });
+    closeOnEscape([this] { Button1Click(); });
 
     setTabOrder(Button1, TrackBar1);
     setTabOrder(TrackBar1, Button2);
