@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <unistd.h>
 
@@ -69,6 +70,38 @@ struct BenchFile {
     ~BenchFile() { std::remove(path.c_str()); }
     std::string path;
 };
+
+// What a machine's memory allows the file work: the picture's bytes copied
+// in one call into memory already mapped, and into memory freshly taken,
+// whose pages the kernel clears first (as every new picture's).
+template <int Bits>
+void CopyIntoKeptMemory(benchmark::State& s) {
+    const Bitmap& picture = pictureOfBits(s, Bits);
+    const std::size_t bytes = picture.stride() * static_cast<std::size_t>(picture.height());
+    std::vector<std::uint8_t> kept(bytes);
+    for (auto _ : s) {
+        std::memcpy(kept.data(), picture.row(0), bytes);
+        benchmark::DoNotOptimize(kept.data());
+    }
+    countPixels(s, pixelsOf(picture));
+}
+AT_BOTH_SIZES(CopyIntoKeptMemory<24>);
+AT_BOTH_SIZES(CopyIntoKeptMemory<32>);
+
+template <int Bits>
+void CopyIntoFreshMemory(benchmark::State& s) {
+    const Bitmap& picture = pictureOfBits(s, Bits);
+    const std::size_t bytes = picture.stride() * static_cast<std::size_t>(picture.height());
+    for (auto _ : s) {
+        std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> fresh;
+        fresh.reserve(bytes);
+        std::memcpy(fresh.data(), picture.row(0), bytes);
+        benchmark::DoNotOptimize(fresh.data());
+    }
+    countPixels(s, pixelsOf(picture));
+}
+AT_BOTH_SIZES(CopyIntoFreshMemory<24>);
+AT_BOTH_SIZES(CopyIntoFreshMemory<32>);
 
 // The bytes of a file in memory decoded into a new bitmap.
 template <int Bits>
