@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -102,6 +103,21 @@ void CopyIntoFreshMemory(benchmark::State& s) {
 }
 AT_BOTH_SIZES(CopyIntoFreshMemory<24>);
 AT_BOTH_SIZES(CopyIntoFreshMemory<32>);
+
+// The same into fresh memory of the C library's own, in pages of 4 KiB
+// (transparent huge pages only where asked for, as this machine has them):
+// what the huge pages of picture memory save.
+void CopyIntoFreshSmallPages(benchmark::State& s) {
+    const Bitmap& picture = photo(width(s), height(s));
+    const std::size_t bytes = picture.stride() * static_cast<std::size_t>(picture.height());
+    for (auto _ : s) {
+        const auto fresh = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        std::memcpy(fresh.get(), picture.row(0), bytes);
+        benchmark::DoNotOptimize(fresh.get());
+    }
+    countPixels(s, pixelsOf(picture));
+}
+AT_BOTH_SIZES(CopyIntoFreshSmallPages);
 
 // The bytes of a file in memory decoded into a new bitmap.
 template <int Bits>
