@@ -388,16 +388,21 @@ std::optional<Bitmap> readRowsInPlace(const RegularFile& file, std::span<const s
     const std::size_t rowBytes = (static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.bits) + 7) / 8;
     const std::size_t padding = out.stride() - rowBytes;
     // Each file row into its bitmap row; the padding of the file's rows into
-    // a scratch buffer, so the bitmap's padding stays zero.
-    std::vector<std::uint8_t> scratch(padding);
-    std::vector<RegularFile::Run> runs;
-    runs.reserve(2 * static_cast<std::size_t>(h.height));
-    for (std::int64_t fileRow = 0; fileRow < h.height; ++fileRow) {
-        const int y = static_cast<int>(h.topDown ? fileRow : h.height - 1 - fileRow);
-        runs.push_back({out.row(y), rowBytes});
-        if (fileRow + 1 < h.height && padding > 0) runs.push_back({scratch.data(), padding});
-    }
-    file.readRuns(pixelsAt, runs);
+    // a scratch buffer, so the bitmap's padding stays zero. The threads read
+    // runs of file rows, each from its own place in the file into its own rows
+    // (and scratch): the kernel's copies out of the page cache go side by side.
+    const std::size_t fileStride = out.stride(); // rounded to 4 bytes, as the file's rows are
+    forEachChunk(h.height, kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        std::vector<std::uint8_t> scratch(padding);
+        std::vector<RegularFile::Run> runs;
+        runs.reserve(2 * static_cast<std::size_t>(end - first));
+        for (std::int64_t fileRow = first; fileRow < end; ++fileRow) {
+            const int y = static_cast<int>(h.topDown ? fileRow : h.height - 1 - fileRow);
+            runs.push_back({out.row(y), rowBytes});
+            if (fileRow + 1 < h.height && padding > 0) runs.push_back({scratch.data(), padding});
+        }
+        file.readRuns(pixelsAt + static_cast<std::uint64_t>(first) * fileStride, runs);
+    });
     return out;
 }
 
