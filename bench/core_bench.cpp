@@ -19,6 +19,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -37,10 +40,86 @@ std::int64_t pixelsOf(const Bitmap& b) { return std::int64_t{b.width()} * b.heig
 // Registers a benchmark at both sizes.
 #define AT_BOTH_SIZES(fn) BENCHMARK(fn)->Args({1300, 1000})->Args({4000, 3000})->Unit(benchmark::kMillisecond)
 
+// The photo in 32 bits, and the gray photo with its colour table.
+const Bitmap& thirtyTwoBitPhoto(const benchmark::State& s) {
+    static std::map<std::pair<int, int>, Bitmap> made;
+    Bitmap& to = made[{width(s), height(s)}];
+    if (!to.empty()) return to;
+    const Bitmap& from = photo(width(s), height(s));
+    to = Bitmap(from.width(), from.height(), PixelFormat::Rgb32);
+    std::vector<Colour> row(static_cast<std::size_t>(from.width()));
+    for (int y = 0; y < from.height(); ++y) {
+        from.readRow(y, row.data());
+        for (int x = 0; x < from.width(); ++x) to.setPixel(x, y, row[static_cast<std::size_t>(x)]);
+    }
+    return to;
+}
+
 const Bitmap& pictureOfBits(const benchmark::State& s, int bits) {
+    if (bits == 32) return thirtyTwoBitPhoto(s);
     return bits == 8 ? quorvel::bench::grayPhoto(width(s), height(s)) : photo(width(s), height(s));
 }
 
+// A file of the benchmark process's own, removed when the benchmark ends.
+struct BenchFile {
+    explicit BenchFile(const std::vector<std::uint8_t>& bytes, const char* suffix)
+        : path("/tmp/quorvel-bench-" + std::to_string(getpid()) + suffix) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    ~BenchFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+// What a machine's memory allows the file work: the picture's bytes copied
+// in one call into memory already mapped, and into memory freshly taken,
+// whose pages the kernel clears first (as every new picture's).
+template <int Bits>
+void CopyIntoKeptMemory(benchmark::State& s) {
+    const Bitmap& picture = pictureOfBits(s, Bits);
+    const std::size_t bytes = picture.stride() * static_cast<std::size_t>(picture.height());
+    std::vector<std::uint8_t> kept(bytes);
+    for (auto _ : s) {
+        std::memcpy(kept.data(), picture.row(0), bytes);
+        benchmark::DoNotOptimize(kept.data());
+    }
+    countPixels(s, pixelsOf(picture));
+}
+AT_BOTH_SIZES(CopyIntoKeptMemory<24>);
+AT_BOTH_SIZES(CopyIntoKeptMemory<32>);
+
+template <int Bits>
+void CopyIntoFreshMemory(benchmark::State& s) {
+    const Bitmap& picture = pictureOfBits(s, Bits);
+    const std::size_t bytes = picture.stride() * static_cast<std::size_t>(picture.height());
+    for (auto _ : s) {
+        std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> fresh;
+        fresh.reserve(bytes);
+        std::memcpy(fresh.data(), picture.row(0), bytes);
+        benchmark::DoNotOptimize(fresh.data());
+    }
+    countPixels(s, pixelsOf(picture));
+}
+AT_BOTH_SIZES(CopyIntoFreshMemory<24>);
+AT_BOTH_SIZES(CopyIntoFreshMemory<32>);
+
+// The same into fresh memory of the C library's own, in pages of 4 KiB
+// (transparent huge pages only where asked for, as this machine has them):
+// what the huge pages of picture memory save.
+void CopyIntoFreshSmallPages(benchmark::State& s) {
+    const Bitmap& picture = photo(width(s), height(s));
+    const std::size_t bytes = picture.stride() * static_cast<std::size_t>(picture.height());
+    for (auto _ : s) {
+        const auto fresh = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        std::memcpy(fresh.get(), picture.row(0), bytes);
+        benchmark::DoNotOptimize(fresh.get());
+    }
+    countPixels(s, pixelsOf(picture));
+}
+AT_BOTH_SIZES(CopyIntoFreshSmallPages);
+
+// The bytes of a file in memory decoded into a new bitmap.
 template <int Bits>
 void BmpRead(benchmark::State& s) {
     const std::vector<std::uint8_t> bytes = encodeBmp(pictureOfBits(s, Bits));
@@ -49,15 +128,34 @@ void BmpRead(benchmark::State& s) {
 }
 AT_BOTH_SIZES(BmpRead<8>);
 AT_BOTH_SIZES(BmpRead<24>);
+AT_BOTH_SIZES(BmpRead<32>);
 
+// A file in the page cache read into a new bitmap, as Open and the CLI read it.
+template <int Bits>
+void BmpLoad(benchmark::State& s) {
+    const BenchFile file(encodeBmp(pictureOfBits(s, Bits)), ".bmp");
+    for (auto _ : s) benchmark::DoNotOptimize(loadBmpFile(file.path));
+    countPixels(s, std::int64_t{width(s)} * height(s));
+}
+AT_BOTH_SIZES(BmpLoad<24>);
+AT_BOTH_SIZES(BmpLoad<32>);
+
+// The file's bytes formed in memory already mapped, as the kernel copies a
+// save's rows into the page cache: a save itself hands the rows to the
+// kernel where they are (saveBmpFile).
 template <int Bits>
 void BmpWrite(benchmark::State& s) {
     const Bitmap& picture = pictureOfBits(s, Bits);
-    for (auto _ : s) benchmark::DoNotOptimize(encodeBmp(picture));
+    std::vector<std::uint8_t> file(bmpFileBytes(picture));
+    for (auto _ : s) {
+        encodeBmpInto(picture, file.data());
+        benchmark::DoNotOptimize(file.data());
+    }
     countPixels(s, pixelsOf(picture));
 }
 AT_BOTH_SIZES(BmpWrite<8>);
 AT_BOTH_SIZES(BmpWrite<24>);
+AT_BOTH_SIZES(BmpWrite<32>);
 
 void JpegDecode(benchmark::State& s) {
     const std::vector<std::uint8_t> bytes = encodeJpeg(photo(width(s), height(s)));
@@ -76,14 +174,9 @@ AT_BOTH_SIZES(JpegEncode);
 // Raw pictures are at most 1300 x 1000: reading and decoding run at that size.
 void RawRead(benchmark::State& s) {
     const int b = static_cast<int>(s.range(0));
-    const std::string path = "/tmp/quorvel-bench-" + std::to_string(getpid()) + ".raw";
-    const auto& bytes = quorvel::bench::rawPhoto(1300, 1000, b);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    const BenchFile file(quorvel::bench::rawPhoto(1300, 1000, b), ".raw");
     WorkingState working;
-    for (auto _ : s) LoadRawFile(working, path);
-    std::remove(path.c_str());
+    for (auto _ : s) LoadRawFile(working, file.path);
     countPixels(s, 1300 * 1000);
 }
 BENCHMARK(RawRead)->Arg(1)->Arg(2)->Arg(3)->ArgName("bytes")->Unit(benchmark::kMillisecond);
@@ -104,14 +197,32 @@ void RawDecode(benchmark::State& s) {
 }
 BENCHMARK(RawDecode)->Arg(1)->Arg(2)->Arg(3)->ArgName("bytes")->Unit(benchmark::kMillisecond);
 
-void RawWrite(benchmark::State& s) {
-    const Bitmap& picture = photo(static_cast<int>(s.range(0)), static_cast<int>(s.range(1)));
+// The raw bytes in memory into a new 24-bit bitmap, as quorvel-cli reads a raw file.
+void RawDecodeBitmap(benchmark::State& s) {
     const int b = static_cast<int>(s.range(2));
-    for (auto _ : s) benchmark::DoNotOptimize(encodeRaw(picture, b));
+    const auto& bytes = quorvel::bench::rawPhoto(width(s), height(s), b);
+    for (auto _ : s) benchmark::DoNotOptimize(decodeRaw(bytes, b, width(s), height(s)));
+    countPixels(s, std::int64_t{width(s)} * height(s));
+}
+BENCHMARK(RawDecodeBitmap)->ArgsProduct({{1300}, {1000}, {1, 2, 3}})->ArgsProduct({{4000}, {3000}, {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+// The raw bytes into memory already mapped, as a raw save forms each block
+// of rows before writing it (writeRawBlocks).
+template <int Bits>
+void RawWrite(benchmark::State& s) {
+    const Bitmap& picture = pictureOfBits(s, Bits);
+    const int b = static_cast<int>(s.range(2));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pixelsOf(picture)) * static_cast<std::size_t>(b));
+    for (auto _ : s) {
+        encodeRawInto(picture, b, bytes.data());
+        benchmark::DoNotOptimize(bytes.data());
+    }
     countPixels(s, pixelsOf(picture));
 }
-BENCHMARK(RawWrite)->ArgsProduct({{1300}, {1000}, {1, 2, 3}})->ArgsProduct({{4000}, {3000}, {1, 2, 3}})
+BENCHMARK(RawWrite<24>)->ArgsProduct({{1300}, {1000}, {1, 2, 3}})->ArgsProduct({{4000}, {3000}, {1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(RawWrite<32>)->ArgsProduct({{1300}, {1000}, {3}})->ArgsProduct({{4000}, {3000}, {3}})->Unit(benchmark::kMillisecond);
 
 void WorkingCopy(benchmark::State& s) {
     const Picture shown(photo(width(s), height(s)));
@@ -156,20 +267,8 @@ void Equalize(benchmark::State& s) {
 }
 AT_BOTH_SIZES(Equalize);
 
-// The photo in 32 bits, and the gray photo with its colour table.
-Bitmap thirtyTwoBitPhoto(const benchmark::State& s) {
-    const Bitmap& from = photo(width(s), height(s));
-    Bitmap to(from.width(), from.height(), PixelFormat::Rgb32);
-    std::vector<Colour> row(static_cast<std::size_t>(from.width()));
-    for (int y = 0; y < from.height(); ++y) {
-        from.readRow(y, row.data());
-        for (int x = 0; x < from.width(); ++x) to.setPixel(x, y, row[static_cast<std::size_t>(x)]);
-    }
-    return to;
-}
-
 void FilterOf32Bits(benchmark::State& s) {
-    const Bitmap picture = thirtyTwoBitPhoto(s);
+    const Bitmap& picture = thirtyTwoBitPhoto(s);
     for (auto _ : s) benchmark::DoNotOptimize(applyFilter(picture, FilterKind::HighPass));
     countPixels(s, pixelsOf(picture));
 }
@@ -184,7 +283,7 @@ AT_BOTH_SIZES(FilterOfColourTable);
 
 void EqualizeOf32Bits(benchmark::State& s) {
     WorkingState working;
-    const Bitmap picture = thirtyTwoBitPhoto(s);
+    const Bitmap& picture = thirtyTwoBitPhoto(s);
     for (auto _ : s) benchmark::DoNotOptimize(equalize(working, picture));
     countPixels(s, pixelsOf(picture));
 }

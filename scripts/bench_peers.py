@@ -248,6 +248,44 @@ against_magick("quorvel-cli rotate --angle 45 vs convert -rotate 45 && sync", ["
                [big_bmp, "-rotate", "45"], 10, "at least 10x faster")
 
 
+# The file floor of a whole command: reading its input (`cat IN > /dev/null`)
+# and writing and flushing a file of its result's size (`dd ... conv=fsync`),
+# alternating with the command run by run.
+def against_file_floor(what, our_args, source, out):
+    subprocess.run([cli] + our_args, check=True, env=DEFAULT, stdout=subprocess.DEVNULL)
+    size = os.path.getsize(out)
+    floor = ["sh", "-c", f'cat "$0" > /dev/null && dd if=/dev/zero of="$1" bs=4M count="$2" iflag=count_bytes conv=fsync status=none',
+             source, f"{work}/floor.bin", str(size)]
+    for setting in ("one thread", "default threads"):
+        (mine_ms, mine_mb), (floor_ms, _) = alternate([[cli] + our_args, floor], SETTINGS[setting][0])
+        compare(f"{what} vs its file floor: cat IN > /dev/null && dd of a {size / MIB:.0f} MiB file conv=fsync", setting,
+                mine_ms, floor_ms, 1 / 1.5, "within 1.5x of the floor", mine_mb, None)
+
+
+against_file_floor("quorvel-cli convert BMP to BMP, 4000 x 3000", ["convert", big_bmp, f"{work}/q.bmp"], big_bmp, f"{work}/q.bmp")
+against_file_floor("quorvel-cli convert BMP to raw 24 bits, 4000 x 3000", ["convert", big_bmp, f"{work}/q.raw", "--out-bits", "24"],
+                   big_bmp, f"{work}/q.raw")
+against_file_floor("quorvel-cli filter lowpass, 4000 x 3000 BMP", ["filter", "lowpass", big_bmp, f"{work}/q.bmp"], big_bmp,
+                   f"{work}/q.bmp")
+against_file_floor("quorvel-cli equalize, 4000 x 3000 BMP", ["equalize", big_bmp, f"{work}/q.bmp"], big_bmp, f"{work}/q.bmp")
+against_file_floor("quorvel-cli rotate --angle 45, 4000 x 3000 BMP", ["rotate", big_bmp, f"{work}/q.bmp", "--angle", "45"], big_bmp,
+                   f"{work}/q.bmp")
+
+# The zoom's 372 MiB result into memory (/dev/shm), where no disk holds the
+# command back: our default threads against our one thread.
+shm_out = f"/dev/shm/quorvel-peers-{os.getpid()}.bmp"
+zoom_args = ["zoom", raw_bmp, shm_out, "--position", "20", "--interpolation", "bilinear"]
+zoom_runs = {"default threads": [], "one thread": []}
+for _ in range(5):
+    for setting, times in zoom_runs.items():
+        times.append(run([cli] + zoom_args, SETTINGS[setting][0]))
+os.remove(shm_out)
+zoom_default, zoom_one = [(statistics.median(t for t, _ in zoom_runs[s]), max(m for _, m in zoom_runs[s]))
+                          for s in ("default threads", "one thread")]
+compare("whole quorvel-cli zoom x10 bilinear of 1300 x 1000 into /dev/shm: default threads vs our one thread", "default threads",
+        zoom_default[0], zoom_one[0], 1.6, "at least 1.6x faster", zoom_default[1], zoom_one[1])
+
+
 def against_jpeg_tool(what, our_args, tool_args, out, target, text):
     for setting in ("one thread", "default threads"):
         env = SETTINGS[setting][0]

@@ -278,7 +278,10 @@ Bitmap decodeBmp(std::span<const std::uint8_t> bytes) {
     // Checked before the picture's memory is taken: a short file cannot claim a large one.
     if (!rle && !in.has(pixelsAt, uncompressedBytes(h))) invalid();
 
-    Bitmap out(static_cast<int>(h.width), static_cast<int>(h.height), formatOf(h), std::move(table));
+    // Without a table every pixel is written below, so the pixels start unfilled.
+    const PixelFormat format = formatOf(h);
+    Bitmap out = hasColourTable(format) ? Bitmap(static_cast<int>(h.width), static_cast<int>(h.height), format, std::move(table))
+                                        : Bitmap::unfilled(static_cast<int>(h.width), static_cast<int>(h.height), format);
     if (out.empty()) return out;
     if (rle)
         decodeRle(in, h, pixelsAt, out);
@@ -335,25 +338,36 @@ std::vector<std::uint8_t> bmpHeader(const Bitmap& bitmap) {
     return out;
 }
 
-std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
-    std::vector<std::uint8_t> out = bmpHeader(bitmap);
-    if (bitmap.empty()) return out;
-    const std::size_t pixelsAt = out.size(), stride = bitmap.stride();
-    out.resize(pixelsAt + stride * static_cast<std::size_t>(bitmap.height()));
+std::size_t bmpFileBytes(const Bitmap& bitmap) {
+    return bmpHeader(bitmap).size() + bitmap.stride() * static_cast<std::size_t>(bitmap.empty() ? 0 : bitmap.height());
+}
+
+void encodeBmpInto(const Bitmap& bitmap, std::uint8_t* out) {
+    const std::vector<std::uint8_t> header = bmpHeader(bitmap);
+    if (bitmap.empty()) return;
+    std::memcpy(out, header.data(), header.size());
+    std::uint8_t* rows = out + header.size();
+    const std::size_t stride = bitmap.stride();
     // The bitmap's rows are already laid out as a BMP row is; the file holds them bottom-up.
     forEachChunk(bitmap.height(), kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
         for (auto y = static_cast<int>(first); y < end; ++y)
-            std::memcpy(out.data() + pixelsAt + stride * static_cast<std::size_t>(bitmap.height() - 1 - y), bitmap.row(y), stride);
+            std::memcpy(rows + stride * static_cast<std::size_t>(bitmap.height() - 1 - y), bitmap.row(y), stride);
     });
+}
+
+std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap) {
+    std::vector<std::uint8_t> out(bmpFileBytes(bitmap));
+    encodeBmpInto(bitmap, out.data());
     return out;
 }
 
 namespace {
 
-// A 24-bit or 5-5-5 / 5-6-5 picture, uncompressed, whose rows are stored as
-// the bitmap stores them: read from the file straight into the bitmap, with
-// no second copy of the picture in memory. Anything else (or any doubt):
-// nothing, and the whole file goes through decodeBmp.
+// A 24-bit, 32-bit (blue, green, red and a fourth byte) or 5-5-5 / 5-6-5
+// picture, uncompressed, whose rows are stored as the bitmap stores them:
+// read from the file straight into the bitmap, with no second copy of the
+// picture in memory, as decodeBmp would copy them. Anything else (or any
+// doubt): nothing, and the whole file goes through decodeBmp.
 std::optional<Bitmap> readRowsInPlace(const RegularFile& file, std::span<const std::uint8_t> start) {
     const Reader in(start);
     Header h;
@@ -363,7 +377,8 @@ std::optional<Bitmap> readRowsInPlace(const RegularFile& file, std::span<const s
         return std::nullopt;
     }
     const bool sameRows = h.compression != kRle8 && h.compression != kRle4 &&
-                          (h.bits == 24 || (h.bits == 16 && formatOf(h) != PixelFormat::Rgb24));
+                          (h.bits == 24 || (h.bits == 16 && formatOf(h) != PixelFormat::Rgb24) ||
+                           (h.bits == 32 && masksArePlain32(h)));
     if (!sameRows || h.width <= 0 || h.height <= 0 || !pictureSizeAllowed(h.width, h.height) || !in.has(10, 4))
         return std::nullopt;
     const std::uint64_t pixelsAt = in.u32(10);
@@ -373,16 +388,21 @@ std::optional<Bitmap> readRowsInPlace(const RegularFile& file, std::span<const s
     const std::size_t rowBytes = (static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.bits) + 7) / 8;
     const std::size_t padding = out.stride() - rowBytes;
     // Each file row into its bitmap row; the padding of the file's rows into
-    // a scratch buffer, so the bitmap's padding stays zero.
-    std::vector<std::uint8_t> scratch(padding);
-    std::vector<RegularFile::Run> runs;
-    runs.reserve(2 * static_cast<std::size_t>(h.height));
-    for (std::int64_t fileRow = 0; fileRow < h.height; ++fileRow) {
-        const int y = static_cast<int>(h.topDown ? fileRow : h.height - 1 - fileRow);
-        runs.push_back({out.row(y), rowBytes});
-        if (fileRow + 1 < h.height && padding > 0) runs.push_back({scratch.data(), padding});
-    }
-    file.readRuns(pixelsAt, runs);
+    // a scratch buffer, so the bitmap's padding stays zero. The threads read
+    // runs of file rows, each from its own place in the file into its own rows
+    // (and scratch): the kernel's copies out of the page cache go side by side.
+    const std::size_t fileStride = out.stride(); // rounded to 4 bytes, as the file's rows are
+    forEachChunk(h.height, kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
+        std::vector<std::uint8_t> scratch(padding);
+        std::vector<RegularFile::Run> runs;
+        runs.reserve(2 * static_cast<std::size_t>(end - first));
+        for (std::int64_t fileRow = first; fileRow < end; ++fileRow) {
+            const int y = static_cast<int>(h.topDown ? fileRow : h.height - 1 - fileRow);
+            runs.push_back({out.row(y), rowBytes});
+            if (fileRow + 1 < h.height && padding > 0) runs.push_back({scratch.data(), padding});
+        }
+        file.readRuns(pixelsAt + static_cast<std::uint64_t>(first) * fileStride, runs);
+    });
     return out;
 }
 

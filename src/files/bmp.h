@@ -28,6 +28,9 @@ inline constexpr std::int64_t kMaxRlePixelsPerFileByte = 65536;
 // short), 16 bits 5-5-5 plain or 5-6-5 with bit-field masks, 24 and 32 bits.
 // An empty bitmap gives no bytes at all.
 std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
+// The length of that file, and the file's bytes into `out`, which holds as many.
+std::size_t bmpFileBytes(const Bitmap& bitmap);
+void encodeBmpInto(const Bitmap& bitmap, std::uint8_t* out);
 // What comes before the rows in encodeBmp's file: the headers and the table
 // (nothing for an empty bitmap). The rows follow bottom-up, as row() holds them.
 std::vector<std::uint8_t> bmpHeader(const Bitmap& bitmap);

@@ -6,6 +6,7 @@
 #include "imaging/bitmap.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,11 +29,24 @@ void encodeRawPixel(Colour c, int bytesPerPixel, std::uint8_t* out);
 
 // The whole picture, rows top-down, W * H * B bytes, nothing else.
 std::vector<std::uint8_t> encodeRaw(const Bitmap& bitmap, int bytesPerPixel);
+// The same bytes into `out`, which holds W * H * B of them.
+void encodeRawInto(const Bitmap& bitmap, int bytesPerPixel, std::uint8_t* out);
+// The same bytes pixel by pixel through pixel() and encodeRawPixel: what the
+// row-wise encoder is held to.
+std::vector<std::uint8_t> encodeRawReference(const Bitmap& bitmap, int bytesPerPixel);
+// The same bytes handed to `sink` in blocks of whole rows, each of about
+// `blockBytes` (at least one row), from one buffer of that size used again:
+// a save writes a picture of any size without a copy of it in memory.
+using RawBlockSink = std::function<void(std::span<const std::uint8_t>)>;
+inline constexpr std::size_t kRawBlockBytes = std::size_t{8} << 20;
+void writeRawBlocks(const Bitmap& bitmap, int bytesPerPixel, const RawBlockSink& sink, std::size_t blockBytes = kRawBlockBytes);
 
 // A true-colour width x height bitmap of the raw picture in `bytes`, rows
 // top-down at B = bytesPerPixel (1, 2 or 3); `bytes` holds at least
 // width * height * B bytes, and bytes past them are not read.
 Bitmap decodeRaw(std::span<const std::uint8_t> bytes, int bytesPerPixel, std::int32_t width, std::int32_t height);
+// The same bitmap pixel by pixel through decodeRawPixel and setPixel.
+Bitmap decodeRawReference(std::span<const std::uint8_t> bytes, int bytesPerPixel, std::int32_t width, std::int32_t height);
 
 // Reads the file at `path` (for reading only) into RawBuffer with one read,
 // from its first byte; RawFileSize becomes the file's true length. Bytes past

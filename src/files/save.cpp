@@ -413,7 +413,9 @@ std::vector<std::uint8_t> rawFileBytes(const Picture& picture, int bytesPerPixel
 }
 
 void saveRawFile(const std::string& path, const Picture& picture, int bytesPerPixel) {
-    writeFileReplacing(path, rawFileBytes(picture, bytesPerPixel));
+    ReplacingFile file(path);
+    writeRawBlocks(shownPixels(picture), bytesPerPixel, [&](std::span<const std::uint8_t> block) { file.write(block); });
+    file.commit();
 }
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <immintrin.h>
+#include <limits>
 #include <vector>
 
 namespace quorvel {
@@ -209,7 +210,12 @@ void RotateForward(const Bitmap& source, Bitmap& result, float r, float c) {
     // row of x grows with sin r * x), so those landing in a band are one run
     // of the row, found by searching the exact row of each place.
     const bool banded = std::isfinite(r) && std::isfinite(c);
-    forEachChunk(banded ? dh : 1, kForwardBandRows, [&](std::int64_t firstRow, std::int64_t endRow) {
+    // Each band searches every source row for its run, so the bands are made
+    // few: four a thread (for the threads to even out the work), of at least
+    // kForwardBandRows rows. How the rows are banded changes no write.
+    const std::int64_t bandsWanted = 4 * static_cast<std::int64_t>(threadCount());
+    const std::int64_t bandRows = std::max(kForwardBandRows, (dh + bandsWanted - 1) / bandsWanted);
+    forEachChunk(banded ? dh : 1, bandRows, [&](std::int64_t firstRow, std::int64_t endRow) {
         if (!banded) endRow = dh;
         std::vector<int> runStart(static_cast<std::size_t>(h), 0), runEnd(static_cast<std::size_t>(h), w);
         if (banded) {
@@ -271,7 +277,15 @@ void RotateForward(const Bitmap& source, Bitmap& result, float r, float c) {
             // slant of one column per row puts every later neighbour of a pixel
             // in its own tile or a later one: the last write wins as it does in
             // row order.
-            for (int t = 0; t * kTurnTile < w + rows - 1; ++t)
+            // Only the tiles that hold some run: pixel x of row s lies in tile (x + s) / kTurnTile.
+            int firstTile = std::numeric_limits<int>::max(), endTile = 0;
+            for (int s = 0; s < rows; ++s) {
+                const auto k = static_cast<std::size_t>(y0 + s);
+                if (runStart[k] >= runEnd[k]) continue;
+                firstTile = std::min(firstTile, (runStart[k] + s) / kTurnTile);
+                endTile = std::max(endTile, (runEnd[k] - 1 + s) / kTurnTile + 1);
+            }
+            for (int t = firstTile; t < endTile; ++t)
                 for (int s = 0; s < rows; ++s) {
                     const int y = y0 + s;
                     const auto k = static_cast<std::size_t>(y);

@@ -353,6 +353,10 @@ TEST(BmpFile, RowsReadInPlaceKeepZeroPaddingAndEveryTruncationFailsAsInMemory) {
         {"16-bit 5-5-5", picture(301, 5, 16, {}, false)},
         {"16-bit 5-6-5 fields", picture(301, 5, 16, {0xF800, 0x07E0, 0x001F}, false)},
         {"16-bit other fields", picture(7, 3, 16, {0x000F, 0x00F0, 0x0F00}, false)},
+        {"32-bit bottom-up, fourth bytes set", picture(301, 60, 32, {}, false)},
+        {"32-bit top-down", picture(301, 60, 32, {}, true)},
+        {"32-bit plain fields", picture(33, 4, 32, {0x00FF0000, 0x0000FF00, 0x000000FF}, false)},
+        {"32-bit swapped fields", picture(33, 4, 32, {0x000000FF, 0x0000FF00, 0x00FF0000}, false)},
     };
     for (const auto& [what, bytes] : files) {
         expectFileAsBytes(bytes, what);
@@ -365,9 +369,12 @@ TEST(BmpFile, RowsReadInPlaceKeepZeroPaddingAndEveryTruncationFailsAsInMemory) {
             if ((at - pixelsAt) % stride >= rowBytes) dirty[at] = 0xA5;
         expectFileAsBytes(dirty, std::string(what) + ", padding set");
     }
-    const Bytes small = picture(5, 3, 24, {}, false);
-    for (std::size_t length = 0; length < small.size(); ++length)
-        expectFileAsBytes(Bytes(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(length)), "cut at " + std::to_string(length));
+    for (const int bits : {24, 32}) {
+        const Bytes small = picture(5, 3, bits, {}, false);
+        for (std::size_t length = 0; length < small.size(); ++length)
+            expectFileAsBytes(Bytes(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(length)),
+                              std::to_string(bits) + " bits cut at " + std::to_string(length));
+    }
 }
 
 } // namespace

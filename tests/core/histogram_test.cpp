@@ -78,9 +78,11 @@ TEST(Equalize, HalfBlackHalfWhite) {
 
 // A 24-bit result keeps each row's levels in its own row until it is
 // written; narrow rows, where the levels and the pixels overlap most, still
-// get every pixel's gray, in several bands of rows and a short last one.
+// get every pixel's gray, in several bands of rows and a short last one;
+// widths about the sixteen pixels the shuffles take at a time too, and the
+// rows' padding stays zero.
 TEST(Equalize, NarrowTwentyFourBitRowsGetEveryPixelsGray) {
-    for (int width : {1, 2, 3, 4, 5, 17}) {
+    for (int width : {1, 2, 3, 4, 5, 15, 16, 17, 31, 32, 33, 47, 48, 49, 301}) {
         const Bitmap picture = test::randomPicture(width, 150, PixelFormat::Rgb24, static_cast<unsigned>(width));
         WorkingState working;
         const Bitmap equalized = equalize(working, picture);
@@ -94,6 +96,9 @@ TEST(Equalize, NarrowTwentyFourBitRowsGetEveryPixelsGray) {
                 ASSERT_EQ(equalized.pixel(x, y), grayColour(static_cast<int>(level * 255 / cumulative[255])))
                     << width << ": " << x << "," << y;
             }
+        for (int y = 0; y < picture.height(); ++y)
+            for (std::size_t at = 3 * static_cast<std::size_t>(width); at < equalized.stride(); ++at)
+                ASSERT_EQ(equalized.row(y)[at], 0) << width << ": padding of row " << y;
     }
 }
 

@@ -1,11 +1,15 @@
 #include "files/raw.h"
 
 #include "common/error.h"
+#include "files/save.h"
 #include "support/bmp_builder.h"
+#include "support/random_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace quorvel {
@@ -115,6 +119,86 @@ TEST(RawFormat, DecodeFillsTheGridByColumnsFromRowsOfTheFile) {
     working.ColorGrid[0] = 1234;
     DecodeRawToGrid(working);
     EXPECT_EQ(working.ColorGrid[0], 1234u);
+}
+
+// The row-wise raw encoder and decoder against the pixel-by-pixel reference,
+// on every pixel: widths on both sides of each 16-byte step and every tail,
+// the 32-bit pictures' fourth bytes set (a raw file has no place for them).
+const int kShortcutWidths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 21, 31, 32, 33, 64, 65, 301};
+const PixelFormat kEveryFormat[] = {PixelFormat::Indexed1, PixelFormat::Indexed4, PixelFormat::Indexed8, PixelFormat::Rgb555,
+                                    PixelFormat::Rgb565,   PixelFormat::Rgb24,    PixelFormat::Rgb32};
+
+Bitmap shortcutPicture(int width, PixelFormat format, unsigned seed) {
+    Bitmap b = test::randomPicture(width, 9, format, seed);
+    if (hasColourTable(format)) {
+        // Random indices into a table of distinct colours.
+        std::vector<Colour> table;
+        for (int i = 0; i < tableCapacity(format); ++i) table.push_back(rgb(i * 37 & 255, i * 91 & 255, i * 13 & 255));
+        b = Bitmap(width, 9, format, table);
+        std::mt19937 random(seed);
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < width; ++x) b.setIndexAt(x, y, static_cast<int>(random() % table.size()));
+    }
+    if (format == PixelFormat::Rgb32)
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < width; ++x) b.row(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 7 + y + 1);
+    return b;
+}
+
+TEST(RawShortcuts, EncodeGivesTheReferenceBytesForEveryFormatAndWidth) {
+    for (const PixelFormat format : kEveryFormat)
+        for (const int width : kShortcutWidths) {
+            const Bitmap picture = shortcutPicture(width, format, static_cast<unsigned>(width) * 7u + static_cast<unsigned>(format));
+            for (int b = 1; b <= 3; ++b)
+                ASSERT_EQ(encodeRaw(picture, b), encodeRawReference(picture, b))
+                    << "format " << static_cast<int>(format) << ", width " << width << ", " << b * 8 << " bits";
+        }
+}
+
+TEST(RawShortcuts, BlocksOfAnySizeJoinToTheWholeFile) {
+    const Bitmap picture = shortcutPicture(65, PixelFormat::Rgb24, 3);
+    for (int b = 1; b <= 3; ++b) {
+        const Bytes whole = encodeRawReference(picture, b);
+        const std::size_t rowBytes = 65u * static_cast<std::size_t>(b);
+        for (const std::size_t blockBytes : {std::size_t{1}, rowBytes, 2 * rowBytes + 1, 4 * rowBytes, kRawBlockBytes}) {
+            Bytes joined;
+            std::vector<std::size_t> sizes;
+            writeRawBlocks(picture, b, [&](std::span<const std::uint8_t> block) {
+                joined.insert(joined.end(), block.begin(), block.end());
+                sizes.push_back(block.size());
+            }, blockBytes);
+            ASSERT_EQ(joined, whole) << b * 8 << " bits in blocks of " << blockBytes;
+            const std::size_t rows = std::clamp<std::size_t>(blockBytes / rowBytes, 1, 9);
+            EXPECT_EQ(sizes.front(), rows * rowBytes);
+            EXPECT_EQ(sizes.size(), (9 + rows - 1) / rows);
+        }
+    }
+    writeRawBlocks(Bitmap(), 3, [](std::span<const std::uint8_t>) { FAIL() << "an empty picture has no block"; });
+}
+
+TEST(RawShortcuts, DecodeGivesTheReferenceBitmapAtEveryWidth) {
+    std::mt19937 random(11);
+    for (int b = 1; b <= 3; ++b)
+        for (const int width : kShortcutWidths) {
+            Bytes file(static_cast<std::size_t>(width * 9 * b));
+            for (auto& byte : file) byte = static_cast<std::uint8_t>(random());
+            ASSERT_EQ(decodeRaw(file, b, width, 9), decodeRawReference(file, b, width, 9)) << b * 8 << " bits, width " << width;
+        }
+}
+
+// The save streams its blocks into the file: a picture of more than one block
+// gives the reference bytes, nothing more.
+TEST(RawShortcuts, SavedFileHoldsTheReferenceBytes) {
+    const Bitmap picture = test::randomPicture(2400, 1300, PixelFormat::Rgb24, 5);
+    ASSERT_GT(std::size_t{2400} * 1300 * 3, kRawBlockBytes);
+    const std::string path = (fs::temp_directory_path() / ("quorvel-raw-save-" + std::to_string(::getpid()) + ".raw")).string();
+    for (int b = 1; b <= 3; ++b) {
+        saveRawFile(path, Picture(Bitmap(picture)), b);
+        std::ifstream in(path, std::ios::binary);
+        const Bytes saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(saved == encodeRawReference(picture, b)) << b * 8 << " bits";
+    }
+    fs::remove(path);
 }
 
 class RawFiles : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "transform/rotate.h"
 
 #include "common/error.h"
+#include "common/parallel.h"
 #include "support/labelled_picture.h"
 #include "support/random_picture.h"
 
@@ -266,6 +267,18 @@ TEST(RotateShortcuts, AgreeOnLargePicturesWhereTheFormulaIsNearWholeNumbers) {
         expectShortcutsAgree(even, angle);
         expectShortcutsAgree(odd, angle);
     }
+}
+
+// The forward turn's bands grow with the square and shrink with the
+// threads; at every count the turn must write what one thread writes.
+TEST(RotateShortcuts, ForwardBandsOfEverySizeWriteAsOneThread) {
+    const Bitmap source = randomPicture(700, 500, PixelFormat::Rgb24, 13);
+    const int before = threadCount();
+    for (int threads : {1, 2, 3, 7}) {
+        setThreadCount(threads);
+        for (int angle : {1, 45, 100, 200, 315}) expectShortcutsAgree(source, angle);
+    }
+    setThreadCount(before);
 }
 
 TEST(RotateShortcuts, ForwardFallsBackWhereTheDoubleCrossesAWholeNumber) {
