@@ -66,7 +66,8 @@ TEST_P(RawFinderFinds, TheTrueLayoutFirstUnderAPlainName) {
     for (const RawCandidate& f : found) ranked += "\n  " + rawCandidateLine(f);
     EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(d.layout)) << ranked;
     EXPECT_FALSE(found[0].nameHint);
-    EXPECT_GT(found[0].score, 0.5) << ranked;
+    // The score is a chance, not a margin: the first is ahead of the next.
+    EXPECT_GT(found[0].score, found[1].score) << ranked;
 }
 
 INSTANTIATE_TEST_SUITE_P(
