@@ -62,8 +62,9 @@ int runGuess(const std::vector<std::string>& args) {
 Picture readLayoutPicture(const std::string& path, const std::string& text) {
     std::optional<RawLayout> layout = text == "guess" ? std::nullopt : parseRawLayout(text);
     if (!layout && text != "guess")
-        throw UsageError("--layout takes guess or FORMAT:WIDTHxHEIGHT[+OFFSET][/STRIDE] (FORMAT one of gray8, gray16le, "
-                         "gray16be, rgb565be-bgr, rgb565le, rgb565be, rgb555le, rgb24, bgr24, rgba32, bgra32, argb32), not '" +
+        throw UsageError("--layout takes guess or FORMAT:WIDTHxHEIGHT[+OFFSET][/STRIDE][,bottom-up] (FORMAT one of gray8, "
+                         "gray16le, gray16be, rgb565be-bgr, rgb565le, rgb565be, rgb555le, rgb24, bgr24, rgba32, bgra32, argb32, "
+                         "bgrx32, rgbx32, xrgb32, xbgr32), not '" +
                          text + "'");
     const std::shared_ptr<const MappedFile> file = reportingFailures(path, "reading it", [&] { return readRawLayoutFile(path); });
     const MappedFile& bytes = *file;
@@ -85,8 +86,10 @@ const Command& guessCommand() {
         "a picture, and prints the best N (9 without --top), best first, one line each:\n"
         "\"640x480 rgb565le offset 0 stride 1280 score 0.97 (name hint, rows continue)\". Widths of 8 to\n"
         "4096 pixels are tried; a size (640x480, _w640_h480) or format (rgb565le, gray, bgra) in the\n"
-        "file's name raises the candidates it names. --json prints one JSON array instead.\n"
-        "Use a line's layout with convert --layout FORMAT:WxH+OFFSET/STRIDE.",
+        "file's name raises the candidates it names. A BMP, TGA, PPM, PGM, PAM or XWD file's own header\n"
+        "comes first (\"BMP header\"). The score is the chance that the line is right; \"red/blue order\n"
+        "uncertain\" marks a reading whose order the bytes hardly tell. --json prints one JSON array instead.\n"
+        "Use a line's layout with convert --layout FORMAT:WxH+OFFSET/STRIDE[,bottom-up].",
         &runGuess};
     return command;
 }

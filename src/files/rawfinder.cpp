@@ -1,5 +1,7 @@
 #include "files/rawfinder.h"
 
+#include "files/rawfinder_headers.h"
+
 #include "common/parallel.h"
 #include "common/processor.h"
 
@@ -47,6 +49,11 @@ std::vector<RawFormat> formatsOfToken(std::string_view t) {
         {"rgba", {F::Rgba32}},         {"rgba32", {F::Rgba32}},      {"rgba8888", {F::Rgba32}},
         {"bgra", {F::Bgra32}},         {"bgra32", {F::Bgra32}},      {"bgra8888", {F::Bgra32}},
         {"argb", {F::Argb32}},         {"argb32", {F::Argb32}},      {"argb8888", {F::Argb32}},
+        {"bgrx", {F::Bgrx32}},         {"bgrx32", {F::Bgrx32}},      {"bgrx8888", {F::Bgrx32}},
+        {"bgr0", {F::Bgrx32}},         {"rgbx", {F::Rgbx32}},        {"rgbx32", {F::Rgbx32}},
+        {"rgb0", {F::Rgbx32}},         {"xrgb", {F::Xrgb32}},        {"xrgb32", {F::Xrgb32}},
+        {"xrgb8888", {F::Xrgb32}},     {"0rgb", {F::Xrgb32}},        {"xbgr", {F::Xbgr32}},
+        {"xbgr32", {F::Xbgr32}},       {"0bgr", {F::Xbgr32}},
     };
     std::string lower(t);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -459,7 +466,11 @@ constexpr Lanes lanesOf(RawFormat f) {
     case RawFormat::Bgr24: return {3, {8, 8, 8, 0}, 3};
     case RawFormat::Rgba32:
     case RawFormat::Bgra32:
-    case RawFormat::Argb32: return {4, {8, 8, 8, 8}, 4};
+    case RawFormat::Argb32:
+    case RawFormat::Bgrx32:
+    case RawFormat::Rgbx32:
+    case RawFormat::Xrgb32:
+    case RawFormat::Xbgr32: return {4, {8, 8, 8, 8}, 4};
     }
     return {1, {8, 0, 0, 0}, 1};
 }
@@ -490,8 +501,12 @@ inline void readLanes(const std::uint8_t* p, RawFormat f, int* out) {
     case RawFormat::Rgb24:
     case RawFormat::Bgr24: out[0] = p[0], out[1] = p[1], out[2] = p[2]; return;
     case RawFormat::Rgba32:
-    case RawFormat::Bgra32: out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3]; return;
-    case RawFormat::Argb32: out[0] = p[1], out[1] = p[2], out[2] = p[3], out[3] = p[0]; return;
+    case RawFormat::Bgra32:
+    case RawFormat::Bgrx32:
+    case RawFormat::Rgbx32: out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3]; return;
+    case RawFormat::Argb32:
+    case RawFormat::Xrgb32:
+    case RawFormat::Xbgr32: out[0] = p[1], out[1] = p[2], out[2] = p[3], out[3] = p[0]; return;
     }
 }
 
@@ -620,7 +635,7 @@ CodeLength codeLengthReference(const std::uint8_t* a, const std::vector<Block>& 
             for (; x < width; ++x) {
                 const std::size_t q = rowStart + x * bpp;
                 if (q + bpp > b.end) break;
-                int cur[4], up[4], left[4], upLeft[4], upRight[4];
+                int cur[4]{}, up[4]{}, left[4]{}, upLeft[4]{}, upRight[4]{};
                 readLanes(a + q, format, cur);
                 readLanes(a + q - stride, format, up);
                 if (x + 1 < width) readLanes(a + q - stride + bpp, format, upRight);
@@ -806,63 +821,66 @@ CodeLength codeLength(const std::uint8_t* a, const std::vector<Block>& blocks, R
     case RawFormat::Bgr24: return codeLengthOf<RawFormat::Bgr24>(a, blocks, width, stride, phase, coder);
     case RawFormat::Rgba32: return codeLengthOf<RawFormat::Rgba32>(a, blocks, width, stride, phase, coder);
     case RawFormat::Bgra32: return codeLengthOf<RawFormat::Bgra32>(a, blocks, width, stride, phase, coder);
-    case RawFormat::Argb32: return codeLengthOf<RawFormat::Argb32>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Argb32:
+    case RawFormat::Xrgb32:
+    case RawFormat::Xbgr32: return codeLengthOf<RawFormat::Argb32>(a, blocks, width, stride, phase, coder);
+    case RawFormat::Bgrx32:
+    case RawFormat::Rgbx32: return codeLengthOf<RawFormat::Rgba32>(a, blocks, width, stride, phase, coder);
     }
     return codeLengthReference(a, blocks, format, width, stride, phase, coder);
 }
 
 // ---- candidates ------------------------------------------------------------
 
-// What a 16-bit reading with its noisier byte on top pays.
-constexpr double kByteOrderPenalty = 0.05;
+// How often a layout a file's own header gives was right on the tuning corpus.
+constexpr double kKnownHeaderScore = 0.99;
 
-// What 16-bit grey pays whose two bytes are mostly near each other.
-constexpr double kNeighbourBytesPenalty = 0.1;
+// The evidence a reading is ranked by beyond its code length, each a figure
+// of its own; a reading's cost is their sum under the weights fitted on the
+// tuning corpus (rawfinder_weights.inc, made by scripts/fit_raw_finder.py).
+struct Evidence {
+    enum : std::size_t {
+        BitsPerByte,      // the code length of the full sample
+        PixelBytes,       // bytes a pixel
+        EdgeLead,         // rows begin at the picture's edge more clearly than the sheared readings' (log2, up to 2)
+        ValleyBottom,     // the stride's lead over its neighbours in the width scan (log2, up to 0.5)
+        InnerRowStart,    // a row start a half or third into the row, as clear as the reading's own (log2, up to 2)
+        PaddingExplained, // rows end in zero bytes exactly where this width puts the padding
+        PaddingElsewhere, // another phase of this width finds zero padding, this one does not
+        SplitsPixel,      // the zero padding begins inside the last pixel, in nine rows of ten
+        SideBySide,       // bytes a half, third or quarter of the stride apart differ below 0.7 of those a stride apart
+        SteadyColumns,    // columns hold still twice as often as those of the readings drifting up to a pixel a row
+        ValleySide,       // how far up its valley's side the stride sits, within a 64th of it (log2, up to 0.5)
+        NoisyTopByte,     // 16-bit grey whose top byte costs more than a low byte that varies
+        NeighbourBytes,   // 16-bit grey whose two bytes are 1 to 4 apart in over a quarter of its pixels
+        DoubledAsGray8,   // one-byte grey whose every pair of columns is alike: 16-bit grey widened from 8 bits
+        DoubledAsGray16,  // 16-bit grey whose two bytes are alike in nearly every pixel
+        Interleaved,      // one-byte grey over bytes that look like channels side by side (0 to 1)
+        ForeignPeriod,    // the rows repeat a byte pattern the pixel holds no whole number of (0 to 1)
+        GreyColour,       // a 16-bit colour reading whose pixels are nearly all grey
+        NoSteadyLane,     // a 32-bit reading none of whose byte lanes holds still
+        FewRows,          // halvings of the rows below 32 (up to 2)
+        ConstantPadding,  // bytes after the row that hold still down the rows: padding, not pixels
+        PaddingLikeRow,   // of those rows, the share whose last pixel is the padding's own bytes: a border, not padding
+        TallPicture,      // halvings of the width below a quarter of the rows (up to 8): few pictures are that tall
+        WidePicture,      // halvings of the rows below a quarter of the width (up to 8): strips
+        Count
+    };
+};
+constexpr std::size_t kEvidenceCount = Evidence::Count;
+constexpr std::array<const char*, kEvidenceCount> kEvidenceNames = {
+    "BitsPerByte",   "PixelBytes",      "EdgeLead",       "ValleyBottom",   "InnerRowStart",   "PaddingExplained",
+    "PaddingElsewhere", "SplitsPixel",  "SideBySide",     "SteadyColumns",  "ValleySide",      "NoisyTopByte",
+    "NeighbourBytes", "DoubledAsGray8", "DoubledAsGray16", "Interleaved",   "ForeignPeriod",   "GreyColour",
+    "NoSteadyLane",  "FewRows",         "ConstantPadding", "PaddingLikeRow", "TallPicture", "WidePicture"};
 
-// What a 32-bit reading pays none of whose byte lanes holds still: such a
-// file keeps alpha or a spare byte beside its colour, constant over most
-// pixels, where other pixels read four bytes at a time have none.
-constexpr double kNoSteadyLanePenalty = 0.1;
-
-// What a reading pays whose last pixel the zero padding begins inside.
-constexpr double kSplitPixelPenalty = 0.1;
-
-// What a reading pays whose rows differ less from the bytes a half, third
-// or quarter of its stride on than from the row above: several rows side by side.
+// Rows side by side: bytes a part of the stride apart below this share of the difference a stride apart.
 constexpr double kSideBySideRatio = 0.7;
-constexpr double kSideBySidePenalty = 0.15;
-
-// What a reading of fewer than 32 rows pays per halving of its rows, up to
-// twice that at 8 rows or fewer: a small dark picture wrapped into a few long
-// rows behind a long header codes about as short as in its own rows. Kept
-// small, so that a strip of few rows still comes first where its rows show.
 constexpr double kFewRows = 32;
-constexpr double kFewRowsPenalty = 0.1;
-
-// What a reading gains whose columns hold still at least twice as often as
-// those of the readings drifting a byte up to a pixel a row from it, where at
-// least this share of them holds still.
+// Columns that hold still in at least this share of a reading are looked at for margins.
 constexpr double kSteadyColumnsLeast = 0.02;
-constexpr double kSteadyColumnsBonus = 0.05;
-
-// What a 16-bit colour reading gains whose pixels are nearly all grey.
-constexpr double kGreyColourBonus = 0.1;
-
-// What a stride gains per doubling of its lead over its neighbours in the
-// width scan.
-constexpr double kValleyBottomWeight = 0.2;
-
-// What a stride pays per doubling of how far its rows differ more from the
-// row above than those of the best stride within a 64th of it (up to half a
-// doubling, 0.1 bits): a picture smooth across, a strip stretched wide, codes about as short
-// read slanted by a few pixels a row, whose rows the width scan sees out of line.
-constexpr double kValleySideWeight = 0.2;
 constexpr double kValleySideMost = 0.5;
 constexpr std::size_t kValleySideReach = 64;
-
-// What one-byte grey pays per doubling of how much closer the file's bytes
-// are to the byte three or four back than to the one before.
-constexpr double kInterleavedWeight = 0.1;
 
 // How far the bytes of `blocks` look like channels side by side, 0 to 1: a
 // grey picture's bytes differ least from their neighbours, while 24- and
@@ -882,11 +900,9 @@ double interleavedChannels(const std::uint8_t* a, const std::vector<Block>& bloc
     return std::clamp(std::log2((static_cast<double>(next) + 1) / channelLag), 0.0, 1.0);
 }
 
-// What a reading pays whose pixel holds no whole number of the byte
-// pattern its rows repeat: from nothing at a spread 16 times that of the
-// periods prime to it (true readings stay within a few times) to all of it
-// at 32 times.
-constexpr double kForeignPeriodWeight = 0.5;
+// A byte pattern the pixel holds no whole number of counts from a spread
+// 16 times that of the periods prime to it (true readings stay within a few
+// times) up to 32 times.
 constexpr double kForeignPeriodFloor = 16;
 
 // Byte sums by position modulo 420 (every period of 2 to 7 divides it).
@@ -970,12 +986,11 @@ PeriodSums columnSums(const std::uint8_t* a, std::size_t length, std::size_t row
 // A reading's stride, phase and bytes a row.
 using ColumnsKey = std::tuple<std::size_t, std::size_t, std::size_t>;
 
-// What a reading pays that finds pixels where another phase of its width
-// finds zero padding. Its zero "pixels" at each row's end code as cheaply as
-// padding does, and the next row's first pixels, which it takes for padding,
-// nearly so: the cost leaves it little to tell, and zero bytes in every row
-// where the other phase puts its padding are the surer sign.
-constexpr double kPaddingElsewherePenalty = 0.2;
+// A reading that finds pixels where another phase of its width finds zero
+// padding: its zero "pixels" at each row's end code as cheaply as padding
+// does, and the next row's first pixels, which it takes for padding, nearly
+// so: the cost leaves it little to tell, and zero bytes in every row where
+// the other phase puts its padding are the surer sign (PaddingElsewhere).
 
 struct Trial {
     RawFormat format;
@@ -989,6 +1004,10 @@ struct Trial {
     bool paddingInside = false;    // a narrower width reads the zero bytes at the rows' end as padding
     bool paddingElsewhere = false; // another phase of this width finds zero padding, this one does not
     bool splitsPixel = false;      // the zero padding begins inside the last pixel
+    bool paddingConstant = false;  // the bytes after the row hold still down the rows
+    bool orderUncertain = false;   // the evidence hardly tells red from blue
+    double paddingLikeRow = 0;     // the share of rows whose last pixel is the still padding's bytes
+    std::array<double, kEvidenceCount> evidence{};
 };
 
 std::vector<RawFormat> formatsOfPixelSize(std::size_t bpp) {
@@ -1040,6 +1059,69 @@ std::size_t zeroTail(const std::uint8_t* a, std::size_t length, std::size_t stri
         ++shown;
     }
     return shown >= 4 ? tail : 0;
+}
+
+// How many bytes at the end of a `stride`-byte row hold the same value in
+// every row spread over the file's second half, rows that differ elsewhere:
+// padding, whatever its bytes (zeros, or what the writer's buffer held).
+std::size_t constantTail(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
+    const std::vector<const std::uint8_t*> rows = spreadRows(a, length, stride, phase);
+    if (rows.size() < 8) return 0;
+    std::size_t tail = 0;
+    while (tail < stride / 2 && std::all_of(rows.begin(), rows.end(), [&](const std::uint8_t* p) { return p[stride - 1 - tail] == rows[0][stride - 1 - tail]; }))
+        ++tail;
+    const bool rowsDiffer = std::any_of(rows.begin(), rows.end(), [&](const std::uint8_t* p) { return !std::equal(p, p + stride, rows[0]); });
+    return rowsDiffer ? tail : 0;
+}
+
+// How many bytes at the start of a `stride`-byte row from `phase` hold the
+// same value in every row spread over the file's second half, rows that
+// differ elsewhere: the padding of the row before, when the file's last row
+// lacks its padding and `phase` is that many bytes before the rows' starts.
+std::size_t constantHead(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
+    const std::vector<const std::uint8_t*> rows = spreadRows(a, length, stride, phase);
+    if (rows.size() < 8) return 0;
+    std::size_t head = 0;
+    while (head < stride / 2 && std::all_of(rows.begin(), rows.end(), [&](const std::uint8_t* p) { return p[head] == rows[0][head]; }))
+        ++head;
+    const bool rowsDiffer = std::any_of(rows.begin(), rows.end(), [&](const std::uint8_t* p) { return !std::equal(p, p + stride, rows[0]); });
+    return rowsDiffer ? head : 0;
+}
+
+// Whether the bytes [row, stride) of every row spread over the file's second
+// half hold the same values, rows that differ before them.
+bool paddingHoldsStill(const std::uint8_t* a, std::size_t length, std::size_t row, std::size_t stride, std::size_t phase) {
+    if (row >= stride) return false;
+    const std::vector<const std::uint8_t*> rows = spreadRows(a, length, stride, phase);
+    if (rows.size() < 8) return false;
+    for (const std::uint8_t* p : rows)
+        if (!std::equal(p + row, p + stride, rows[0] + row)) return false;
+    return std::any_of(rows.begin(), rows.end(), [&](const std::uint8_t* p) { return !std::equal(p, p + row, rows[0]); });
+}
+
+// The share of rows spread over the file's second half whose `bpp` bytes
+// before byte `row` are the bytes from it on: a row that runs on into its
+// still tail in the same colour has a border there, not padding.
+double tailContinuesRow(const std::uint8_t* a, std::size_t length, std::size_t row, std::size_t bpp, std::size_t stride,
+                        std::size_t phase) {
+    if (row < bpp || row + bpp > stride) return 0;
+    const std::vector<const std::uint8_t*> rows = spreadRows(a, length, stride, phase);
+    std::size_t alike = 0;
+    for (const std::uint8_t* p : rows) alike += std::equal(p + row - bpp, p + row, p + row);
+    return rows.empty() ? 0 : static_cast<double>(alike) / static_cast<double>(rows.size());
+}
+
+// Of the places where a byte differs from the one before it, in rows of
+// `rowBytes` from `phase`, the share at an even place of the row: 1 for a
+// 16-bit grey picture that repeats each byte (v * 257), about a half for
+// one-byte grey, 0 when too few bytes change to tell.
+double doubledByteShare(const std::uint8_t* a, std::size_t length, std::size_t rowBytes, std::size_t stride, std::size_t phase) {
+    if (rowBytes < 4 || rowBytes > stride) return 0;
+    std::size_t even = 0, changes = 0;
+    for (const std::uint8_t* p : spreadRows(a, length, stride, phase))
+        for (std::size_t i = 1; i < rowBytes; ++i)
+            if (p[i] != p[i - 1]) ++changes, even += i % 2 == 0;
+    return changes >= 64 ? static_cast<double>(even) / static_cast<double>(changes) : 0;
 }
 
 // The share of pixels not zero whose two bytes differ by 1 to 4. A 16-bit
@@ -1209,33 +1291,63 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     return header;
 }
 
-// What each pixel whose blue alone is near black adds to the lean: a few
-// such pixels outweigh a cool cast, which scenery gives and sensors do not.
-constexpr double kCrushedWeight = 20000;
 
 struct Swap {
     RawFormat from, to;
 };
-constexpr std::array<Swap, 3> kRedBlueSwaps = {{{RawFormat::Rgb24, RawFormat::Bgr24},
+constexpr std::array<Swap, 5> kRedBlueSwaps = {{{RawFormat::Rgb24, RawFormat::Bgr24},
                                                  {RawFormat::Rgba32, RawFormat::Bgra32},
-                                                 {RawFormat::Rgb565be, RawFormat::Rgb565beBgr}}};
+                                                 {RawFormat::Rgb565be, RawFormat::Rgb565beBgr},
+                                                 {RawFormat::Rgbx32, RawFormat::Bgrx32},
+                                                 {RawFormat::Xrgb32, RawFormat::Xbgr32}}};
 
-// How much rows spread over the reading look like red and blue in their
-// places: photographs lean warm (mean red above mean blue); blue, which
-// sensors see least of, is the noisier channel (its gradient residual larger)
-// and the one that reaches black first in shadows, cues that do not depend on
-// the picture's colours. Rows spread over the whole picture, not its last
-// ones only, so that a cool sky above warm ground is weighed as a whole.
-double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
-                   std::size_t phase) {
+// What tells red from blue in rows spread over a reading, each figure the
+// opposite for the reading with the two swapped: photographs lean warm;
+// blue, which sensors see least of, is the noisier channel and the one that
+// reaches black first in shadows; a sky is above the ground; bright lights
+// and skin, wood and earth run red over green over blue; green follows red
+// more closely than blue in most scenes. Rows spread over the whole picture
+// (after its first sixteenth, which may be header).
+struct RedBlue {
+    enum : std::size_t { Warm, Noise, Crushed, SkyAbove, GreenFollowsRed, BrightWarm, WarmOrder, StrongBlue, Count };
+};
+constexpr std::size_t kRedBlueCount = RedBlue::Count;
+using RedBlueEvidence = std::array<double, kRedBlueCount>;
+constexpr std::array<const char*, kRedBlueCount> kRedBlueNames = {"Warm",           "Noise",      "Crushed",   "SkyAbove",
+                                                                   "GreenFollowsRed", "BrightWarm", "WarmOrder", "StrongBlue"};
+
+#include "files/rawfinder_weights.inc"
+
+// How often a first answer of softmax score `score` was right on the tuning
+// corpus: the fitted points, straight lines between them.
+double calibratedScore(double score) {
+    static_assert(kCalibrationScores.size() == kCalibrationRight.size() && kCalibrationScores.size() >= 2);
+    if (score <= kCalibrationScores.front()) return kCalibrationRight.front();
+    for (std::size_t k = 1; k < kCalibrationScores.size(); ++k)
+        if (score <= kCalibrationScores[k]) {
+            const double span = kCalibrationScores[k] - kCalibrationScores[k - 1];
+            const double along = span > 0 ? (score - kCalibrationScores[k - 1]) / span : 1;
+            return kCalibrationRight[k - 1] + along * (kCalibrationRight[k] - kCalibrationRight[k - 1]);
+        }
+    return kCalibrationRight.back();
+}
+
+// The order of red and blue is uncertain within this of even chances; no
+// order is surer than this of being wrong.
+constexpr double kOrderUncertainWithin = 0.2;
+constexpr double kLeastOrderChance = 0.001;
+
+RedBlueEvidence redBlueEvidence(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
+                                std::size_t phase) {
+    RedBlueEvidence f{};
     const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
     const std::size_t rows = (length - phase - width * bpp) / stride + 1;
-    if (rows < 2 || width < 2) return 0;
+    if (rows < 2 || width < 2) return f;
     const std::size_t step = std::max<std::size_t>(1, width / 128);
-    // The first sixteenth may be header.
     const std::size_t firstRow = std::max<std::size_t>(1, rows / 16), sampledRows = std::min<std::size_t>(rows - firstRow, 64);
-    double warm = 0, noise = 0, crushed = 0;
-    std::size_t n = 0;
+    std::size_t n = 0, bright = 0;
+    std::array<double, 3> top{}, bottom{}; // sums of blue - red, and counts, in the first and last third
+    double sumR = 0, sumG = 0, sumB = 0, sumRG = 0, sumBG = 0, sumRR = 0, sumBB = 0, sumGG = 0;
     const auto at = [&](std::size_t x, std::size_t y) { return decodeRawLayoutPixel(a + phase + y * stride + x * bpp, format); };
     for (std::size_t k = 0; k < sampledRows; ++k) {
         const std::size_t y = firstRow + k * (rows - firstRow) / sampledRows;
@@ -1244,13 +1356,40 @@ double redBlueLean(const std::uint8_t* a, std::size_t length, RawFormat format, 
             const auto residual = [&](int (*channel)(Colour)) {
                 return std::abs(channel(c) - (channel(left) + channel(up) - channel(upLeft)));
             };
-            warm += static_cast<double>(red(c)) - static_cast<double>(blue(c));
-            noise += residual([](Colour v) { return static_cast<int>(blue(v)); }) - residual([](Colour v) { return static_cast<int>(red(v)); });
+            const double r = red(c), g = green(c), b = blue(c);
+            f[RedBlue::Warm] += (r - b) / 64;
+            f[RedBlue::Noise] += residual([](Colour v) { return static_cast<int>(blue(v)); }) - residual([](Colour v) { return static_cast<int>(red(v)); });
             // Below 8: zero in 5 bits as in 8.
-            crushed += static_cast<double>(blue(c) < 8) - static_cast<double>(red(c) < 8);
+            f[RedBlue::Crushed] += 100.0 * ((b < 8) - (r < 8));
+            if (3 * k < sampledRows) top[0] += b - r, ++top[1];
+            if (3 * k >= 2 * sampledRows) bottom[0] += b - r, ++bottom[1];
+            sumR += r, sumG += g, sumB += b, sumRG += r * g, sumBG += b * g, sumRR += r * r, sumBB += b * b, sumGG += g * g;
+            if (std::max({r, g, b}) >= 160) f[RedBlue::BrightWarm] += (r - b) / 64, ++bright;
+            f[RedBlue::WarmOrder] += (r > g && g > b) - (b > g && g > r);
+            f[RedBlue::StrongBlue] += (b > r + 64 && b > g) - (r > b + 64 && r > g);
         }
     }
-    return n ? (warm + 40 * noise + kCrushedWeight * crushed) / static_cast<double>(n) : 0;
+    if (n == 0) return f;
+    const double count = static_cast<double>(n);
+    for (const std::size_t k : {RedBlue::Warm, RedBlue::Noise, RedBlue::Crushed, RedBlue::WarmOrder, RedBlue::StrongBlue}) f[k] /= count;
+    f[RedBlue::Noise] /= 4;
+    if (bright) f[RedBlue::BrightWarm] /= static_cast<double>(bright);
+    if (top[1] > 0 && bottom[1] > 0) f[RedBlue::SkyAbove] = (top[0] / top[1] - bottom[0] / bottom[1]) / 64;
+    const auto correlation = [&](double sumXG, double sumX, double sumXX) {
+        const double cov = sumXG / count - sumX / count * sumG / count;
+        const double varX = sumXX / count - (sumX / count) * (sumX / count), varG = sumGG / count - (sumG / count) * (sumG / count);
+        return varX > 1 && varG > 1 ? cov / std::sqrt(varX * varG) : 1.0;
+    };
+    f[RedBlue::GreenFollowsRed] = correlation(sumRG, sumR, sumRR) - correlation(sumBG, sumB, sumBB);
+    return f;
+}
+
+// The chance that a reading's own order of red and blue is the right one,
+// from its evidence under the fitted weights.
+double ownOrderChance(const RedBlueEvidence& f) {
+    double z = 0;
+    for (std::size_t k = 0; k < kRedBlueCount; ++k) z += kRedBlueWeights[k] * f[k];
+    return 1 / (1 + std::exp(-z));
 }
 
 // The share of a reading's columns (every column, or every n-th for rows of
@@ -1335,6 +1474,24 @@ std::int64_t endOfZeroRows(const std::uint8_t* a, std::size_t length, std::size_
     return -1;
 }
 
+// Whether lane `lane` of 32-bit pixels is a spare byte, not alpha: a name
+// that gives a spare byte (or alpha) says so; else a steady lane whose usual
+// value is not 255 (opaque) is spare. Xvfb's and X11's 24-bit screens keep 0 there.
+bool spareByte(const std::uint8_t* a, std::size_t length, std::size_t width, std::size_t stride, std::size_t phase,
+               std::size_t lane, bool steady, const std::vector<RawFormat>& named) {
+    const auto isSpare = [](RawFormat f) {
+        return f == RawFormat::Bgrx32 || f == RawFormat::Rgbx32 || f == RawFormat::Xrgb32 || f == RawFormat::Xbgr32;
+    };
+    const bool spareNamed = std::any_of(named.begin(), named.end(), isSpare);
+    const bool alphaNamed = std::any_of(named.begin(), named.end(), [&](RawFormat f) { return rawBytesPerPixel(f) == 4 && !isSpare(f); });
+    if (spareNamed != alphaNamed) return spareNamed;
+    if (!steady) return false;
+    std::size_t opaque = 0, seen = 0;
+    for (const std::uint8_t* row : spreadRows(a, length, stride, phase))
+        for (std::size_t x = 0; x < width; x += std::max<std::size_t>(1, width / 64), ++seen) opaque += row[4 * x + lane] == 255;
+    return 2 * opaque < seen;
+}
+
 // The readings the finder tries: the candidate strides of each pixel size
 // (the valleys of the width scans, where the largest jumps recur, the
 // row-start combs, the hinted width), each at its packed and its padded
@@ -1377,13 +1534,28 @@ std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, cons
             // Rows rounded up to 2, 4, ... 64 bytes end in fewer zero bytes than that.
             const std::size_t tail = zeroTail(a, length, stride, length % stride);
             std::size_t alignment = 1;
-            while (alignment < 64 && stride % (alignment * 2) == 0) alignment *= 2;
+            while (alignment < 128 && stride % (alignment * 2) == 0) alignment *= 2;
             std::size_t padded = 0;
             // Longer zero tails are more often a dark border than padding.
             if (tail > 0 && tail < std::min<std::size_t>(alignment, 16)) {
                 padded = (stride - tail + bpp - 1) / bpp;
                 widths.insert(padded);
             }
+            // Rows rounded up to as much as 128 bytes: the last bytes that hold
+            // still down the rows, whatever they hold, stop being pixels.
+            // A row that runs on in the still bytes' colour (a picture within
+            // black margins) has a border there, not padding.
+            const std::size_t phase0 = length % stride;
+            const std::size_t still = constantTail(a, length, stride, phase0);
+            if (still > 0 && still < alignment) {
+                const std::size_t w = (stride - still + bpp - 1) / bpp;
+                if (tailContinuesRow(a, length, w * bpp, bpp, stride, phase0) < 0.5) widths.insert(w);
+            }
+            // A file whose last row lacks its padding puts it at the rows' start.
+            const std::size_t stillHead = constantHead(a, length, stride, phase0);
+            if (still == 0 && stillHead > 0 && stillHead < alignment && (stride - stillHead) % bpp == 0 &&
+                tailContinuesRow(a, length, stride - stillHead, bpp, stride, (phase0 + stillHead) % stride) < 0.5)
+                widths.insert((stride - stillHead) / bpp);
             for (std::size_t width : widths) {
                 if (width < static_cast<std::size_t>(kFinderMinWidth) || width > static_cast<std::size_t>(kFinderMaxWidth)) continue;
                 std::set<std::size_t> phases = {length % stride};
@@ -1408,6 +1580,10 @@ std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, cons
                         Trial t{f, width, stride, phase};
                         t.paddingExplained = width == padded && width * bpp < stride &&
                                              paddingIsZero(a, length, width * bpp, stride, phase);
+                        t.paddingConstant = paddingHoldsStill(a, length, width * bpp, stride, phase);
+                        // Zero padding after black is weighed by the rules of zero padding.
+                        if (t.paddingConstant && zeroPaddedPhases.count(phase) == 0)
+                            t.paddingLikeRow = tailContinuesRow(a, length, width * bpp, bpp, stride, phase);
                         t.paddingInside = padded != 0 && width > padded;
                         t.splitsPixel = zerosSplitLastPixel(a, length, width, bpp, stride, phase);
                         t.paddingElsewhere = !zeroPaddedPhases.empty() && zeroPaddedPhases.count(phase) == 0;
@@ -1470,60 +1646,19 @@ RawNameHints rawNameHints(std::string_view fileName) {
 
 namespace {
 
-// The layouts of a dump with nothing to rank them by (one byte over and
-// over, or too short for two rows): each format and width whose rows the file
-// holds, the bytes left over a header, whole rows first, then the most nearly
-// square, all alike in score.
-std::vector<RawCandidate> layoutsOfAnUnrankedDump(std::size_t length, int top) {
-    struct Listed {
-        std::int64_t leftover, squareness;
-        std::size_t formatIndex;
-        std::int64_t width;
-        bool operator<(const Listed& o) const {
-            return std::tie(leftover, squareness, formatIndex, width) < std::tie(o.leftover, o.squareness, o.formatIndex, o.width);
-        }
-    };
-    std::vector<Listed> all;
-    const auto bytes = static_cast<std::int64_t>(length);
-    for (std::size_t f = 0; f < kAllRawFormats.size(); ++f)
-        for (std::int64_t w = kFinderMinWidth; w <= kFinderMaxWidth && w * rawBytesPerPixel(kAllRawFormats[f]) <= bytes; ++w) {
-            const std::int64_t row = w * rawBytesPerPixel(kAllRawFormats[f]), h = bytes / row;
-            all.push_back({bytes % row == 0 ? 0 : 1, std::abs(w - h), f, w});
-        }
-    std::sort(all.begin(), all.end());
-    std::vector<RawCandidate> listed;
-    const std::string reason = length < 2 * static_cast<std::size_t>(kFinderMinWidth) ? "too short to compare rows"
-                                                                                       : "nothing tells the layouts apart";
-    for (const Listed& l : all) {
-        if (static_cast<int>(listed.size()) == top) break;
-        RawCandidate c;
-        const std::int64_t row = l.width * rawBytesPerPixel(kAllRawFormats[l.formatIndex]);
-        c.layout = {kAllRawFormats[l.formatIndex], l.width, bytes / row, bytes % row, row};
-        if (!rawLayoutProblem(rawLayoutShown(c.layout), length).empty()) continue;
-        c.score = 1.0 / static_cast<double>(all.size());
-        c.bitsPerByte = 0;
-        c.reason = c.layout.offset > 0 ? reason + ", header of " + std::to_string(c.layout.offset) + " bytes" : reason;
-        listed.push_back(std::move(c));
-    }
-    return listed;
-}
+// The candidates the bytes themselves rank, as findRawLayouts gives them
+// when the file has no header it knows.
+// Trials a run of the threads takes at a time.
+constexpr std::int64_t kTrialsARun = 4;
+// Trials given the full look: the shortest, and the shortest of each pixel size.
+constexpr std::size_t kFinalists = 128;
+constexpr std::size_t kFinalistsOfPixelSize = 16;
+constexpr std::size_t kLeadingStrides = 32;
 
-std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top);
-
-} // namespace
-
-std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top) {
-    std::vector<RawCandidate> ranked = rankedRawLayouts(a, length, fileName, top);
-    if (!ranked.empty() || top < 1) return ranked;
-    return layoutsOfAnUnrankedDump(length, top);
-}
-
-namespace {
-
-std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top) {
-    if (top < 1 || length < 2 * static_cast<std::size_t>(kFinderMinWidth)) return {};
-    const RawNameHints hints = rawNameHints(fileName);
-    const Scan scan = scanStrides(a, length, vectorSums());
+// The readings worth a full look, each with its evidence and cost: the
+// trials' quick code lengths choose the 128 shortest (and every hinted one),
+// which are coded again on the full sample and weighed.
+std::vector<Trial> scoredFinalists(const std::uint8_t* a, std::size_t length, const RawNameHints& hints, const Scan& scan) {
 
     std::vector<Trial> trials = readingsToTry(a, length, hints, scan);
     const std::vector<Block> sample = fullSampleOf(a, length);
@@ -1531,7 +1666,6 @@ std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t le
     const double interleaved = interleavedChannels(a, sample);
     if (trials.empty()) return {};
     // Each trial's code length is its own; a run codes with a coder of its own.
-    constexpr std::int64_t kTrialsARun = 4;
     forEachChunk(static_cast<std::int64_t>(trials.size()), kTrialsARun, [&](std::int64_t first, std::int64_t end) {
         Coder coder;
         for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(end); ++i) {
@@ -1549,15 +1683,27 @@ std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t le
                                 return s.from == t.format &&
                                        std::find(hints.formats.begin(), hints.formats.end(), s.to) != hints.formats.end();
                             }) ||
-                            (t.format == RawFormat::Rgba32 &&
-                             std::find(hints.formats.begin(), hints.formats.end(), RawFormat::Argb32) != hints.formats.end());
+                            (t.format == RawFormat::Rgba32 && std::any_of(hints.formats.begin(), hints.formats.end(), [](RawFormat f) {
+                                 return rawBytesPerPixel(f) == 4;
+                             }));
         return std::pair<bool, bool>{size, format};
     };
     std::stable_sort(trials.begin(), trials.end(), [](const Trial& x, const Trial& y) { return x.cost < y.cost; });
     std::vector<Trial> finalists;
+    // The shortest of each pixel size go on too: a flat picture codes shortest
+    // in narrow pixels at any stride.
+    // So do the shortest two of each other pixel size at the strides of the
+    // shortest readings: a flat margin codes as short in any pixel size.
+    std::array<std::size_t, 5> ofPixelSize{};
+    std::set<std::size_t> leadingStrides;
+    for (std::size_t i = 0; i < std::min(trials.size(), kLeadingStrides); ++i) leadingStrides.insert(trials[i].stride);
+    std::map<std::pair<std::size_t, int>, int> atLeadingStride;
     for (std::size_t i = 0; i < trials.size(); ++i) {
         const auto [size, format] = hinted(trials[i]);
-        if (i < 128 || size || format) finalists.push_back(trials[i]);
+        const int bpp = rawBytesPerPixel(trials[i].format);
+        const std::size_t rank = ofPixelSize[static_cast<std::size_t>(bpp)]++;
+        const bool sibling = leadingStrides.count(trials[i].stride) && atLeadingStride[{trials[i].stride, bpp}]++ < 2;
+        if (i < kFinalists || rank < kFinalistsOfPixelSize || sibling || size || format) finalists.push_back(trials[i]);
     }
     // The column sums of each finalist's reading and of the strides a byte
     // off: padding that is no whole number of pixels leaves a reading a byte
@@ -1595,8 +1741,12 @@ std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t le
                 // Alpha sits in the most constant byte lane: first or last. It
                 // is placed before the evidence, which tells black by colour.
                 const auto& same = c.laneSameAsLeft;
-                if (same[0] > same[3]) t.format = RawFormat::Argb32;
+                const bool first = same[0] > same[3];
+                if (first) t.format = RawFormat::Argb32;
                 t.alphaConstant = std::max(same[0], same[3]) > 0.9;
+                // A steady byte that is not opaque alpha is a spare one.
+                if (spareByte(a, length, t.width, t.stride, t.phase, first ? 0 : 3, t.alphaConstant, hints.formats))
+                    t.format = first ? RawFormat::Xrgb32 : RawFormat::Rgbx32;
             }
             // Rows that begin at the picture's edge, where the readings one pixel
             // narrower or wider (sheared ones) begin inside it.
@@ -1620,7 +1770,7 @@ std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t le
                     for (const std::size_t other : {t.stride - d, t.stride + d})
                         if (other >= 2 * bpp && other <= length / 2)
                             slid = std::max(slid, steadyColumnShare(a, length, t.format, std::min(t.width, other / bpp), other, length % other));
-                if (steady > 2 * slid) steadyBonus = kSteadyColumnsBonus;
+                if (steady > 2 * slid) steadyBonus = 1;
             }
             // Two or three rows side by side show a row start inside the reading.
             double inner = 1;
@@ -1628,7 +1778,6 @@ std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t le
                 if (t.stride % (parts * bpp) == 0) inner = std::max(inner, edgeEvidence(a, length, t.format, t.width, t.stride, t.phase, parts));
             // One column can cross an edge of the picture: only a row start about
             // as clear as the reading's own counts.
-            const double innerPenalty = inner > 0.6 * edge ? 0.1 * std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
             // Rows side by side also show in the width scan: bytes a part of the
             // stride apart, one row apart in truth, differ less than bytes a
             // whole stride apart, which a part of the picture's width apart do not.
@@ -1636,7 +1785,7 @@ std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t le
             for (const std::size_t parts : {2u, 3u, 4u})
                 if (t.stride % parts == 0 && t.stride <= scan.maxStride && t.stride / parts >= kFinderMinWidth * bpp &&
                     scan.vertical[t.stride / parts] < kSideBySideRatio * scan.vertical[t.stride])
-                    sideBySide = kSideBySidePenalty;
+                    sideBySide = 1;
             // The width scan reads more rows than the code length: a stride at
             // the bottom of its valley there is surer than a neighbour on its side.
             // Its lead counts over the strides a byte away too, so that at one
@@ -1666,66 +1815,96 @@ std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t le
                     t.stride <= laneHighest && !scan.laneVertical[bpp].empty())
                     valleySide = std::max(valleySide, sideOf(scan.laneVertical[bpp], laneHighest, 0.001));
             }
-            t.cost = c.bitsPerByte - 0.004 * static_cast<double>(bpp) - 0.1 * std::clamp(std::log2(edge / sheared), 0.0, 2.0) -
-                     kValleyBottomWeight * valleyBottom +
-                     innerPenalty - (t.paddingExplained ? 0.03 : 0.0) + (t.paddingElsewhere ? kPaddingElsewherePenalty : 0.0) +
-                     (t.splitsPixel ? kSplitPixelPenalty : 0.0) + sideBySide - steadyBonus + kValleySideWeight * valleySide;
+            using E = Evidence;
+            auto& f = t.evidence;
+            f[E::BitsPerByte] = c.bitsPerByte;
+            f[E::PixelBytes] = static_cast<double>(bpp);
+            f[E::EdgeLead] = std::clamp(std::log2(edge / sheared), 0.0, 2.0);
+            f[E::ValleyBottom] = valleyBottom;
+            f[E::InnerRowStart] = inner > 0.6 * edge ? std::clamp(std::log2(inner), 0.0, 2.0) : 0.0;
+            f[E::PaddingExplained] = t.paddingExplained;
+            f[E::PaddingElsewhere] = t.paddingElsewhere;
+            f[E::SplitsPixel] = t.splitsPixel;
+            f[E::SideBySide] = sideBySide > 0;
+            f[E::SteadyColumns] = steadyBonus > 0;
+            f[E::ValleySide] = valleySide;
             // 16-bit samples keep their noise in the low byte: a top byte that
             // costs more than a low byte which varies is the wrong way round.
             if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
                 const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
-                if (lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1]) t.cost += kByteOrderPenalty;
-                if (neighbourByteShare(a, length, t.width, t.stride, t.phase) > 0.25) t.cost += kNeighbourBytesPenalty;
+                f[E::NoisyTopByte] = lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1];
+                f[E::NeighbourBytes] = neighbourByteShare(a, length, t.width, t.stride, t.phase) > 0.25;
             }
-            if (t.format == RawFormat::Gray8) t.cost += kInterleavedWeight * interleaved;
+            // A 16-bit grey picture widened from 8 bits repeats each byte: read
+            // as one-byte grey, every pair of columns is alike.
+            const double doubled = doubledByteShare(a, length, t.width * bpp, t.stride, t.phase);
+            if (t.format == RawFormat::Gray8) f[E::DoubledAsGray8] = doubled > 0.97 && t.width % 2 == 0;
+            if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) f[E::DoubledAsGray16] = doubled > 0.97;
+            if (t.format == RawFormat::Gray8) f[E::Interleaved] = interleaved;
             double period = 1;
             for (const ColumnsKey& key : periodReadings(t))
                 period = std::max(period, foreignPeriod(periodSums[static_cast<std::size_t>(
                                                             std::lower_bound(periodKeys.begin(), periodKeys.end(), key) - periodKeys.begin())],
                                                         bpp));
-            t.cost += kForeignPeriodWeight * std::clamp(std::log2(period / kForeignPeriodFloor), 0.0, 1.0);
-            if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be &&
-                greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95)
-                t.cost -= kGreyColourBonus;
-            if (bpp == 4 && !t.alphaConstant) t.cost += kNoSteadyLanePenalty;
-            t.cost += kFewRowsPenalty * std::clamp(std::log2(kFewRows / static_cast<double>((length - t.phase) / t.stride)), 0.0, 2.0);
+            f[E::ForeignPeriod] = std::clamp(std::log2(period / kForeignPeriodFloor), 0.0, 1.0);
+            if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be)
+                f[E::GreyColour] = greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95;
+            if (bpp == 4) f[E::NoSteadyLane] = !t.alphaConstant;
+            f[E::FewRows] = std::clamp(std::log2(kFewRows / static_cast<double>((length - t.phase) / t.stride)), 0.0, 2.0);
+            f[E::ConstantPadding] = t.paddingConstant;
+            f[E::PaddingLikeRow] = t.paddingLikeRow;
+            const double rowsOfFile = static_cast<double>((length - t.phase) / t.stride), width = static_cast<double>(t.width);
+            f[E::TallPicture] = std::clamp(std::log2(rowsOfFile / width) - 2, 0.0, 8.0);
+            f[E::WidePicture] = std::clamp(std::log2(width / rowsOfFile) - 2, 0.0, 8.0);
+            t.cost = 0;
+            for (std::size_t k = 0; k < kEvidenceCount; ++k) t.cost += kEvidenceWeights[k] * f[k];
             const auto [size, format] = hinted(t);
             t.nameHint = size || format;
             if (size) t.cost -= 2.0;
             if (format) t.cost -= 2.0;
         }
     });
+    return finalists;
+}
 
-    // Red and blue trade places without changing any cost: the reading that
-    // leans their way (or the one the name gives) goes first, ahead of the other.
-    // [finalist][swap]: how much warmer the swapped reading is than the finalist's own.
-    std::vector<std::array<double, kRedBlueSwaps.size()>> warmerBySwap(finalists.size());
+std::vector<RawCandidate> rankedByContent(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top) {
+    const RawNameHints hints = rawNameHints(fileName);
+    const Scan scan = scanStrides(a, length, vectorSums());
+    std::vector<Trial> finalists = scoredFinalists(a, length, hints, scan);
+    if (finalists.empty()) return {};
+
+    // Red and blue trade places without changing any cost: each order takes
+    // its chance from the evidence (or the name gives it), and the two scores
+    // stand in the odds of the two orders.
+    std::vector<RedBlueEvidence> orderEvidence(finalists.size());
     forEachChunk(static_cast<std::int64_t>(finalists.size()), kTrialsARun, [&](std::int64_t first, std::int64_t end) {
         for (auto i = static_cast<std::size_t>(first); i < static_cast<std::size_t>(end); ++i) {
             const Trial& t = finalists[i];
-            for (std::size_t k = 0; k < kRedBlueSwaps.size(); ++k) {
-                const Swap& s = kRedBlueSwaps[k];
-                if (s.from != t.format) continue;
-                warmerBySwap[i][k] = redBlueLean(a, length, s.to, t.width, t.stride, t.phase) -
-                                     redBlueLean(a, length, s.from, t.width, t.stride, t.phase);
-            }
+            if (std::any_of(kRedBlueSwaps.begin(), kRedBlueSwaps.end(), [&](const Swap& s) { return s.from == t.format; }))
+                orderEvidence[i] = redBlueEvidence(a, length, t.format, t.width, t.stride, t.phase);
         }
     });
     std::vector<Trial> all;
     for (std::size_t i = 0; i < finalists.size(); ++i) {
         const Trial& t = finalists[i];
         all.push_back(t);
-        for (std::size_t k = 0; k < kRedBlueSwaps.size(); ++k) {
-            const Swap& s = kRedBlueSwaps[k];
+        for (const Swap& s : kRedBlueSwaps) {
             if (s.from != t.format) continue;
             Trial other = t;
             other.format = s.to;
             const bool named = std::find(hints.formats.begin(), hints.formats.end(), s.to) != hints.formats.end();
             const bool namedFrom = std::find(hints.formats.begin(), hints.formats.end(), s.from) != hints.formats.end();
-            const double warmer = warmerBySwap[i][k];
-            const bool swapFirst = named != namedFrom ? named : warmer > 0;
-            // The clearer the lean, the surer the order.
-            (swapFirst ? all.back() : other).cost += named != namedFrom ? 0.1 : std::min(0.002 + std::abs(warmer) / 2000, 0.06);
+            if (named != namedFrom) {
+                (named ? all.back() : other).cost += 0.1;
+            } else {
+                const double own = std::clamp(ownOrderChance(orderEvidence[i]), kLeastOrderChance, 1 - kLeastOrderChance);
+                // The likelier order keeps the reading's cost, so that the order
+                // never moves a reading past another; the other pays the odds.
+                const double likelier = std::max(own, 1 - own);
+                all.back().cost -= kScoreTemperature * std::log(own / likelier);
+                other.cost -= kScoreTemperature * std::log((1 - own) / likelier);
+                all.back().orderUncertain = other.orderUncertain = std::abs(own - 0.5) < kOrderUncertainWithin;
+            }
             all.push_back(other);
         }
     }
@@ -1780,12 +1959,17 @@ std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t le
         if (vertical < 0.75 * meanVertical) reasons.push_back("rows continue");
         if (offset > 0) reasons.push_back("header of " + std::to_string(offset) + " bytes");
         if (t.stride > row) reasons.push_back("rows padded by " + std::to_string(t.stride - row) + " bytes");
-        if (t.alphaConstant) reasons.push_back("alpha constant");
+        if (t.orderUncertain) reasons.push_back("red/blue order uncertain");
+        if (t.alphaConstant)
+            reasons.push_back(t.format == RawFormat::Rgbx32 || t.format == RawFormat::Bgrx32 || t.format == RawFormat::Xrgb32 ||
+                                      t.format == RawFormat::Xbgr32
+                                  ? "spare byte constant"
+                                  : "alpha constant");
         if (reasons.empty()) reasons.push_back("shortest code");
         if (shown.height < c.layout.height)
             reasons.push_back("the picture shown stops at " + std::to_string(shown.height) + " rows");
         for (const std::string& r : reasons) c.reason += (c.reason.empty() ? "" : ", ") + r;
-        const double weight = std::exp(-(t.cost + extraCost - best) / 0.02);
+        const double weight = std::exp(-(t.cost + extraCost - best) / kScoreTemperature);
         weights.push_back(weight);
         result.push_back(std::move(c));
         return true;
@@ -1809,12 +1993,73 @@ std::vector<RawCandidate> rankedRawLayouts(const std::uint8_t* a, std::size_t le
         if (add(t, other, kThroughZerosCost)) alternativeWeights += weights.back();
     }
     weightSum += alternativeWeights;
-    for (const Trial& t : all) weightSum += std::exp(-(t.cost - best) / 0.02);
-    for (std::size_t i = 0; i < result.size(); ++i) result[i].score = weights[i] / weightSum;
+    for (const Trial& t : all) weightSum += std::exp(-(t.cost - best) / kScoreTemperature);
+    for (std::size_t i = 0; i < result.size(); ++i) result[i].score = calibratedScore(weights[i] / weightSum);
+    // A map that lifts low scores could make them add up to more than 1.
+    double total = 0;
+    for (const RawCandidate& c : result) total += c.score;
+    if (total > 1)
+        for (RawCandidate& c : result) c.score /= total;
     return result;
 }
 
+// The layouts of a dump with nothing to rank them by (one byte over and
+// over, or too short for two rows): each format and width whose rows the file
+// holds, the bytes left over a header, whole rows first, then the most nearly
+// square, all alike in score.
+std::vector<RawCandidate> layoutsOfAnUnrankedDump(std::size_t length, int top) {
+    struct Listed {
+        std::int64_t leftover, squareness;
+        std::size_t formatIndex;
+        std::int64_t width;
+        bool operator<(const Listed& o) const {
+            return std::tie(leftover, squareness, formatIndex, width) < std::tie(o.leftover, o.squareness, o.formatIndex, o.width);
+        }
+    };
+    std::vector<Listed> all;
+    const auto bytes = static_cast<std::int64_t>(length);
+    for (std::size_t f = 0; f < kAllRawFormats.size(); ++f)
+        for (std::int64_t w = kFinderMinWidth; w <= kFinderMaxWidth && w * rawBytesPerPixel(kAllRawFormats[f]) <= bytes; ++w) {
+            const std::int64_t row = w * rawBytesPerPixel(kAllRawFormats[f]), h = bytes / row;
+            all.push_back({bytes % row == 0 ? 0 : 1, std::abs(w - h), f, w});
+        }
+    std::sort(all.begin(), all.end());
+    std::vector<RawCandidate> listed;
+    const std::string reason = length < 2 * static_cast<std::size_t>(kFinderMinWidth) ? "too short to compare rows"
+                                                                                       : "nothing tells the layouts apart";
+    for (const Listed& l : all) {
+        if (static_cast<int>(listed.size()) == top) break;
+        RawCandidate c;
+        const std::int64_t row = l.width * rawBytesPerPixel(kAllRawFormats[l.formatIndex]);
+        c.layout = {kAllRawFormats[l.formatIndex], l.width, bytes / row, bytes % row, row};
+        if (!rawLayoutProblem(rawLayoutShown(c.layout), length).empty()) continue;
+        c.score = 1.0 / static_cast<double>(all.size());
+        c.bitsPerByte = 0;
+        c.reason = c.layout.offset > 0 ? reason + ", header of " + std::to_string(c.layout.offset) + " bytes" : reason;
+        listed.push_back(std::move(c));
+    }
+    return listed;
+}
+
 } // namespace
+
+std::vector<RawCandidate> findRawLayouts(const std::uint8_t* a, std::size_t length, std::string_view fileName, int top) {
+    if (top < 1) return {};
+    if (length < 2 * static_cast<std::size_t>(kFinderMinWidth)) return layoutsOfAnUnrankedDump(length, top);
+    const std::optional<KnownHeaderLayout> known = knownHeaderLayout(a, length);
+    std::vector<RawCandidate> result = rankedByContent(a, length, fileName, known ? top + 1 : top);
+    if (!known) return result.empty() ? layoutsOfAnUnrankedDump(length, top) : result;
+    // The file's own header comes first; the readings of its bytes follow.
+    std::erase_if(result, [&](const RawCandidate& c) { return c.layout == known->layout; });
+    for (RawCandidate& c : result) c.score *= 1 - kKnownHeaderScore;
+    RawCandidate first;
+    first.layout = known->layout;
+    first.score = kKnownHeaderScore;
+    first.reason = known->reason;
+    result.insert(result.begin(), std::move(first));
+    if (result.size() > static_cast<std::size_t>(top)) result.resize(static_cast<std::size_t>(top));
+    return result;
+}
 
 namespace {
 
@@ -1846,6 +2091,24 @@ RawFinderFigures figuresWith(const std::uint8_t* a, std::size_t length, std::str
 
 } // namespace
 
+std::vector<RawReadingEvidence> rawFinderEvidence(const std::uint8_t* a, std::size_t length) {
+    std::vector<RawReadingEvidence> out;
+    if (length < 2 * static_cast<std::size_t>(kFinderMinWidth)) return out;
+    const Scan scan = scanStrides(a, length, vectorSums());
+    for (const Trial& t : scoredFinalists(a, length, RawNameHints{}, scan)) {
+        RawReadingEvidence e{t.format, t.width, t.stride, t.phase, {t.evidence.begin(), t.evidence.end()}, {}, t.cost};
+        if (std::any_of(kRedBlueSwaps.begin(), kRedBlueSwaps.end(), [&](const Swap& s) { return s.from == t.format; })) {
+            const RedBlueEvidence order = redBlueEvidence(a, length, t.format, t.width, t.stride, t.phase);
+            e.redBlue.assign(order.begin(), order.end());
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<std::string> rawEvidenceNames() { return {kEvidenceNames.begin(), kEvidenceNames.end()}; }
+std::vector<std::string> rawRedBlueEvidenceNames() { return {kRedBlueNames.begin(), kRedBlueNames.end()}; }
+
 RawFinderFigures rawFinderFigures(const std::uint8_t* a, std::size_t length, std::string_view fileName) {
     return figuresWith(a, length, fileName, vectorSums(), codeLength);
 }
@@ -1858,7 +2121,8 @@ std::string rawCandidateLine(const RawCandidate& c) {
     char score[16];
     std::snprintf(score, sizeof score, "%.2f", c.score);
     return std::to_string(c.layout.width) + "x" + std::to_string(c.layout.height) + " " + rawFormatName(c.layout.format) +
-           " offset " + std::to_string(c.layout.offset) + " stride " + std::to_string(c.layout.stride) + " score " + score +
+           " offset " + std::to_string(c.layout.offset) + " stride " + std::to_string(c.layout.stride) +
+           (c.layout.bottomUp ? " bottom-up" : "") + " score " + score +
            " (" + c.reason + ")";
 }
 
@@ -1868,7 +2132,8 @@ std::string rawCandidateJson(const RawCandidate& c) {
     return "{\"width\":" + std::to_string(c.layout.width) + ",\"height\":" + std::to_string(c.layout.height) +
            ",\"format\":\"" + rawFormatName(c.layout.format) + "\",\"offset\":" + std::to_string(c.layout.offset) +
            ",\"stride\":" + std::to_string(c.layout.stride) + ",\"layout\":\"" + rawLayoutText(c.layout) + "\"," + numbers +
-           ",\"name_hint\":" + (c.nameHint ? "true" : "false") + ",\"reason\":\"" + c.reason + "\"}";
+           ",\"name_hint\":" + (c.nameHint ? "true" : "false") + (c.layout.bottomUp ? ",\"bottom_up\":true" : "") +
+           ",\"reason\":\"" + c.reason + "\"}";
 }
 
 } // namespace quorvel

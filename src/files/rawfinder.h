@@ -66,6 +66,21 @@ RawFinderFigures rawFinderFigures(const std::uint8_t* bytes, std::size_t length,
 // figures are defined: the reference the faster loops are tested against.
 RawFinderFigures rawFinderFiguresReference(const std::uint8_t* bytes, std::size_t length, std::string_view fileName);
 
+// The evidence the finder ranks a dump's readings by, for fitting its weights
+// offline (scripts/fit_raw_finder.py): every reading given the full look, its
+// figures named by rawEvidenceNames(), and for a reading whose red and blue
+// may trade places the figures of rawRedBlueEvidenceNames() in its own order.
+struct RawReadingEvidence {
+    RawFormat format;
+    std::size_t width, stride, phase;
+    std::vector<double> evidence;
+    std::vector<double> redBlue; // empty when red and blue cannot trade places
+    double cost = 0;             // under the weights now built in, name hints left out
+};
+std::vector<RawReadingEvidence> rawFinderEvidence(const std::uint8_t* bytes, std::size_t length);
+std::vector<std::string> rawEvidenceNames();
+std::vector<std::string> rawRedBlueEvidenceNames();
+
 // `600x400 rgb565le offset 0 stride 1200 score 0.97 (name hint, rows continue)`
 std::string rawCandidateLine(const RawCandidate& candidate);
 // One JSON object: {"width":600,"height":400,"format":"rgb565le",...}

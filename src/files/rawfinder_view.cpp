@@ -52,7 +52,8 @@ void editLayout(RawFinderView& view, RawFormat format, const std::string& width,
         return;
     }
     const std::int64_t length = view.bytes ? static_cast<std::int64_t>(view.bytes->size()) : 0;
-    view.chosen = RawLayout{format, *w, 0, *o, *s};
+    // Bottom-up rows are the file's, not the fields': they stay as chosen.
+    view.chosen = RawLayout{format, *w, 0, *o, *s, view.chosen.bottomUp};
     if (*w >= 1 && *w <= kMaxPictureSide && *s >= 1 && *o <= length) {
         const std::int64_t row = *w * rawBytesPerPixel(format);
         if (length - *o >= row) view.chosen.height = (length - *o - row) / *s + 1;
@@ -72,7 +73,8 @@ Bitmap rawLayoutPreview(const RawFinderView& view, const RawLayout& layout, int 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::int64_t sx = std::min<std::int64_t>(layout.width - 1, x * layout.width / w);
-            const std::int64_t sy = std::min<std::int64_t>(layout.height - 1, y * layout.height / h);
+            std::int64_t sy = std::min<std::int64_t>(layout.height - 1, y * layout.height / h);
+            if (layout.bottomUp) sy = layout.height - 1 - sy;
             preview.setPixel(x, y, decodeRawLayoutPixel(view.bytes->data() + layout.offset + sy * layout.stride + sx * bpp, layout.format));
         }
     return preview;
@@ -88,7 +90,8 @@ std::string rawCandidateCaption(const RawCandidate& c) {
     char score[16];
     std::snprintf(score, sizeof score, "%.2f", c.score);
     return std::to_string(c.layout.width) + "x" + std::to_string(c.layout.height) +
-           (c.layout.offset ? "+" + std::to_string(c.layout.offset) : "") + "\n" + rawFormatName(c.layout.format) + " " + score;
+           (c.layout.offset ? "+" + std::to_string(c.layout.offset) : "") + "\n" + rawFormatName(c.layout.format) +
+           (c.layout.bottomUp ? " bottom-up " : " ") + score;
 }
 
 } // namespace quorvel

@@ -34,7 +34,8 @@ void chooseCandidate(RawFinderView& view, std::size_t index);
 // any other text.
 std::optional<std::int64_t> wholeNumber(const std::string& text);
 
-// The fields edited: width, offset and stride as typed, the format as listed.
+// The fields edited: width, offset and stride as typed, the format as listed
+// (bottom-up rows, which only a file's header tells, stay as chosen).
 // The height is the most rows the file holds; a text that is no whole number,
 // or a layout the file cannot hold, sets the problem (the fields keep what
 // was typed, the preview shows nothing).
@@ -49,7 +50,8 @@ Bitmap rawLayoutPreview(const RawFinderView& view, const RawLayout& layout, int 
 // The chosen layout's whole picture. Throws Error with the problem when there is one.
 Bitmap chosenRawPicture(const RawFinderView& view);
 
-// "640x480+54\nrgb565le 0.97": a thumbnail's caption (the offset only when not 0).
+// "640x480+54\nrgb565le 0.97": a thumbnail's caption (the offset only when
+// not 0; "bgr24 bottom-up 0.99" for bottom-up rows).
 std::string rawCandidateCaption(const RawCandidate& candidate);
 
 } // namespace quorvel

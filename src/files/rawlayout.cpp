@@ -16,7 +16,7 @@ struct FormatEntry {
     int bytesPerPixel;
 };
 
-constexpr std::array<FormatEntry, 12> kFormats = {{
+constexpr std::array<FormatEntry, 16> kFormats = {{
     {RawFormat::Gray8, "gray8", 1},
     {RawFormat::Gray16le, "gray16le", 2},
     {RawFormat::Gray16be, "gray16be", 2},
@@ -29,6 +29,10 @@ constexpr std::array<FormatEntry, 12> kFormats = {{
     {RawFormat::Rgba32, "rgba32", 4},
     {RawFormat::Bgra32, "bgra32", 4},
     {RawFormat::Argb32, "argb32", 4},
+    {RawFormat::Bgrx32, "bgrx32", 4},
+    {RawFormat::Rgbx32, "rgbx32", 4},
+    {RawFormat::Xrgb32, "xrgb32", 4},
+    {RawFormat::Xbgr32, "xbgr32", 4},
 }};
 
 const FormatEntry& entryOf(RawFormat format) {
@@ -94,13 +98,19 @@ void decodeRow(const std::uint8_t* in, std::int64_t width, RawFormat format, std
         for (std::int64_t x = 0; x < width; ++x, out += 3, in += 3) put(out, in[2], in[1], in[0]);
         return;
     case RawFormat::Rgba32:
+    case RawFormat::Rgbx32:
         for (std::int64_t x = 0; x < width; ++x, out += 3, in += 4) put(out, in[0], in[1], in[2]);
         return;
     case RawFormat::Bgra32:
+    case RawFormat::Bgrx32:
         for (std::int64_t x = 0; x < width; ++x, out += 3, in += 4) put(out, in[2], in[1], in[0]);
         return;
     case RawFormat::Argb32:
+    case RawFormat::Xrgb32:
         for (std::int64_t x = 0; x < width; ++x, out += 3, in += 4) put(out, in[1], in[2], in[3]);
+        return;
+    case RawFormat::Xbgr32:
+        for (std::int64_t x = 0; x < width; ++x, out += 3, in += 4) put(out, in[3], in[2], in[1]);
         return;
     }
 }
@@ -119,10 +129,13 @@ int rawBytesPerPixel(RawFormat format) { return entryOf(format).bytesPerPixel; }
 
 std::string rawLayoutText(const RawLayout& layout) {
     return std::string(rawFormatName(layout.format)) + ":" + std::to_string(layout.width) + "x" + std::to_string(layout.height) +
-           "+" + std::to_string(layout.offset) + "/" + std::to_string(layout.stride);
+           "+" + std::to_string(layout.offset) + "/" + std::to_string(layout.stride) + (layout.bottomUp ? ",bottom-up" : "");
 }
 
 std::optional<RawLayout> parseRawLayout(std::string_view text) {
+    constexpr std::string_view kBottomUp = ",bottom-up";
+    const bool bottomUp = text.size() > kBottomUp.size() && text.substr(text.size() - kBottomUp.size()) == kBottomUp;
+    if (bottomUp) text.remove_suffix(kBottomUp.size());
     const auto colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     const auto format = rawFormatNamed(text.substr(0, colon));
@@ -144,7 +157,7 @@ std::optional<RawLayout> parseRawLayout(std::string_view text) {
     const auto width = parseWhole(rest.substr(0, x));
     const auto height = parseWhole(rest.substr(x + 1));
     if (!width || !height) return std::nullopt;
-    RawLayout layout{*format, *width, *height, offset.value_or(0), 0};
+    RawLayout layout{*format, *width, *height, offset.value_or(0), 0, bottomUp};
     // A width beyond any picture keeps its stride unset; rawLayoutProblem refuses it.
     layout.stride = stride ? *stride : (*width <= kMaxPictureSide ? *width * rawBytesPerPixel(*format) : 0);
     return layout;
@@ -189,8 +202,10 @@ Bitmap decodeRawLayout(const std::uint8_t* bytes, std::size_t length, const RawL
     Bitmap bitmap = Bitmap::unfilled(static_cast<int>(layout.width), static_cast<int>(layout.height));
     // Each picture row is read from its own bytes; the threads take runs of rows.
     forEachChunk(layout.height, kRowsAtATime, [&](std::int64_t first, std::int64_t end) {
-        for (std::int64_t y = first; y < end; ++y)
-            decodeRow(bytes + layout.offset + y * layout.stride, layout.width, layout.format, bitmap.row(static_cast<int>(y)));
+        for (std::int64_t y = first; y < end; ++y) {
+            const std::int64_t fileRow = layout.bottomUp ? layout.height - 1 - y : y;
+            decodeRow(bytes + layout.offset + fileRow * layout.stride, layout.width, layout.format, bitmap.row(static_cast<int>(y)));
+        }
     });
     return bitmap;
 }
@@ -215,10 +230,14 @@ Colour decodeRawLayoutPixel(const std::uint8_t* pixel, RawFormat format) {
         return rgb(expand5((w >> 10) & 31), expand5((w >> 5) & 31), expand5(w & 31));
     }
     case RawFormat::Rgb24:
-    case RawFormat::Rgba32: return rgb(in[0], in[1], in[2]);
+    case RawFormat::Rgba32:
+    case RawFormat::Rgbx32: return rgb(in[0], in[1], in[2]);
     case RawFormat::Bgr24:
-    case RawFormat::Bgra32: return rgb(in[2], in[1], in[0]);
-    case RawFormat::Argb32: return rgb(in[1], in[2], in[3]);
+    case RawFormat::Bgra32:
+    case RawFormat::Bgrx32: return rgb(in[2], in[1], in[0]);
+    case RawFormat::Argb32:
+    case RawFormat::Xrgb32: return rgb(in[1], in[2], in[3]);
+    case RawFormat::Xbgr32: return rgb(in[3], in[2], in[1]);
     }
     std::uint8_t out[3];
     decodeRow(pixel, 1, format, out);
@@ -258,6 +277,10 @@ std::vector<std::uint8_t> encodeRawLayout(const Bitmap& bitmap, RawFormat format
                 case RawFormat::Rgba32: p[0] = byte(r), p[1] = byte(g), p[2] = byte(b), p[3] = 255; break;
                 case RawFormat::Bgra32: p[0] = byte(b), p[1] = byte(g), p[2] = byte(r), p[3] = 255; break;
                 case RawFormat::Argb32: p[0] = 255, p[1] = byte(r), p[2] = byte(g), p[3] = byte(b); break;
+                case RawFormat::Bgrx32: p[0] = byte(b), p[1] = byte(g), p[2] = byte(r), p[3] = 0; break;
+                case RawFormat::Rgbx32: p[0] = byte(r), p[1] = byte(g), p[2] = byte(b), p[3] = 0; break;
+                case RawFormat::Xrgb32: p[0] = 0, p[1] = byte(r), p[2] = byte(g), p[3] = byte(b); break;
+                case RawFormat::Xbgr32: p[0] = 0, p[1] = byte(b), p[2] = byte(g), p[3] = byte(r); break;
                 }
                 p += bpp;
             }

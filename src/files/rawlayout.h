@@ -29,36 +29,47 @@ enum class RawFormat {
     Rgba32,
     Bgra32,
     Argb32,
+    // 24-bit pixels in 32-bit slots, the spare byte ignored (x): the X11
+    // depth-24 screen is bgrx32.
+    Bgrx32,
+    Rgbx32,
+    Xrgb32,
+    Xbgr32,
 };
 
-inline constexpr std::array<RawFormat, 12> kAllRawFormats = {
+inline constexpr std::array<RawFormat, 16> kAllRawFormats = {
     RawFormat::Gray8,    RawFormat::Gray16le, RawFormat::Gray16be, RawFormat::Rgb565beBgr,
     RawFormat::Rgb565le, RawFormat::Rgb565be, RawFormat::Rgb555le, RawFormat::Rgb24,
-    RawFormat::Bgr24,    RawFormat::Rgba32,   RawFormat::Bgra32,   RawFormat::Argb32};
+    RawFormat::Bgr24,    RawFormat::Rgba32,   RawFormat::Bgra32,   RawFormat::Argb32,
+    RawFormat::Bgrx32,   RawFormat::Rgbx32,   RawFormat::Xrgb32,   RawFormat::Xbgr32};
 
 // "gray8", "rgb565be-bgr", ...: the names the command line and the finder use.
 const char* rawFormatName(RawFormat format);
 std::optional<RawFormat> rawFormatNamed(std::string_view name);
 int rawBytesPerPixel(RawFormat format);
 
-// Pixel (x, y) begins at byte offset + y * stride + x * bytesPerPixel. The
-// last row needs only its width * bytesPerPixel bytes: its padding may be cut.
+// Pixel (x, y) begins at byte offset + y * stride + x * bytesPerPixel, or
+// for bottom-up rows (as BMP and TGA keep them) at offset + (height - 1 - y)
+// * stride + x * bytesPerPixel. The last row in the file needs only its
+// width * bytesPerPixel bytes: its padding may be cut.
 struct RawLayout {
     RawFormat format = RawFormat::Gray8;
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::int64_t offset = 0;
     std::int64_t stride = 0;
+    bool bottomUp = false;
 
     friend bool operator==(const RawLayout&, const RawLayout&) = default;
 };
 
-// "rgb565le:640x480+54/1284": every part written out.
+// "rgb565le:640x480+54/1284": every part written out, and ",bottom-up" after
+// it for bottom-up rows.
 std::string rawLayoutText(const RawLayout& layout);
 
-// Reads FORMAT:WxH[+OFFSET][/STRIDE], each number in decimal digits alone;
-// the stride defaults to the packed row. nullopt for anything else (no range
-// checks here: rawLayoutProblem does them).
+// Reads FORMAT:WxH[+OFFSET][/STRIDE][,bottom-up], each number in decimal
+// digits alone; the stride defaults to the packed row. nullopt for anything
+// else (no range checks here: rawLayoutProblem does them).
 std::optional<RawLayout> parseRawLayout(std::string_view text);
 
 // Bytes the layout reads from the file's start: offset, the full rows, and the
@@ -85,7 +96,7 @@ Colour decodeRawLayoutPixel(const std::uint8_t* pixel, RawFormat format);
 // The bytes of `bitmap` as `format`: `offset` zero bytes, then rows `stride`
 // bytes apart (their padding zero), the last row whole. Gray is the rounded
 // mean of red, green and blue (16-bit gray repeats it in both bytes); 5- and
-// 6-bit channels keep their top bits; alpha is 255. The layout must hold the
+// 6-bit channels keep their top bits; alpha is 255 and a spare byte 0. The layout must hold the
 // bitmap's width (Error otherwise).
 std::vector<std::uint8_t> encodeRawLayout(const Bitmap& bitmap, RawFormat format, std::int64_t offset, std::int64_t stride);
 

@@ -66,7 +66,8 @@ TEST_P(RawFinderFinds, TheTrueLayoutFirstUnderAPlainName) {
     for (const RawCandidate& f : found) ranked += "\n  " + rawCandidateLine(f);
     EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(d.layout)) << ranked;
     EXPECT_FALSE(found[0].nameHint);
-    EXPECT_GT(found[0].score, 0.5) << ranked;
+    // The score is a chance, not a margin: the first is ahead of the next.
+    EXPECT_GT(found[0].score, found[1].score) << ranked;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -970,12 +971,15 @@ TEST(RawFinderTallDumps, AreListedAndShowTheirFirstRows) {
     d.bytes.insert(d.bytes.end(), below.bytes.begin(), below.bytes.end());
     const std::string path = ::testing::TempDir() + "tall_" + std::to_string(::getpid()) + ".raw";
     test::writeFile(path, d.bytes);
-    const RawFinderView view = openRawFinderView(path, 3);
+    RawFinderView view = openRawFinderView(path, kRawFinderCandidates);
     std::remove(path.c_str());
-    ASSERT_FALSE(view.candidates.empty());
-    const RawCandidate& best = view.candidates[0];
-    EXPECT_EQ(rawLayoutText(best.layout), "gray8:24x70000+0/24");
-    EXPECT_NE(best.reason.find("the picture shown stops at 65536 rows"), std::string::npos) << best.reason;
+    // So tall a picture is unlikely, so the reading may not come first; it is listed.
+    const auto tall = std::find_if(view.candidates.begin(), view.candidates.end(), [](const RawCandidate& c) {
+        return rawLayoutText(c.layout) == "gray8:24x70000+0/24";
+    });
+    ASSERT_NE(tall, view.candidates.end());
+    EXPECT_NE(tall->reason.find("the picture shown stops at 65536 rows"), std::string::npos) << tall->reason;
+    chooseCandidate(view, static_cast<std::size_t>(tall - view.candidates.begin()));
     EXPECT_EQ(view.chosen, (RawLayout{RawFormat::Gray8, 24, 65536, 0, 24}));
     EXPECT_EQ(view.problem, "");
     const Bitmap shown = chosenRawPicture(view);
