@@ -153,11 +153,13 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
 
 DisplayExportWindow::~DisplayExportWindow() = default;
 
-void DisplayExportWindow::open(const Picture& shown, const std::string& picturePath) {
+void DisplayExportWindow::take(const Picture& shown, const std::string& picturePath) {
+    const Bitmap& pixels = shownPixels(shown);
+    followed_ = {pixels.empty() ? nullptr : pixels.row(0), pixels.width(), pixels.height(), picturePath};
     ui::runGuarded(dialogs_, this, [&] {
         const ui::BusyCursor busy;
         if (!working_) working_ = std::make_unique<WorkingState>();
-        source_ = displaySourceOf(*working_, shownPixels(shown));
+        source_ = displaySourceOf(*working_, pixels);
         picturePath_ = picturePath;
         displayExportOpened(settings_, picturePath, source_);
     });
@@ -167,6 +169,19 @@ void DisplayExportWindow::open(const Picture& shown, const std::string& pictureP
         area->horizontalScrollBar()->setValue(0);
         area->verticalScrollBar()->setValue(0);
     }
+}
+
+void DisplayExportWindow::follow(const Picture& shown, const std::string& picturePath) {
+    if (!isVisible()) return;
+    // A new picture's pixels are made while the one shown before still holds
+    // its own, so they never lie where the last picture taken had them.
+    const Bitmap& pixels = shownPixels(shown);
+    const Followed now{pixels.empty() ? nullptr : pixels.row(0), pixels.width(), pixels.height(), picturePath};
+    if (now != followed_) take(shown, picturePath);
+}
+
+void DisplayExportWindow::open(const Picture& shown, const std::string& picturePath) {
+    take(shown, picturePath);
     show();
     raise();
     activateWindow();

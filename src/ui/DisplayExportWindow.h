@@ -50,6 +50,9 @@ public:
 
     // Shows the window for a copy of `shown`; `picturePath` names it.
     void open(const Picture& shown, const std::string& picturePath);
+    // While the window is shown: takes the shown picture when it is another
+    // than the one it shows (after Open, a filter, Undo ...), without raising it.
+    void follow(const Picture& shown, const std::string& picturePath);
 
     void LayoutListChange();
     void ThresholdSliderChange();
@@ -104,8 +107,16 @@ private:
 
     ui::Dialogs& dialogs_;
     std::unique_ptr<WorkingState> working_;
+    void take(const Picture& shown, const std::string& picturePath);
+
     DisplaySource source_;
     std::string picturePath_;
+    struct Followed {
+        const std::uint8_t* pixels = nullptr;
+        int width = 0, height = 0;
+        std::string path;
+        friend bool operator==(const Followed&, const Followed&) = default;
+    } followed_;
     DisplayExportSettings settings_;
     DisplayExportView view_;
     bool viewPending_ = false;

@@ -212,6 +212,7 @@ void TForm1::applyState() {
     const MainWindowState& s = state_;
     Image1->setVisible(s.imageVisible);
     Image1->setPicture(shown_.shownBitmap());
+    if (displayExport_) displayExport_->follow(shown_, s.statusText);
     File1->menuAction()->setEnabled(s.fileMenuEnabled);
     // A shortcut reaches past a disabled menu: its items go off with it.
     for (QAction* item : {Open1, Saveas1, Exit1}) item->setEnabled(s.fileMenuEnabled);

@@ -297,6 +297,28 @@ private slots:
         QCOMPARE(contents(picturePath), picture);
     }
 
+    void followsTheShownPictureWhileShown() {
+        openRamp(40, 24);
+        DisplayExportWindow& w = openWindow();
+        settle(w);
+        QCOMPARE(w.ByteCountLabel->text(), QString("120 bytes"));
+        openRamp(20, 10, "second.bmp"); // Open replaces the picture
+        settle(w);
+        QCOMPARE(w.ByteCountLabel->text(), QString("30 bytes"));
+        QCOMPARE(w.settings().name, std::string("second"));
+        chooseLayout(w, DisplayLayout::Gray8);
+        const std::vector<std::uint32_t> before = preview(w);
+        form().Lowpass1->trigger(); // a filter too
+        settle(w);
+        QVERIFY(preview(w) != before);
+        form().Undo1->trigger();
+        settle(w);
+        QVERIFY(preview(w) == before);
+        dialogs->fileAnswers.push_back(file("followed.h"));
+        clickInto(w.SaveButton);
+        QVERIFY(contents(file("followed.h")).contains("20 x 10 pixels from second.bmp"));
+    }
+
     void withNoPictureNothingCanBeSaved() {
         DisplayExportWindow& w = openWindow();
         settle(w);
