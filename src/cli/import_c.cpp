@@ -4,16 +4,11 @@
 
 #include "common/error.h"
 #include "export/c_array.h"
-#include "files/extension.h"
-#include "files/filebytes.h"
 
 #include <tuple>
 
 namespace quorvel::cli {
 namespace {
-
-// A C text larger than this is no table of a picture within the limits.
-constexpr std::uint64_t kLargestCText = std::uint64_t{3} << 30;
 
 struct ImportOptions {
     std::vector<std::string> positional;
@@ -56,13 +51,7 @@ int runImportC(const std::vector<std::string>& args) {
     if (o.swapBytes && layout != DisplayLayout::Rgb565) throw UsageError("--swap-bytes is for rgb565");
     checkOutput(out, Options{});
 
-    const FileBytes bytes = readWholeFile(in, kLargestCText, "The C file is too large");
-    std::vector<CArray> arrays;
-    try {
-        arrays = arraysOfC(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const Error& e) {
-        throw namingFile(in, e);
-    }
+    const std::vector<CArray> arrays = readCArrays(in);
     const CArray* chosen = nullptr;
     std::string names;
     for (const CArray& a : arrays) {
@@ -74,16 +63,6 @@ int runImportC(const std::vector<std::string>& args) {
         throw Error(in + ": holds several arrays (" + names + "): choose one with --name");
     int width = chosen->width, height = chosen->height;
     if (o.size) std::tie(width, height) = pixelSizeOption(*o.size, "--size");
-    if ((width == 0 || height == 0) && lowerExtension(in) == ".c") {
-        // A source's sizes are defined in the header of the same name beside it.
-        std::string header = in.substr(0, in.size() - 2) + ".h";
-        try {
-            const FileBytes text = readWholeFile(header, kLargestCText, "The C file is too large");
-            std::tie(width, height) =
-                sizeDefinedFor(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), chosen->name);
-        } catch (const Error&) {
-        }
-    }
     if (width == 0 || height == 0)
         throw UsageError(in + ": no size is defined beside the array: give it with --size WxH");
     Picture picture;

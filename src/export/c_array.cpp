@@ -2,11 +2,14 @@
 
 #include "common/error.h"
 #include "export/c_text.h"
+#include "files/extension.h"
+#include "files/filebytes.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 namespace quorvel {
 
@@ -178,6 +181,7 @@ std::vector<CArray> arraysOfC(std::string_view text) {
         CArray array;
         array.name = tokens[i].text;
         const bool sixteenBit = sixteenBitType(tokens, i);
+        array.sixteenBit = sixteenBit;
         int depth = 0;
         std::size_t at = equals + 1;
         for (; at < tokens.size(); ++at) {
@@ -209,6 +213,33 @@ std::pair<int, int> sizeDefinedFor(std::string_view text, const std::string& arr
     array.name = arrayName;
     takeDefinedSize(array, defines);
     return {array.width, array.height};
+}
+
+std::vector<CArray> readCArrays(const std::string& path) {
+    // A C text larger than this is no table of a picture within the limits.
+    constexpr std::uint64_t kLargestCText = std::uint64_t{3} << 30;
+    const auto textOf = [](const FileBytes& bytes) {
+        return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    const FileBytes bytes = readWholeFile(path, kLargestCText, "The C file is too large");
+    std::vector<CArray> arrays;
+    try {
+        arrays = arraysOfC(textOf(bytes));
+    } catch (const Error& e) {
+        throw Error(path + ": " + e.what(), e.reason());
+    }
+    const std::string extension = pathExtension(path);
+    if (extension != ".c" && extension != ".C") return arrays;
+    const std::string header = path.substr(0, path.size() - 2) + ".h";
+    for (CArray& a : arrays) {
+        if (a.width > 0 && a.height > 0) continue;
+        try {
+            std::tie(a.width, a.height) = sizeDefinedFor(textOf(readWholeFile(header, kLargestCText, "")), a.name);
+        } catch (const Error&) {
+            // No header beside it: the size is asked for.
+        }
+    }
+    return arrays;
 }
 
 Bitmap pictureOfLayoutBytes(DisplayLayout layout, int width, int height, bool swapBytes,

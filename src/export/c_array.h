@@ -23,6 +23,7 @@ struct CArray {
     std::vector<std::uint8_t> bytes;
     std::string binaryDigits;
     int width = 0, height = 0;
+    bool sixteenBit = false; // its elements take 16 bits
 };
 
 // Every array of the text, in order: `NAME[...] = { values }` with any type
@@ -33,6 +34,11 @@ struct CArray {
 // array is one bare list. Throws Error, saying where, for a value that does
 // not fit or a text that holds no value at all.
 std::vector<CArray> arraysOfC(std::string_view text);
+
+// The arrays of the C file at `path` (Error naming the file when it cannot be
+// read or holds none); an array of a NAME.c without sizes takes those the
+// NAME.h beside it defines.
+std::vector<CArray> readCArrays(const std::string& path);
 
 // The sizes a text defines for an array of that name, as arraysOfC finds
 // them: for a NAME.c, whose sizes are in the NAME.h beside it.

@@ -16,6 +16,7 @@
 #include "app/save_as.h"
 #include "files/save.h"
 #include "app/raw_finder.h"
+#include "ui/CArrayWindow.h"
 #include "ui/RawFinderWindow.h"
 #include "ui/BusyCursor.h"
 #include "ui/ErrorDisplay.h"
@@ -71,6 +72,8 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
     setAcceptDrops(true);
     RawFinderDialog.title = "Find raw layout";
     RawFinderDialog.filter = "Raw dumps (*.raw *.bin *.rgb *.data)|*.raw; *.bin; *.rgb; *.data|All files (*)|*";
+    CArrayDialog.title = "Open C array";
+    CArrayDialog.filter = "C files (*.h *.c *.xbm *.dat)|*.h; *.c; *.xbm; *.dat|All files (*)|*";
     applyState();
 }
 
@@ -119,6 +122,7 @@ void TForm1::buildMenu() {
                                       this, &TForm1::Exporttotable1byte8pix1Click);
     Exportfordisplay1 = addItem(Tools1, "Exportfordisplay1", "Export for &display...", this, &TForm1::Exportfordisplay1Click);
     Findrawlayout1 = addItem(Tools1, "Findrawlayout1", "Find &raw layout...", this, &TForm1::Findrawlayout1Click);
+    OpenCarray1 = addItem(Tools1, "OpenCarray1", "Open &C array...", this, &TForm1::OpenCarray1Click);
 
     Help1 = addMenu(MainMenu1, "Help1", "&Help");
     About1 = addItem(Help1, "About1", "&About", this, &TForm1::About1Click);
@@ -457,6 +461,26 @@ void TForm1::RawFinderUseClick() {
     });
 }
 
+void TForm1::OpenCarray1Click() {
+    handle([&] {
+        const std::optional<QString> path = dialogs_.openFile(this, CArrayDialog);
+        if (!path) return;
+        CArrayView view = openCArrayView(path->toStdString());
+        if (!cArray_) {
+            cArray_ = std::make_unique<TCArrayForm>();
+            connect(cArray_.get(), &TCArrayForm::used, this, &TForm1::CArrayUseClick);
+        }
+        cArray_->showView(std::move(view));
+    });
+}
+
+void TForm1::CArrayUseClick() {
+    handle([&] {
+        useCArrayPicture(cArray_->view(), state_, undo_, shown_);
+        beforeRawOpen_.reset();
+    });
+}
+
 void TForm1::Exit1Click() { close(); }
 
 void TForm1::About1Click() {
@@ -467,6 +491,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     Form::closeEvent(event);
     if (event->isAccepted() && displayExport_) displayExport_->close();
     if (event->isAccepted() && rawFinder_) rawFinder_->close();
+    if (event->isAccepted() && cArray_) cArray_->close();
     if (event->isAccepted()) emit closed();
 }
 

@@ -32,6 +32,7 @@ namespace quorvel {
 
 class TForm2;
 class TRawFinderForm;
+class TCArrayForm;
 class TForm3;
 class TForm4;
 class TAboutBox;
@@ -82,6 +83,9 @@ public:
     // "Use" in the raw layout finder's window.
     void RawFinderUseClick();
     TRawFinderForm* rawFinderWindow() const { return rawFinder_.get(); }
+    void OpenCarray1Click();
+    void CArrayUseClick();
+    TCArrayForm* cArrayWindow() const { return cArray_.get(); }
 
     // Opens `path` as Open does once its dialog is confirmed with it; the
     // dialog offers it the next time.
@@ -140,6 +144,7 @@ public:
     QAction* Exporttotable1byte8pix1;
     QAction* Exportfordisplay1;
     QAction* Findrawlayout1;
+    QAction* OpenCarray1;
     QMenu* Help1;
     QAction* About1;
 
@@ -147,6 +152,7 @@ public:
     ui::FileDialogRequest SaveDialog1;
     ui::FileDialogRequest SaveDialog2;
     ui::FileDialogRequest RawFinderDialog;
+    ui::FileDialogRequest CArrayDialog;
 
 signals:
     // The main window closed: the program ends.
@@ -185,6 +191,7 @@ private:
     TAboutBox* aboutBox_ = nullptr;
     std::unique_ptr<DisplayExportWindow> displayExport_;
     std::unique_ptr<TRawFinderForm> rawFinder_; // made on first use
+    std::unique_ptr<TCArrayForm> cArray_;       // made on first use
 };
 
 } // namespace quorvel

@@ -87,9 +87,9 @@ private slots:
 
     void toolsGainsTheItemAfterTheTablesAndItOpensAWindowOfItsOwn() {
         openRamp(40, 24);
-        // The two table exports, this item, then the raw layout finder.
+        // The two table exports, this item, then the raw layout finder and the C arrays.
         const QList<QAction*> tools = form().Tools1->actions();
-        QCOMPARE(tools.size(), 4);
+        QCOMPARE(tools.size(), 5);
         QAction* item = tools[2];
         QCOMPARE(item->text(), QString("Export for &display..."));
         QCOMPARE(item->objectName(), QString("Exportfordisplay1"));

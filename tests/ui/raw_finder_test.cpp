@@ -57,11 +57,11 @@ private slots:
     void init() { setUpWindows(); }
     void cleanup() { tearDownWindows(); }
 
-    void theItemComesLastInTools() {
+    void theItemComesAfterTheDisplayExportInTools() {
         const QList<QAction*> items = form().Tools1->actions();
-        QVERIFY(!items.isEmpty());
-        QCOMPARE(items.back(), form().Findrawlayout1);
-        QCOMPARE(items.back()->text(), QString("Find &raw layout..."));
+        QCOMPARE(items.size(), 5);
+        QCOMPARE(items[3], form().Findrawlayout1);
+        QCOMPARE(items[3]->text(), QString("Find &raw layout..."));
     }
 
     // The ranking runs under a progress box; Cancel gives it up, and nothing
