@@ -45,6 +45,9 @@ run_all free
 as_user=()
 [[ $(id -u) == 0 ]] && command -v setpriv >/dev/null && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 if command -v prlimit >/dev/null && [[ $(id -u) != 0 || ${#as_user[@]} != 0 ]]; then
+    # LeakSanitizer's check at the end needs a thread of its own, which the
+    # limit refuses: under the sanitizers it is left to the other tests.
+    [[ -n ${ASAN_OPTIONS:-} ]] && export ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
     for limit in 1 3; do
         run_all "nproc$limit" prlimit --nproc=$limit "${as_user[@]}"
         same_as_unlimited "nproc$limit" "with at most $limit processes"
