@@ -49,6 +49,12 @@ void lvglToggled(DisplayExportSettings& settings, bool on) {
     settings.lvgl = on && lvglColourFormat(settings.layout, false).has_value();
 }
 void nameEdited(DisplayExportSettings& settings, const std::string& text) { settings.name = text; }
+void panelChosen(DisplayExportSettings& settings, PanelOptions panel) {
+    if (panel.turn != 90 && panel.turn != 180 && panel.turn != 270) panel.turn = 0;
+    panel.width = std::max(panel.width, 0);
+    panel.height = std::max(panel.height, 0);
+    settings.panel = panel;
+}
 
 DisplayExportControls controlsFor(DisplayLayout layout) {
     return {layoutInfo(layout).oneBit, layout == DisplayLayout::Rgb565, lvglColourFormat(layout, false).has_value()};

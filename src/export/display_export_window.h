@@ -4,6 +4,7 @@
 
 #include "export/display_files.h"
 #include "export/layouts.h"
+#include "export/panel.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,7 @@ struct DisplayExportSettings {
     bool ram = false;       // a table that can be changed at run time (never with progmem)
     bool lvgl = false;
     std::string name;       // as typed; empty: the saved file's name
+    PanelOptions panel;     // the picture turned, mirrored and fitted first
 };
 
 inline constexpr int kThresholdMaximum = 255;
@@ -44,6 +46,9 @@ void ramToggled(DisplayExportSettings& settings, bool on);
 TableStorage storageOf(const DisplayExportSettings& settings);
 void lvglToggled(DisplayExportSettings& settings, bool on);
 void nameEdited(DisplayExportSettings& settings, const std::string& text);
+// The panel's controls: a turn other than 0, 90, 180 or 270 is taken as 0;
+// while a side of the size is 0 the picture keeps its own size.
+void panelChosen(DisplayExportSettings& settings, PanelOptions panel);
 
 DisplayExportOptions exportOptionsOf(const DisplayExportSettings& settings);
 

@@ -169,7 +169,7 @@ Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options) {
     if (!options.changesPicture() || picture.empty()) return picture;
     if (options.turn != 0 && options.turn != 90 && options.turn != 180 && options.turn != 270)
         throw Error("A panel turns by 90, 180 or 270 degrees, not " + std::to_string(options.turn));
-    if (options.width > 0) requirePictureSize("The panel's picture", options.width, options.height);
+    if (options.width > 0 && options.height > 0) requirePictureSize("The panel's picture", options.width, options.height);
     return bitmapOf(fitted(turned(planeOf(picture), options.turn, options.flipAcross, options.flipUpDown), options));
 }
 

@@ -22,7 +22,7 @@ struct PanelOptions {
     Colour background = rgb(255, 255, 255); // the margins of contain
     PanelAlign align = PanelAlign::Center;
 
-    bool changesPicture() const { return turn != 0 || flipAcross || flipUpDown || width > 0; }
+    bool changesPicture() const { return turn != 0 || flipAcross || flipUpDown || (width > 0 && height > 0); }
 };
 
 // The picture turned, then mirrored, then fitted to width x height when a

@@ -117,10 +117,30 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     SaveButton = place(new QPushButton("&Save...", c), "SaveButton", 8, 604, 110, 28);
     CloseButton = place(new QPushButton("Close", c), "CloseButton", 126, 604, 110, 28);
 
-    ui::addLabel(c, "ActualSizeLabel", "As the display shows it, 1:1", 248, 8, 700);
+    ui::addLabel(c, "PanelLabel", "Pan&el:", 248, 12, 42);
+    PanelWidthBox = place(new QSpinBox(c), "PanelWidthBox", 292, 8, 70, 24);
+    ui::addLabel(c, "PanelTimesLabel", "x", 365, 12, 10);
+    PanelHeightBox = place(new QSpinBox(c), "PanelHeightBox", 376, 8, 70, 24);
+    for (QSpinBox* box : {PanelWidthBox, PanelHeightBox}) {
+        box->setRange(0, static_cast<int>(kMaxPictureSide));
+        box->setSpecialValueText("own"); // 0: the picture's own size
+    }
+    ui::addLabel(c, "FitLabel", "&Fit:", 454, 12, 26);
+    FitBox = place(new QComboBox(c), "FitBox", 482, 8, 84, 24);
+    FitBox->addItems({"Contain", "Cover", "Stretch"});
+    ui::addLabel(c, "TurnLabel", "T&urn:", 574, 12, 34);
+    TurnBox = place(new QComboBox(c), "TurnBox", 610, 8, 62, 24);
+    TurnBox->addItems({"0\u00B0", "90\u00B0", "180\u00B0", "270\u00B0"});
+    ui::addLabel(c, "MirrorLabel", "&Mirror:", 680, 12, 46);
+    MirrorBox = place(new QComboBox(c), "MirrorBox", 728, 8, 110, 24);
+    MirrorBox->addItems({"None", "Left to right", "Top to bottom", "Both"});
+    BackgroundBox = place(new QComboBox(c), "BackgroundBox", 846, 8, 106, 24);
+    BackgroundBox->addItems({"White margins", "Black margins"});
+
+    ui::addLabel(c, "ActualSizeLabel", "As the display shows it, 1:1", 248, 40, 700);
     ActualSizePreview = new DisplayPreview(1);
     ActualSizePreview->setObjectName("ActualSizePreview");
-    ActualSizeArea = previewArea(c, "ActualSizeArea", ActualSizePreview, 248, 26, 704, 290);
+    ActualSizeArea = previewArea(c, "ActualSizeArea", ActualSizePreview, 248, 58, 704, 258);
     ui::addLabel(c, "EnlargedLabel", QString("Enlarged %1:1, one square a pixel").arg(kEnlargement), 248, 324, 700);
     EnlargedPreview = new DisplayPreview(kEnlargement);
     EnlargedPreview->setObjectName("EnlargedPreview");
@@ -130,6 +150,10 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
         if (label->objectName() == "LayoutLabel") label->setBuddy(LayoutList);
         if (label->objectName() == "DitherLabel") label->setBuddy(DitherBox);
         if (label->objectName() == "NameLabel") label->setBuddy(NameEdit);
+        if (label->objectName() == "PanelLabel") label->setBuddy(PanelWidthBox);
+        if (label->objectName() == "FitLabel") label->setBuddy(FitBox);
+        if (label->objectName() == "TurnLabel") label->setBuddy(TurnBox);
+        if (label->objectName() == "MirrorLabel") label->setBuddy(MirrorBox);
     }
 
     ThresholdLabel->setBuddy(ThresholdSlider);
@@ -146,6 +170,10 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     for (QCheckBox* box : {InvertBox, SwapBytesBox, ProgmemBox, RamBox, LvglBox})
         connect(box, &QCheckBox::toggled, this, &DisplayExportWindow::OptionBoxClick);
     connect(NameEdit, &QLineEdit::textEdited, this, &DisplayExportWindow::NameEditChange);
+    for (QSpinBox* box : {PanelWidthBox, PanelHeightBox})
+        connect(box, &QSpinBox::valueChanged, this, &DisplayExportWindow::PanelChange);
+    for (QComboBox* box : {FitBox, TurnBox, MirrorBox, BackgroundBox})
+        connect(box, &QComboBox::currentIndexChanged, this, &DisplayExportWindow::PanelChange);
     connect(SaveButton, &QPushButton::clicked, this, &DisplayExportWindow::SaveButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     closeOnEscape([this] { close(); });
@@ -158,8 +186,8 @@ void DisplayExportWindow::take(const Picture& shown, const std::string& pictureP
     followed_ = {pixels.empty() ? nullptr : pixels.row(0), pixels.width(), pixels.height(), picturePath};
     ui::runGuarded(dialogs_, this, [&] {
         const ui::BusyCursor busy;
-        if (!working_) working_ = std::make_unique<WorkingState>();
-        source_ = displaySourceOf(*working_, pixels);
+        picture_ = pixels;
+        takePanelPicture();
         picturePath_ = picturePath;
         displayExportOpened(settings_, picturePath, source_);
     });
@@ -169,6 +197,30 @@ void DisplayExportWindow::take(const Picture& shown, const std::string& pictureP
         area->horizontalScrollBar()->setValue(0);
         area->verticalScrollBar()->setValue(0);
     }
+}
+
+void DisplayExportWindow::takePanelPicture() {
+    if (!working_) working_ = std::make_unique<WorkingState>();
+    source_ = displaySourceOf(*working_, settings_.panel.changesPicture() ? pictureForPanel(picture_, settings_.panel) : picture_);
+}
+
+void DisplayExportWindow::PanelChange() {
+    if (applying_) return;
+    PanelOptions panel = settings_.panel;
+    panel.width = PanelWidthBox->value();
+    panel.height = PanelHeightBox->value();
+    panel.fit = static_cast<PanelFit>(FitBox->currentIndex());
+    panel.turn = 90 * TurnBox->currentIndex();
+    panel.flipAcross = MirrorBox->currentIndex() == 1 || MirrorBox->currentIndex() == 3;
+    panel.flipUpDown = MirrorBox->currentIndex() >= 2;
+    panel.background = BackgroundBox->currentIndex() == 1 ? rgb(0, 0, 0) : rgb(255, 255, 255);
+    panelChosen(settings_, panel);
+    ui::runGuarded(dialogs_, this, [&] {
+        const ui::BusyCursor busy;
+        takePanelPicture();
+    });
+    if (settings_.automatic) automaticClicked(settings_, source_);
+    applySettings();
 }
 
 void DisplayExportWindow::follow(const Picture& shown, const std::string& picturePath) {
@@ -200,6 +252,13 @@ void DisplayExportWindow::applySettings() {
     LvglBox->setChecked(settings_.lvgl);
     if (NameEdit->text().toStdString() != settings_.name) NameEdit->setText(QString::fromStdString(settings_.name));
     NamesLabel->setText(QString::fromStdString(definedNamesShown(settings_)));
+    const PanelOptions& panel = settings_.panel;
+    PanelWidthBox->setValue(panel.width);
+    PanelHeightBox->setValue(panel.height);
+    FitBox->setCurrentIndex(static_cast<int>(panel.fit));
+    TurnBox->setCurrentIndex(panel.turn / 90);
+    MirrorBox->setCurrentIndex((panel.flipAcross ? 1 : 0) + (panel.flipUpDown ? 2 : 0));
+    BackgroundBox->setCurrentIndex(panel.background == rgb(0, 0, 0) ? 1 : 0);
     const DisplayExportControls controls = controlsFor(settings_.layout);
     for (QWidget* w : std::initializer_list<QWidget*>{ThresholdSlider, ThresholdBox, AutomaticButton, ThresholdLabel,
                                                       DitherBox, InvertBox})

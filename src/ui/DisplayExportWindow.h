@@ -61,6 +61,7 @@ public:
     void DitherBoxChange();
     void OptionBoxClick();
     void NameEditChange();
+    void PanelChange();
     void SaveButtonClick();
 
     const DisplayExportSettings& settings() const { return settings_; }
@@ -88,6 +89,12 @@ public:
     QCheckBox* RamBox;
     QCheckBox* LvglBox;
     QLineEdit* NameEdit;
+    QSpinBox* PanelWidthBox;
+    QSpinBox* PanelHeightBox;
+    QComboBox* FitBox;
+    QComboBox* TurnBox;
+    QComboBox* MirrorBox;
+    QComboBox* BackgroundBox;
     QLabel* NamesLabel;
     QLabel* ByteCountLabel;
     QLabel* CheckLabel;
@@ -108,6 +115,10 @@ private:
     ui::Dialogs& dialogs_;
     std::unique_ptr<WorkingState> working_;
     void take(const Picture& shown, const std::string& picturePath);
+    // The source from the picture as the panel's settings make it.
+    void takePanelPicture();
+
+    Bitmap picture_; // the shown picture, as taken
 
     DisplaySource source_;
     std::string picturePath_;

@@ -319,6 +319,40 @@ private slots:
         QVERIFY(contents(file("followed.h")).contains("20 x 10 pixels from second.bmp"));
     }
 
+    void thePanelTurnsAndFitsThePictureBeforeItsLayout() {
+        openRamp(40, 24);
+        DisplayExportWindow& w = openWindow();
+        settle(w);
+        QCOMPARE(w.ByteCountLabel->text(), QString("120 bytes")); // 5 bytes a row, 24 rows
+        // Turned a quarter: 24 x 40, 3 bytes a row.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.TurnBox));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle(w);
+        QCOMPARE(w.settings().panel.turn, 90);
+        QCOMPARE(w.ByteCountLabel->text(), QString("120 bytes"));
+        QCOMPARE(w.view().made.width, 24);
+        // A panel of 16 x 8, typed.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.PanelWidthBox));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "16");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "8");
+        settle(w);
+        QCOMPARE(w.view().made.width, 16);
+        QCOMPARE(w.view().made.height, 8);
+        QCOMPARE(w.ByteCountLabel->text(), QString("16 bytes"));
+        QVERIFY(w.view().check.identical);
+        // What is saved is what the CLI makes of the same settings.
+        dialogs->fileAnswers.push_back(file("panel.bin"));
+        clickInto(w.SaveButton);
+        const QString fromCli = file("cli-panel.bin");
+        cliExport({"mono-msb", picturePath, fromCli, "--rotate", "90", "--panel", "16x8"});
+        QCOMPARE(contents(file("panel.bin")), contents(fromCli));
+    }
+
     void withNoPictureNothingCanBeSaved() {
         DisplayExportWindow& w = openWindow();
         settle(w);
