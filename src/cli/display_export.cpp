@@ -5,9 +5,11 @@
 #include "export/display_files.h"
 #include "export/export_target.h"
 #include "export/panel.h"
+#include "files/save.h"
 #include "export/layouts.h"
 
 #include <charconv>
+#include <sys/stat.h>
 #include <iostream>
 
 namespace quorvel::cli {
@@ -32,6 +34,7 @@ DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
                                              : a == "--align"      ? &d.align
                                              : a == "--rotate"     ? &d.rotate
                                              : a == "--flip"       ? &d.flip
+                                             : a == "--output"     ? &d.output
                                                                    : nullptr;
         if (valued) {
             if (i + 1 == args.size()) throw UsageError(a + " needs a value");
@@ -98,17 +101,91 @@ PanelOptions panelOptionsOf(const DisplayOptions& d) {
 
 } // namespace
 
-int runDisplayExport(const Options& o, const DisplayOptions& d) {
+namespace {
+
+DisplayExportOptions layoutOptionsOf(DisplayLayout layout, const std::string& layoutName, const DisplayOptions& d);
+
+// One frame: read, made for the panel, laid out, and checked when asked.
+std::optional<DisplayExport> frameOf(const std::string& in, const Options& o, const DisplayOptions& d,
+                                     const DisplayExportOptions& options, const PanelOptions& panel, WorkingState& working,
+                                     DisplaySource& source) {
+    const Picture picture = readPicture(working, in, o);
+    source = reportingFailures(in, "taking its display colours", [&] {
+        if (!panel.changesPicture()) return displaySourceOf(working, shownPixels(picture));
+        return displaySourceOf(working, pictureForPanel(shownPixels(picture), panel));
+    });
+    DisplayExport made = reportingFailures(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
+    if (d.check) {
+        const DisplayCheck check = reportingFailures(in, "checking its bytes", [&] { return checkDisplayExport(made); });
+        std::cout << checkText(check) << '\n';
+        if (!check.identical) return std::nullopt;
+    }
+    return made;
+}
+
+// export LAYOUT IN... --output OUT: the frames in one header, or each in a
+// header of its own in the folder OUT.
+int runDisplayFrames(const Options& o, const DisplayOptions& d) {
     const std::string& layoutName = o.positional[0];
     const std::optional<DisplayLayout> layout = displayLayoutNamed(layoutName);
     if (!layout) throw UsageError("export writes hex, bin or a display layout, not '" + layoutName + "'");
-    const DisplayLayoutInfo& info = layoutInfo(*layout);
-    const std::string& in = o.positional[1];
-    const std::string& out = o.positional[2];
-    const DisplayFileKind kind = displayFileKindOf(out);
+    const std::string& out = *d.output;
+    const std::vector<std::string> inputs(o.positional.begin() + 1, o.positional.end());
+    if (inputs.empty()) throw UsageError("export --output takes one or more pictures after the layout");
+    struct stat status {};
+    const bool folder = out.ends_with('/') || (::stat(out.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
+    if (!folder && displayFileKindOf(out) != DisplayFileKind::Header)
+        throw UsageError("frames are written as one C header (.h) or into a folder, not " + out);
+    if (d.lvgl) throw UsageError("--lvgl writes one picture a file: give each its own export");
+    if (d.progmem && d.ram) throw UsageError("--progmem and --ram exclude each other: the table is in one place");
+    const DisplayExportOptions options = layoutOptionsOf(*layout, layoutName, d);
+    const PanelOptions panel = panelOptionsOf(d);
+    for (const std::string& in : inputs) refusePictureAsExportOutput(out, in);
 
+    const TableStorage storage = d.ram ? TableStorage::Ram : d.progmem ? TableStorage::Progmem : TableStorage::Default;
+    const std::string name = d.name ? cIdentifier(*d.name) : identifierOfPath(folder ? inputs.front() : out);
+    // Each frame's source outlives its export: the export reads its levels.
+    std::vector<DisplaySource> sources(inputs.size());
+    std::vector<DisplayExport> frames;
+    std::vector<std::string> names;
+    WorkingState working;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        std::optional<DisplayExport> made = frameOf(inputs[k], o, d, options, panel, working, sources[k]);
+        if (!made) return kFailure;
+        frames.push_back(std::move(*made));
+        names.emplace_back(fileNameOf(inputs[k]));
+    }
+    if (folder) {
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            const std::string path = (out.ends_with('/') ? out : out + "/") + name + "_" + std::to_string(k) + ".h";
+            const DisplayFileOptions fileOptions{name + "_" + std::to_string(k), names[k], storage, false};
+            try {
+                reportingFailures(path, "writing it", [&] { writeDisplayFile(path, frames[k], fileOptions); });
+            } catch (const Error& e) {
+                throw namingFile(path, e);
+            }
+        }
+        return kSuccess;
+    }
+    const DisplayFileOptions fileOptions{name, "", storage, false};
+    if (d.verbose)
+        std::cerr << "array " << name << " of " << frames.size() << " frames " << name << "_0 ..., "
+                  << macroPrefix(name) << "_WIDTH, " << macroPrefix(name) << "_HEIGHT, " << macroPrefix(name) << "_FRAME_COUNT\n";
+    try {
+        reportingFailures(out, "writing it", [&] {
+            const std::string text = displayFramesText(frames, fileOptions, names);
+            writeFileReplacing(out, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        });
+    } catch (const Error& e) {
+        throw namingFile(out, e);
+    }
+    return kSuccess;
+}
+
+DisplayExportOptions layoutOptionsOf(DisplayLayout layout, const std::string& layoutName, const DisplayOptions& d) {
+    const DisplayLayoutInfo& info = layoutInfo(layout);
     DisplayExportOptions options;
-    options.layout = *layout;
+    options.layout = layout;
     if (!info.oneBit && (d.threshold || d.dither || d.invert))
         throw UsageError("--threshold, --dither and --invert are for the 1-bit layouts, not " + layoutName);
     if (d.threshold) options.threshold = parseThreshold(*d.threshold);
@@ -118,8 +195,23 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
         options.dither = *dither;
     }
     options.invert = d.invert;
-    if (d.swapBytes && *layout != DisplayLayout::Rgb565) throw UsageError("--swap-bytes is for rgb565");
+    if (d.swapBytes && layout != DisplayLayout::Rgb565) throw UsageError("--swap-bytes is for rgb565");
     options.swapBytes = d.swapBytes;
+    return options;
+}
+
+} // namespace
+
+int runDisplayExport(const Options& o, const DisplayOptions& d) {
+    if (d.output) return runDisplayFrames(o, d);
+    const std::string& layoutName = o.positional[0];
+    const std::optional<DisplayLayout> layout = displayLayoutNamed(layoutName);
+    if (!layout) throw UsageError("export writes hex, bin or a display layout, not '" + layoutName + "'");
+    const std::string& in = o.positional[1];
+    const std::string& out = o.positional[2];
+    const DisplayFileKind kind = displayFileKindOf(out);
+
+    const DisplayExportOptions options = layoutOptionsOf(*layout, layoutName, d);
     const bool code = kind == DisplayFileKind::Header || kind == DisplayFileKind::Source;
     if ((d.progmem || d.ram) && !code) throw UsageError("--progmem and --ram are for a C header or source output, not " + out);
     if (d.lvgl && !code && kind != DisplayFileKind::Binary)
@@ -135,17 +227,10 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
     if (kind == DisplayFileKind::Source) refusePictureAsExportOutput(headerPathOf(out), in);
 
     WorkingState working;
-    const Picture picture = readPicture(working, in, o);
-    const DisplaySource source = reportingFailures(in, "taking its display colours", [&] {
-        if (!panel.changesPicture()) return displaySourceOf(working, shownPixels(picture));
-        return displaySourceOf(working, pictureForPanel(shownPixels(picture), panel));
-    });
-    const DisplayExport made = reportingFailures(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
-    if (d.check) {
-        const DisplayCheck check = reportingFailures(in, "checking its bytes", [&] { return checkDisplayExport(made); });
-        std::cout << checkText(check) << '\n';
-        if (!check.identical) return kFailure;
-    }
+    DisplaySource source;
+    const std::optional<DisplayExport> frame = frameOf(in, o, d, options, panel, working, source);
+    if (!frame) return kFailure;
+    const DisplayExport& made = *frame;
     const TableStorage storage = d.ram ? TableStorage::Ram : d.progmem ? TableStorage::Progmem : TableStorage::Default;
     const DisplayFileOptions fileOptions{d.name ? cIdentifier(*d.name) : identifierOfPath(out), std::string(fileNameOf(in)),
                                          storage, d.lvgl};
@@ -198,6 +283,8 @@ std::string displayExportHelp() {
             "                      or stretch\n"
             "  --background C      the margins' colour: #RRGGBB, black or white (the default)\n"
             "  --align A           center (the default) or top-left\n"
+            "  --output OUT        every argument after LAYOUT is a frame: OUT.h holds them all, with\n"
+            "                      NAME_FRAME_COUNT and NAME[i] pointing at each; a folder gets a header each\n"
             "  --lvgl              an LVGL v9 lv_image_dsc_t (gray8 L8, mono-msb I1, rgb565 RGB565);\n"
             "                      with a .bin output, LVGL's file image with its 12-byte header\n"
             "  --swap-bytes        rgb565 with each value's two bytes exchanged\n"

@@ -14,10 +14,11 @@ struct DisplayOptions {
     std::optional<std::string> dither;    // --dither KIND
     std::optional<std::string> name;      // --name ID
     std::optional<std::string> panel, fit, background, align, rotate, flip; // the panel's picture
+    std::optional<std::string> output; // --output OUT: every argument after the layout a frame
     bool invert = false, progmem = false, ram = false, lvgl = false, swapBytes = false, check = false, verbose = false;
     bool any() const {
         return threshold || dither || name || invert || progmem || ram || lvgl || swapBytes || check || verbose || panel ||
-               fit || background || align || rotate || flip;
+               fit || background || align || rotate || flip || output;
     }
 };
 

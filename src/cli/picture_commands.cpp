@@ -72,6 +72,7 @@ int runExport(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = arguments;
     const DisplayOptions display = takeDisplayOptions(args);
     const Options o = parseOptions(args, {"--in-bits", "--size", "--autosize"});
+    if (display.output && o.positional.size() >= 2 && displayLayoutNamed(o.positional[0])) return runDisplayExport(o, display);
     if (o.positional.size() != 3) throw UsageError("export takes hex, bin or a display layout, an input and an output file");
     const std::string& form = o.positional[0];
     if (displayLayoutNamed(form)) return runDisplayExport(o, display);

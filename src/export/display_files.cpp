@@ -63,8 +63,11 @@ std::string pixelsText(const DisplayExport& made) {
 
 // The lines that say how to draw the array, for the comment: for each
 // library the call that reads the table where `storage` puts it.
-std::vector<std::string> drawingCalls(const DisplayExport& made, const std::string& name, TableStorage storage) {
-    const std::string w = macroPrefix(name) + "_WIDTH", h = macroPrefix(name) + "_HEIGHT";
+// `name` is the array as the calls name it (NAME, or NAME[i] of frames),
+// `prefix` its size macros' and `bytes` its byte count's expression.
+std::vector<std::string> drawingCalls(const DisplayExport& made, const std::string& name, const std::string& prefix,
+                                      const std::string& bytes, TableStorage storage) {
+    const std::string w = prefix + "_WIDTH", h = prefix + "_HEIGHT";
     const bool ram = storage == TableStorage::Ram;
     const std::string pages = "(a display " + w + " pixels wide: its page memory takes the bytes as they are)";
     const std::string u8g2Bitmap = "u8g2.setBitmapMode(1); u8g2.drawBitmap(x, y, (" + w + " + 7) / 8, " + h + ", " +
@@ -83,7 +86,7 @@ std::vector<std::string> drawingCalls(const DisplayExport& made, const std::stri
                 "u8g2.drawXBMP(x, y, " + w + ", " + h + ", " + name + ");"};
     case DisplayLayout::Gray4:
     case DisplayLayout::Gray2: {
-        const std::string copy = "(buffer, " + name + ", sizeof " + name + ");";
+        const std::string copy = "(buffer, " + name + ", " + bytes + ");";
         const std::string memory = made.layout == DisplayLayout::Gray4
                                        ? "(an SSD1322 or SSD1327 " + w + " pixels wide takes the bytes as they are, two pixels a byte)"
                                        : "(a 4-level gray display memory " + w + " pixels wide takes the bytes as they are)";
@@ -93,7 +96,7 @@ std::vector<std::string> drawingCalls(const DisplayExport& made, const std::stri
                 "memcpy" + copy + " (elsewhere)", memory};
     }
     case DisplayLayout::MonoPages: {
-        const std::string copy = "(display.getBuffer(), " + name + ", sizeof " + name + "); display.display();";
+        const std::string copy = "(display.getBuffer(), " + name + ", " + bytes + "); display.display();";
         if (ram) return {"memcpy" + copy, pages};
         return {"memcpy_P" + copy + (storage == TableStorage::Progmem
                                          ? " (where PROGMEM is program memory: AVR, ESP8266)"
@@ -154,7 +157,7 @@ std::string commentLines(const DisplayExport& made, const DisplayFileOptions& op
         text += made.layout == DisplayLayout::MonoMsb ? " (palette: index 0 dark, index 1 lit)\n" : "\n";
         text += "// For LVGL 9.0 or later (9.3 for swapped bytes).\n";
     } else {
-        const std::vector<std::string> calls = drawingCalls(made, name, options.storage);
+        const std::vector<std::string> calls = drawingCalls(made, name, macroPrefix(name), "sizeof " + name, options.storage);
         for (std::size_t i = 0; i < calls.size(); ++i) text += (i == 0 ? "// Draw with: " : "//            ") + calls[i] + "\n";
     }
     return text + storageText(options.storage, options.lvgl);
@@ -367,6 +370,55 @@ std::string displaySourceText(const DisplayExport& made, const DisplayFileOption
 std::string displayDeclarationsText(const DisplayExport& made, const DisplayFileOptions& options,
                                     const std::string& sourceName) {
     return declarationsText(made, options, sourceName);
+}
+
+std::string displayFramesText(const std::vector<DisplayExport>& frames, const DisplayFileOptions& options,
+                              const std::vector<std::string>& pictureNames) {
+    if (frames.empty()) throw Error("No frame to write");
+    if (options.lvgl) throw Error("LVGL descriptors are written one picture a file, not as frames");
+    const DisplayExport& first = frames.front();
+    for (std::size_t k = 1; k < frames.size(); ++k)
+        if (frames[k].width != first.width || frames[k].height != first.height || frames[k].layout != first.layout)
+            throw Error((k < pictureNames.size() ? pictureNames[k] + " (frame " + std::to_string(k + 1) + ")"
+                                                 : "Frame " + std::to_string(k + 1)) +
+                        " is " + pixelsText(frames[k]) + ", the first " +
+                        pixelsText(first) + ": the frames of one file are of one size (--panel WxH makes them so)");
+    const std::string& name = options.name;
+    const std::string prefix = macroPrefix(name), count = std::to_string(frames.size());
+    std::string text = "// " + name + ": " + count + " frames of " + pixelsText(first) + ", layout " +
+                       layoutInfo(first.layout).name + " (" + first.packed.description + "), " +
+                       std::to_string(first.packed.bytes.size()) + " bytes each.\n";
+    for (std::size_t k = 0; k < pictureNames.size(); ++k)
+        text += "// " + name + "_" + std::to_string(k) + " from " + commentText(pictureNames[k]) + "\n";
+    if (const std::string settings = settingsText(first); !settings.empty())
+        text += "// " + (first.automatic ? "Lit: each frame from its own Otsu threshold" + settings.substr(settings.find(','))
+                                         : settings) +
+                "\n";
+    const std::vector<std::string> calls = drawingCalls(first, name + "[i]", prefix, prefix + "_FRAME_BYTES", options.storage);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        text += (i == 0 ? "// Draw frame i with: " : "//                    ") + calls[i] + "\n";
+    text += storageText(options.storage, false) + "#pragma once\n\n" + includeLines(options) + sizeMacros(first, name);
+    text += "#define " + prefix + "_FRAME_COUNT " + count + "\n#define " + prefix + "_FRAME_BYTES " +
+            std::to_string(first.packed.bytes.size()) + "\n\n";
+    const bool sixteenBit = sixteenBitValues(first, options);
+    const Put put = [&](std::string_view piece) { text += piece; };
+    std::string pointers;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        DisplayFileOptions frame = options;
+        frame.name = name + "_" + std::to_string(k);
+        text += definitionOpening(arrayDeclarator(frames[k], frame, false), frame, true, " = {\n");
+        putValues(put, frames[k].packed.bytes, sixteenBit);
+        text += "};\n";
+        pointers += (k == 0 ? "" : ", ") + frame.name;
+    }
+    // The pointers stay in ordinary memory on every board: the calls take them as they are.
+    DisplayFileOptions table = options;
+    table.storage = TableStorage::Ram;
+    const std::string element = std::string(options.storage == TableStorage::Ram ? "" : "const ") +
+                                (sixteenBit ? "uint16_t* const " : "uint8_t* const ");
+    text += "\n" + definitionOpening(element + name + "[" + prefix + "_FRAME_COUNT]", table, true, " = {\n");
+    text += "    " + pointers + ",\n};\n";
+    return text;
 }
 
 std::string xbmText(const DisplayExport& made, const std::string& name) {

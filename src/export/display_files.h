@@ -71,6 +71,14 @@ std::string displaySourceText(const DisplayExport& made, const DisplayFileOption
                               const std::string& headerName);
 std::string displayDeclarationsText(const DisplayExport& made, const DisplayFileOptions& options,
                                     const std::string& sourceName);
+// Several frames of one size and layout in one header: NAME_WIDTH,
+// NAME_HEIGHT, NAME_FRAME_COUNT, each frame's table NAME_0, NAME_1, ...
+// stored as `options` says, and NAME, the table of pointers to them, for
+// NAME[i] in the drawing call. `pictureNames` are the frames' files, for the
+// comment. Throws Error for frames of different sizes or layouts, none, or lvgl.
+std::string displayFramesText(const std::vector<DisplayExport>& frames, const DisplayFileOptions& options,
+                              const std::vector<std::string>& pictureNames);
+
 // An XBM picture of mono-lsb bytes: NAME_width, NAME_height, NAME_bits.
 std::string xbmText(const DisplayExport& made, const std::string& name);
 

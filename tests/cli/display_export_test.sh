@@ -73,6 +73,22 @@ status 2 export gray8 rgb24.bmp x.h --flip d
 status 2 export gray8 rgb24.bmp x.h --panel 10x10 --background pink
 status 2 export gray8 rgb24.bmp x.h --panel 10x10 --align middle
 
+# Frames: one header of every frame and the table of them, or a header each in a folder.
+cp os2.bmp second.bmp
+"$cli" export mono-msb os2.bmp second.bmp --output frames.h --check >/dev/null
+check "frames: the count and the table" bash -c "grep -q '^#define FRAMES_FRAME_COUNT 2$' frames.h && grep -q '^    frames_0, frames_1,$' frames.h"
+printf '#include "frames.h"\nint main(void) { return frames[1][0] != frames_1[0] || sizeof frames_0 != FRAMES_FRAME_BYTES; }\n' > frames.c
+check "frames compile and point at their tables" bash -c "gcc -std=c99 -Wall -Wextra -Werror -pedantic frames.c -o frames-c && ./frames-c"
+mkdir -p frame-dir
+"$cli" export gray8 os2.bmp second.bmp --output frame-dir/ --name clip
+check "frames into a folder" test -s frame-dir/clip_0.h -a -s frame-dir/clip_1.h
+status 1 export gray8 os2.bmp rgb24.bmp --output sizes.h
+check "frames of two sizes: the frame named" grep -q "rgb24.bmp (frame 2) is" err.txt
+status 0 export gray8 os2.bmp rgb24.bmp --output sizes.h --panel 16x16
+status 2 export gray8 os2.bmp --output frames.bin
+status 2 export gray8 os2.bmp --output lv.h --lvgl
+check "nothing written for refused frames" test ! -e frames.bin
+
 # Refusals: usage errors (2) and failures (1) leave no file.
 status 2 export mono rgb24.bmp x.h
 status 2 export mono-msb rgb24.bmp x.h --threshold 256
