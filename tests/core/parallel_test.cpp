@@ -130,8 +130,8 @@ TEST(ThreadStartsRefused, LoopsRunOnTheThreadsThatStartedWithTheSameResults) {
             for (std::int64_t i = first; i < end; ++i) ++visits[static_cast<std::size_t>(i)];
         });
         for (std::size_t i = 0; i < visits.size(); ++i) ASSERT_EQ(visits[i], 1) << i << " with " << starts << " workers";
-        EXPECT_THROW(forEachChunk(100, 1, [](std::int64_t first, std::int64_t) {
-                         if (first >= 90) throw std::runtime_error("a late run");
+        EXPECT_THROW(forEachChunk(100, 1, [](std::int64_t first, std::int64_t end) {
+                         if (first <= 95 && 95 < end) throw std::runtime_error("the run of a late item");
                      }),
                      std::runtime_error);
     }
