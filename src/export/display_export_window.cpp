@@ -87,24 +87,44 @@ std::uint32_t opaque(int r, int g, int b) {
            static_cast<std::uint32_t>(b);
 }
 
-std::vector<std::uint32_t> litColours(const LitPicture& drawn) {
-    std::vector<std::uint32_t> out(drawn.lit.size());
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = drawn.lit[i] ? kPreviewLit : kPreviewDark;
-    return out;
+// A gray level as the panel lights it: as it is on a white one, between the
+// dark and the lit colour on the others.
+std::uint32_t levelShown(int v, PanelColour shownAs) {
+    if (shownAs == PanelColour::White) return opaque(v, v, v);
+    const std::uint32_t lit = panelLitColour(shownAs);
+    const auto channel = [&](int shift) {
+        const int dark = static_cast<int>((kPreviewDark >> shift) & 0xFF), bright = static_cast<int>((lit >> shift) & 0xFF);
+        return dark + ((bright - dark) * v + 127) / 255;
+    };
+    return opaque(channel(16), channel(8), channel(0));
 }
 
 } // namespace
 
-std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnPicture& drawn) {
+std::uint32_t panelLitColour(PanelColour colour) {
+    switch (colour) {
+    case PanelColour::White: break;
+    case PanelColour::Blue: return 0xFF3CB4FF;
+    case PanelColour::Yellow: return 0xFFFFD83C;
+    case PanelColour::Green: return 0xFF50F07A;
+    }
+    return kPreviewLit;
+}
+
+std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnPicture& drawn, PanelColour shownAs) {
     switch (made.layout) {
     case DisplayLayout::MonoMsb:
     case DisplayLayout::MonoLsb:
-    case DisplayLayout::MonoPages: return litColours(drawn.lit);
+    case DisplayLayout::MonoPages: {
+        std::vector<std::uint32_t> out(drawn.lit.lit.size());
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = drawn.lit.lit[i] ? panelLitColour(shownAs) : kPreviewDark;
+        return out;
+    }
     case DisplayLayout::Gray4:
     case DisplayLayout::Gray2:
     case DisplayLayout::Gray8: {
         std::vector<std::uint32_t> out(drawn.gray.size());
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] = opaque(drawn.gray[i], drawn.gray[i], drawn.gray[i]);
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = levelShown(drawn.gray[i], shownAs);
         return out;
     }
     case DisplayLayout::Rgb565: {
@@ -119,7 +139,7 @@ std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnP
     return {};
 }
 
-PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn) {
+PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn, PanelColour shownAs) {
     PreviewPlane plane;
     const auto width = static_cast<std::size_t>(made.width);
     switch (made.layout) {
@@ -128,14 +148,14 @@ PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn) 
     case DisplayLayout::MonoPages:
         plane.data = drawn.lit.lit.data();
         plane.bytesPerLine = width;
-        plane.colourTable = {kPreviewDark, kPreviewLit};
+        plane.colourTable = {kPreviewDark, panelLitColour(shownAs)};
         break;
     case DisplayLayout::Gray4:
     case DisplayLayout::Gray2:
     case DisplayLayout::Gray8:
         plane.data = drawn.gray.data();
         plane.bytesPerLine = width;
-        for (int v = 0; v < 256; ++v) plane.colourTable.push_back(opaque(v, v, v));
+        for (int v = 0; v < 256; ++v) plane.colourTable.push_back(levelShown(v, shownAs));
         break;
     case DisplayLayout::Rgb565:
         plane.format = PreviewPlane::Format::Rgb565;

@@ -12,6 +12,11 @@
 
 namespace quorvel {
 
+// The panel the preview is shown as: a white OLED (gray levels as they are),
+// or one whose pixels light blue, yellow or green (gray levels in that colour).
+enum class PanelColour { White, Blue, Yellow, Green };
+std::uint32_t panelLitColour(PanelColour colour);
+
 struct DisplayExportSettings {
     DisplayLayout layout = DisplayLayout::MonoMsb;
     int threshold = 128;    // 0 .. 255 on the slider
@@ -24,6 +29,7 @@ struct DisplayExportSettings {
     bool lvgl = false;
     std::string name;       // as typed; empty: the saved file's name
     PanelOptions panel;     // the picture turned, mirrored and fitted first
+    PanelColour shownAs = PanelColour::White; // the preview's panel
 };
 
 inline constexpr int kThresholdMaximum = 255;
@@ -84,7 +90,8 @@ DisplayExportView displayExportView(const DisplayExportSettings& settings, const
 // The preview colours of what the layout's drawing rule made of the bytes:
 // width * height of them, rows top-down (lit on a dark panel, gray levels,
 // the 565 colours widened as expand5 and expand6 do).
-std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnPicture& drawn);
+std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnPicture& drawn,
+                                         PanelColour shownAs = PanelColour::White);
 
 // The same colours without a copy, for a picture to show: the drawn bytes
 // with a table of colours (1-bit: dark, lit; gray8: the 256 grays), or the
@@ -95,7 +102,7 @@ struct PreviewPlane {
     std::size_t bytesPerLine = 0;
     std::vector<std::uint32_t> colourTable;
 };
-PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn);
+PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn, PanelColour shownAs = PanelColour::White);
 
 // The name the file is written with: the typed one made an identifier, or the file's.
 std::string exportName(const DisplayExportSettings& settings, const std::string& path);

@@ -141,7 +141,10 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     ActualSizePreview = new DisplayPreview(1);
     ActualSizePreview->setObjectName("ActualSizePreview");
     ActualSizeArea = previewArea(c, "ActualSizeArea", ActualSizePreview, 248, 58, 704, 258);
-    ui::addLabel(c, "EnlargedLabel", QString("Enlarged %1:1, one square a pixel").arg(kEnlargement), 248, 324, 700);
+    ui::addLabel(c, "EnlargedLabel", QString("Enlarged %1:1, one square a pixel").arg(kEnlargement), 248, 324, 480);
+    ui::addLabel(c, "ShownAsLabel", "S&hown as:", 736, 324, 62);
+    ShownAsBox = place(new QComboBox(c), "ShownAsBox", 800, 319, 152, 22);
+    ShownAsBox->addItems({"White OLED", "Blue OLED", "Yellow OLED", "Green OLED"});
     EnlargedPreview = new DisplayPreview(kEnlargement);
     EnlargedPreview->setObjectName("EnlargedPreview");
     EnlargedArea = previewArea(c, "EnlargedArea", EnlargedPreview, 248, 342, 704, 290);
@@ -154,6 +157,7 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
         if (label->objectName() == "FitLabel") label->setBuddy(FitBox);
         if (label->objectName() == "TurnLabel") label->setBuddy(TurnBox);
         if (label->objectName() == "MirrorLabel") label->setBuddy(MirrorBox);
+        if (label->objectName() == "ShownAsLabel") label->setBuddy(ShownAsBox);
     }
 
     ThresholdLabel->setBuddy(ThresholdSlider);
@@ -174,6 +178,11 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
         connect(box, &QSpinBox::valueChanged, this, &DisplayExportWindow::PanelChange);
     for (QComboBox* box : {FitBox, TurnBox, MirrorBox, BackgroundBox})
         connect(box, &QComboBox::currentIndexChanged, this, &DisplayExportWindow::PanelChange);
+    connect(ShownAsBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (applying_ || index < 0) return;
+        settings_.shownAs = static_cast<PanelColour>(index);
+        scheduleView();
+    });
     connect(SaveButton, &QPushButton::clicked, this, &DisplayExportWindow::SaveButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     closeOnEscape([this] { close(); });
@@ -287,7 +296,7 @@ void DisplayExportWindow::drawPendingView() {
     if (pixels >= kBusyPixels) busy.emplace();
     ui::runGuarded(dialogs_, this, [&] {
         DisplayExportView next = displayExportView(settings_, source_);
-        const PreviewPlane plane = previewPlane(next.made, next.drawn);
+        const PreviewPlane plane = previewPlane(next.made, next.drawn, settings_.shownAs);
         // The image reads the drawn pixels in place: they move with their vector, unchanged.
         QImage image(plane.data, source_.width, source_.height, static_cast<qsizetype>(plane.bytesPerLine),
                      plane.format == PreviewPlane::Format::Rgb565 ? QImage::Format_RGB16 : QImage::Format_Indexed8);

@@ -95,6 +95,7 @@ public:
     QComboBox* TurnBox;
     QComboBox* MirrorBox;
     QComboBox* BackgroundBox;
+    QComboBox* ShownAsBox;
     QLabel* NamesLabel;
     QLabel* ByteCountLabel;
     QLabel* CheckLabel;

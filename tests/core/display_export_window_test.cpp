@@ -137,6 +137,32 @@ TEST(DisplayExportWindow, ByteCountsAreGrouped) {
     EXPECT_EQ(displayExportView(s, source).byteCountText, "8,000 bytes");
 }
 
+TEST(DisplayExportPreview, PanelsLightInTheirColour) {
+    const DisplaySource source = grayRow({0, 128, 255});
+    for (const PanelColour colour : {PanelColour::White, PanelColour::Blue, PanelColour::Yellow, PanelColour::Green}) {
+        DisplayExportSettings s;
+        s.shownAs = colour;
+        const DisplayExportView mono = displayExportView(s, source);
+        EXPECT_EQ(previewPixels(mono.made, mono.drawn, colour),
+                  (std::vector<std::uint32_t>{kPreviewDark, panelLitColour(colour), panelLitColour(colour)}));
+        layoutChosen(s, DisplayLayout::Gray8);
+        const DisplayExportView gray = displayExportView(s, source);
+        const std::vector<std::uint32_t> levels = previewPixels(gray.made, gray.drawn, colour);
+        const PreviewPlane plane = previewPlane(gray.made, gray.drawn, colour);
+        for (std::size_t x = 0; x < 3; ++x) EXPECT_EQ(plane.colourTable[plane.data[x]], levels[x]);
+        if (colour == PanelColour::White) {
+            EXPECT_EQ(levels, (std::vector<std::uint32_t>{0xFF000000u, 0xFF808080u, 0xFFFFFFFFu}));
+        } else {
+            // Level 0 is the dark panel, 255 the lit colour, 128 half way.
+            EXPECT_EQ(levels[0], kPreviewDark);
+            EXPECT_EQ(levels[2], panelLitColour(colour));
+            const auto green = [](std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); };
+            EXPECT_NEAR(green(levels[1]), (green(kPreviewDark) + green(panelLitColour(colour))) / 2, 1);
+        }
+    }
+    EXPECT_EQ(panelLitColour(PanelColour::White), kPreviewLit);
+}
+
 class SaveDisplayExport : public ::testing::Test {
 protected:
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quorvel-display-" + std::to_string(::getpid()));

@@ -345,6 +345,13 @@ private slots:
         QCOMPARE(w.view().made.height, 8);
         QCOMPARE(w.ByteCountLabel->text(), QString("16 bytes"));
         QVERIFY(w.view().check.identical);
+        // Shown as a blue panel: the preview only.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ShownAsBox));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        settle(w);
+        QCOMPARE(w.settings().shownAs, PanelColour::Blue);
+        QCOMPARE(w.ByteCountLabel->text(), QString("16 bytes"));
         // What is saved is what the CLI makes of the same settings.
         dialogs->fileAnswers.push_back(file("panel.bin"));
         clickInto(w.SaveButton);
