@@ -272,6 +272,19 @@ private slots:
                                    "injected(void){}\\r\\n#define T .bmp, layout"),
                  header.constData());
         QCOMPARE(header.count("__attribute__((constructor))"), 1);
+        // The source and its header, and the XBM, the same way.
+        dialogs->fileAnswers.push_back(file("split.c"));
+        clickInto(w.SaveButton);
+        for (const char* written : {"split.c", "split.h"}) {
+            const QByteArray text = contents(file(written));
+            QVERIFY2(text.startsWith("// logo: 20 x 10 pixels from x\\n__attribute__"), written);
+            QVERIFY(!text.contains('\r'));
+        }
+        chooseLayout(w, DisplayLayout::MonoLsb);
+        dialogs->fileAnswers.push_back(file("icon.xbm"));
+        clickInto(w.SaveButton);
+        QVERIFY(!contents(file("icon.xbm")).contains("constructor"));
+        QVERIFY(dialogs->messages.empty());
     }
 
     void noSaveReplacesAPicture() {
