@@ -1162,6 +1162,29 @@ TEST_F(RawFinderViewTest, UseShowsTheChosenPictureOrChangesNothing) {
     EXPECT_EQ(state.statusText, path);
 }
 
+// A BMP file's bottom-up rows show upright in the preview and in "Use", and
+// stay bottom-up while the fields are edited.
+TEST(RawFinderViewOpen, BottomUpRowsShowUprightAndStayWhileFieldsAreEdited) {
+    const Bitmap scene = test::scenePicture(64, 40, 9);
+    Bytes file(54, 0);
+    file[0] = 'B', file[1] = 'M';
+    putLittle(file, 10, 54, 4), putLittle(file, 14, 40, 4), putLittle(file, 18, 64, 4), putLittle(file, 22, 40, 4);
+    putLittle(file, 26, 1, 2), putLittle(file, 28, 24, 2);
+    const Bytes rows = encodeRawLayout(scene, RawFormat::Bgr24, 0, 192);
+    for (int y = 39; y >= 0; --y) file.insert(file.end(), rows.begin() + y * 192, rows.begin() + (y + 1) * 192);
+    const std::string path = ::testing::TempDir() + "rawfinder_bottom_up_" + std::to_string(::getpid()) + ".bmp";
+    test::writeFile(path, file);
+    RawFinderView view = openRawFinderView(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(rawLayoutText(view.chosen), "bgr24:64x40+54/192,bottom-up");
+    EXPECT_EQ(rawCandidateCaption(view.candidates[0]), "64x40+54\nbgr24 bottom-up 0.99");
+    EXPECT_TRUE(chosenRawPicture(view) == scene);
+    EXPECT_TRUE(rawLayoutPreview(view, view.chosen, 1000) == scene);
+    editLayout(view, RawFormat::Bgr24, "64", "54", "192");
+    EXPECT_TRUE(view.chosen.bottomUp);
+    EXPECT_TRUE(chosenRawPicture(view) == scene);
+}
+
 TEST(RawFinderViewOpen, AnUnreadableFileThrowsAndAnEmptyOneHasNoCandidates) {
     EXPECT_THROW(openRawFinderView(::testing::TempDir() + "no-such-dump.raw"), Error);
     const std::string empty = ::testing::TempDir() + "rawfinder_empty_" + std::to_string(::getpid()) + ".raw";
