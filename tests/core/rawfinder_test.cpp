@@ -1065,6 +1065,45 @@ TEST(RawFinder, FilesThatArePicturesAlreadyComeFirstByTheirHeaders) {
     EXPECT_EQ(found[0].reason.find("TGA"), std::string::npos) << rawCandidateLine(found[0]);
 }
 
+// Every BMP header version the files carry, top-down and bottom-up, with the
+// bit fields of 16- and 32-bit pixels: the header's layout, read upright.
+TEST(RawFinder, EveryBmpHeaderVersionGivesItsLayout) {
+    const Bitmap scene = test::scenePicture(61, 37, 10);
+    struct Case {
+        int headerSize, bits;
+        bool topDown;
+        std::vector<std::uint32_t> masks;
+        RawFormat format;
+        const char* layout;
+    };
+    const std::vector<Case> cases = {
+        {12, 24, false, {}, RawFormat::Bgr24, "bgr24:61x37+26/184,bottom-up"},
+        {40, 24, true, {}, RawFormat::Bgr24, "bgr24:61x37+54/184"},
+        {52, 16, false, {0xF800, 0x7E0, 0x1F}, RawFormat::Rgb565le, "rgb565le:61x37+66/124,bottom-up"},
+        {56, 32, false, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, RawFormat::Bgra32, "bgra32:61x37+70/244,bottom-up"},
+        {108, 16, true, {0x7C00, 0x3E0, 0x1F, 0}, RawFormat::Rgb555le, "rgb555le:61x37+122/124"},
+        {124, 32, false, {0xFF, 0xFF00, 0xFF0000, 0}, RawFormat::Rgbx32, "rgbx32:61x37+138/244,bottom-up"},
+        {40, 32, false, {0xFF0000, 0xFF00, 0xFF}, RawFormat::Bgrx32, "bgrx32:61x37+66/244,bottom-up"},
+    };
+    for (const Case& c : cases) {
+        test::BmpLayout bmp;
+        bmp.headerSize = c.headerSize, bmp.width = 61, bmp.height = 37, bmp.topDown = c.topDown, bmp.bits = c.bits;
+        bmp.compression = c.masks.empty() ? 0 : 3;
+        bmp.masks = c.masks;
+        const std::int64_t row = 61 * rawBytesPerPixel(c.format);
+        const Bytes packed = encodeRawLayout(scene, c.format, 0, row);
+        for (int y = 0; y < 37; ++y) bmp.rows.emplace_back(packed.begin() + y * row, packed.begin() + (y + 1) * row);
+        const Bytes file = test::buildBmp(bmp);
+        const std::vector<RawCandidate> found = findRawLayouts(file.data(), file.size(), "picture.bmp", 2);
+        ASSERT_FALSE(found.empty()) << c.layout;
+        EXPECT_EQ(rawLayoutText(found[0].layout), c.layout);
+        EXPECT_EQ(found[0].reason.substr(0, 10), "BMP header") << found[0].reason;
+        // The rows as written, top-down: 16-bit pixels keep only their top bits of the scene.
+        const Bitmap written = decodeRawLayout(packed.data(), packed.size(), RawLayout{c.format, 61, 37, 0, row}, "");
+        EXPECT_TRUE(decodeRawLayout(file.data(), file.size(), found[0].layout, "") == written) << c.layout;
+    }
+}
+
 TEST(RawCandidateText, LineAndJson) {
     RawCandidate c;
     c.layout = RawLayout{RawFormat::Rgb565le, 640, 480, 0, 1280};
