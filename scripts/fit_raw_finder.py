@@ -194,7 +194,7 @@ def fit_temperature(dumps, weights):
     return best[1]
 
 
-def fit_red_blue(dumps, names):
+def red_blue_data(dumps):
     x, y = [], []
     for d in dumps:
         if "red equals blue" in d["entry"]["note"]:
@@ -206,13 +206,37 @@ def fit_red_blue(dumps, names):
     x, y = np.array(x, dtype=float), np.array(y)
     # Each reading's evidence is the opposite of its swapped reading's: both
     # go in, so the fit has no side to lean to.
-    x, y = np.vstack([x, -x]), np.concatenate([y, 1 - y])
+    return np.vstack([x, -x]), np.concatenate([y, 1 - y])
+
+
+def fit_red_blue(dumps, names):
+    x, y = red_blue_data(dumps)
     scale = np.maximum(np.abs(x).max(axis=0), 1e-9)
     model = LogisticRegression(C=1.0, fit_intercept=False, max_iter=5000).fit(x / scale, y)
     coef = model.coef_[0] / scale
     accuracy = np.mean((x @ coef > 0) == (y == 1))
     print(f"fit_raw_finder: red/blue order right on {accuracy:.3f} of {len(y) // 2} tuning readings", file=sys.stderr)
     return coef
+
+
+def fit_red_blue_near(dumps, prior, strength):
+    """The red/blue weights by the logistic loss, drawn towards `prior`."""
+    from scipy.optimize import minimize
+    x, y = red_blue_data(dumps)
+    sign = np.where(y == 1, 1.0, -1.0)
+    scale = np.maximum(np.abs(x).max(axis=0), 1e-9)
+    prior = np.asarray(prior, dtype=float)
+
+    def loss(w):
+        margin = sign * (x @ w)
+        d = (w - prior) * scale
+        grad = (-(1 / (1 + np.exp(margin))) * sign) @ x + 2 * strength * d * scale
+        return np.sum(np.logaddexp(0, -margin)) + strength * np.sum(d ** 2), grad
+
+    w = minimize(loss, prior, jac=True, method="L-BFGS-B").x
+    print(f"fit_raw_finder: red/blue order right on {np.mean((x @ w > 0) == (y == 1)):.3f} of {len(y) // 2} tuning readings "
+          f"(the rule before the fit: {np.mean((x @ prior > 0) == (y == 1)):.3f})", file=sys.stderr)
+    return w
 
 
 def write(path, names, weights, red_blue_names, red_blue, temperature, calibration):
@@ -272,6 +296,8 @@ def calibrate(corpus, scores, path):
         r = json.loads(line)
         if r["set"] != "tuning" or not r["found"]:
             continue
+        if r["found"][0]["reason"].split(" header")[0] in ("BMP", "TGA", "PPM", "PGM", "PAM", "XWD"):
+            continue  # a file's own header is scored apart
         xs.append(r["found"][0]["raw_score"] if "raw_score" in r["found"][0] else r["found"][0]["score"])
         ys.append(1.0 if raw_corpus.judge(r["layout"], r["found"][0]["layout"], r["note"])["all"] else 0.0)
     iso = IsotonicRegression(y_min=0.0, y_max=1.0, out_of_bounds="clip").fit(xs, ys)
@@ -297,8 +323,12 @@ def main():
             weights, _ = fit_ranking(dumps, header["names"])
         temperature = fit_temperature(dumps, weights)
         red_blue = fit_red_blue(dumps, header["red_blue_names"])
-        if strength > 0 and os.environ.get("QUORVEL_FIT_RED_BLUE") != "1":
-            red_blue = read_weights(sys.argv[4])[3]
+        if strength > 0:
+            # The red/blue rule stays as it is unless QUORVEL_FIT_RED_BLUE_PRIOR
+            # is given: the fitted orders reverse the cool picture the tests pin.
+            prior_red_blue = read_weights(sys.argv[4])[3]
+            red_blue = (fit_red_blue_near(dumps, prior_red_blue, float(os.environ["QUORVEL_FIT_RED_BLUE_PRIOR"]))
+                        if "QUORVEL_FIT_RED_BLUE_PRIOR" in os.environ else prior_red_blue)
         print(f"fit_raw_finder: top-1 reading right in {top1_hits(dumps, -weights)} of {len(dumps)}; temperature {temperature:.4g}",
               file=sys.stderr)
         write(sys.argv[4], header["names"], weights, header["red_blue_names"], red_blue, temperature, ([0.0, 1.0], [0.0, 1.0]))

@@ -1320,7 +1320,7 @@ constexpr std::array<const char*, kRedBlueCount> kRedBlueNames = {"Warm",       
 
 // How often a first answer of softmax score `score` was right on the tuning
 // corpus: the fitted points, straight lines between them.
-double calibratedScore(double score) {
+double calibrationMap(double score) {
     static_assert(kCalibrationScores.size() == kCalibrationRight.size() && kCalibrationScores.size() >= 2);
     if (score <= kCalibrationScores.front()) return kCalibrationRight.front();
     for (std::size_t k = 1; k < kCalibrationScores.size(); ++k)
@@ -1331,6 +1331,10 @@ double calibratedScore(double score) {
         }
     return kCalibrationRight.back();
 }
+
+// The calibrated chance, with a fiftieth of the softmax score kept so that
+// scores the map puts on one level stay in their order.
+double calibratedScore(double score) { return 0.98 * calibrationMap(score) + 0.02 * score; }
 
 // The order of red and blue is uncertain within this of even chances; no
 // order is surer than this of being wrong.

@@ -17,6 +17,8 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <cstring>
+#include <set>
 #include <vector>
 
 namespace quorvel {
@@ -925,6 +927,208 @@ TEST(RawNameHints, SizesAndFormatTokens) {
     }
 }
 
+
+// ---- the failure kinds of real dumps, each with its remedy -----------------
+
+// 16-bit grey widened from 8 bits repeats each byte (v * 257, as ImageMagick
+// writes -depth 16): read as one-byte grey at twice the width, every pair of
+// columns is alike, and that reading codes as short.
+TEST(RawFinder, DoubledBytesAreSixteenBitGreyNotTwiceTheWidth) {
+    for (const auto& [format, header] : {std::pair{RawFormat::Gray16le, 0}, std::pair{RawFormat::Gray16be, 54}}) {
+        const Bitmap scene = test::scenePicture(203, 141, 2);
+        const Bytes bytes = encodeRawLayout(scene, format, header, 406); // gray in both bytes
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        const RawLayout& first = found[0].layout;
+        EXPECT_TRUE((first.format == RawFormat::Gray16le || first.format == RawFormat::Gray16be) && first.width == 203 &&
+                    first.offset == header)
+            << rawCandidateLine(found[0]);
+    }
+}
+
+// 24-bit pixels in 32-bit slots keep a spare byte that is not opaque alpha
+// (X11's and Xvfb's depth-24 screens keep 0 there): the x formats, not alpha.
+TEST(RawFinder, ASteadyByteThatIsNotOpaqueIsASpareOne) {
+    for (const RawFormat format : {RawFormat::Bgrx32, RawFormat::Xrgb32}) {
+        const Bytes bytes = encodeRawLayout(test::scenePicture(160, 100, 4), format, 0, 640);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 2);
+        ASSERT_FALSE(found.empty());
+        const RawFormat first = found[0].layout.format;
+        const bool spareLast = first == RawFormat::Bgrx32 || first == RawFormat::Rgbx32;
+        const bool spareFirst = first == RawFormat::Xrgb32 || first == RawFormat::Xbgr32;
+        EXPECT_TRUE(format == RawFormat::Bgrx32 ? spareLast : spareFirst) << rawCandidateLine(found[0]);
+        EXPECT_EQ(found[0].layout.width, 160) << rawCandidateLine(found[0]);
+        EXPECT_NE(found[0].reason.find("spare byte constant"), std::string::npos) << found[0].reason;
+    }
+    // Opaque alpha stays alpha.
+    const Bytes opaque = encodeRawLayout(test::scenePicture(160, 100, 4), RawFormat::Rgba32, 0, 640);
+    const std::vector<RawCandidate> found = findRawLayouts(opaque.data(), opaque.size(), "dump.raw", 1);
+    ASSERT_FALSE(found.empty());
+    EXPECT_TRUE(found[0].layout.format == RawFormat::Rgba32 || found[0].layout.format == RawFormat::Bgra32) << rawCandidateLine(found[0]);
+}
+
+// Rows rounded up to 64 or 128 bytes, padded with more zeros than a pixel
+// holds: the width is where the bytes stop changing down the rows, also when
+// the file's last row lacks its padding.
+TEST(RawFinder, PaddingThatHoldsStillEndsTheRowWhateverItsBytes) {
+    struct Case {
+        RawFormat format;
+        int width, height, align;
+        bool lastPaddingCut;
+    };
+    for (const Case& c : {Case{RawFormat::Rgb24, 97, 61, 128, false}, Case{RawFormat::Rgb565le, 150, 100, 64, true},
+                          Case{RawFormat::Gray8, 321, 203, 64, false}}) {
+        const std::int64_t bpp = rawBytesPerPixel(c.format), row = c.width * bpp;
+        const std::int64_t stride = (row + c.align - 1) / c.align * c.align;
+        Bytes bytes = encodeRawLayout(test::scenePicture(c.width, c.height, 6), c.format, 0, stride);
+        if (c.lastPaddingCut) bytes.resize(bytes.size() - static_cast<std::size_t>(stride - row));
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        const RawLayout truth{c.format, c.width, c.height, 0, stride};
+        EXPECT_EQ(rawLayoutText(found[0].layout), rawLayoutText(truth)) << rawCandidateLine(found[0]);
+    }
+}
+
+// Where nothing in the bytes tells red from blue (a wheel of hues that runs
+// both ways alike), both orders come first and second with scores near each
+// other, and say so.
+TEST(RawFinder, RedAndBlueOrderUncertainGivesBothReadingsNearEqualScores) {
+    const Bytes bytes = encodeRawLayout(hueWheel(200, 200, true), RawFormat::Rgb24, 0, 600);
+    const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 2);
+    ASSERT_EQ(found.size(), 2u);
+    const std::set<RawFormat> orders = {found[0].layout.format, found[1].layout.format};
+    EXPECT_EQ(orders, (std::set<RawFormat>{RawFormat::Rgb24, RawFormat::Bgr24})) << rawCandidateLine(found[0]) << "\n" << rawCandidateLine(found[1]);
+    EXPECT_EQ(found[0].layout.width, 200);
+    EXPECT_EQ(found[1].layout.width, 200);
+    EXPECT_LT(found[0].score, 1.5 * found[1].score);
+    for (const RawCandidate& c : found) EXPECT_NE(c.reason.find("red/blue order uncertain"), std::string::npos) << c.reason;
+}
+
+// Files that are pictures already list their own header's layout first.
+Bytes withHeader(Bytes header, const Bytes& pixels) {
+    header.insert(header.end(), pixels.begin(), pixels.end());
+    return header;
+}
+void putLittle(Bytes& b, std::size_t at, std::uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+void putBig(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+}
+
+TEST(RawFinder, FilesThatArePicturesAlreadyComeFirstByTheirHeaders) {
+    const Bitmap scene = test::scenePicture(101, 67, 8);
+    const auto text = [](const char* s) { return Bytes(s, s + std::strlen(s)); };
+    // BMP, 40-byte header, 24 bits, bottom-up (positive height).
+    Bytes bmp(54, 0);
+    bmp[0] = 'B', bmp[1] = 'M';
+    putLittle(bmp, 10, 54, 4), putLittle(bmp, 14, 40, 4), putLittle(bmp, 18, 101, 4), putLittle(bmp, 22, 67, 4);
+    putLittle(bmp, 26, 1, 2), putLittle(bmp, 28, 24, 2);
+    // TGA, uncompressed true colour, bottom-left origin, with a footer.
+    Bytes tga(18, 0);
+    tga[2] = 2, tga[16] = 24;
+    putLittle(tga, 12, 101, 2), putLittle(tga, 14, 67, 2);
+    Bytes footer(8, 0);
+    const char* signature = "TRUEVISION-XFILE.";
+    footer.insert(footer.end(), signature, signature + 18); // with its closing zero
+    // XWD as Xvfb writes its framebuffer: header in its own (little-endian) order, depth 24 in 32-bit pixels.
+    Bytes xwd(100 + 8, 0);
+    const auto field = [&](std::size_t k, std::uint32_t v) { putLittle(xwd, 4 * k, v, 4); };
+    field(0, 108), field(1, 7), field(2, 2), field(3, 24), field(4, 101), field(5, 67), field(7, 0), field(11, 32), field(12, 404);
+    field(14, 0xFF0000), field(15, 0xFF00), field(16, 0xFF);
+    Bytes xwdBig = xwd;
+    for (std::size_t k = 0; k < 25; ++k) putBig(xwdBig, 4 * k, static_cast<std::uint32_t>(xwd[4 * k] | xwd[4 * k + 1] << 8 | xwd[4 * k + 2] << 16 | xwd[4 * k + 3] << 24));
+    putBig(xwdBig, 28, 1); // MSB first: the pixels' spare byte leads
+    struct Case {
+        const char* desc;
+        Bytes file;
+        const char* layout;
+        const char* reason;
+    };
+    Bytes bottomUp = encodeRawLayout(scene, RawFormat::Bgr24, 0, 304);
+    Bytes flipped(bottomUp.size());
+    for (int y = 0; y < 67; ++y)
+        std::copy_n(bottomUp.begin() + y * 304, 304, flipped.begin() + (66 - y) * 304);
+    Bytes tgaRows = encodeRawLayout(scene, RawFormat::Bgr24, 0, 303), tgaFlipped(tgaRows.size());
+    for (int y = 0; y < 67; ++y) std::copy_n(tgaRows.begin() + y * 303, 303, tgaFlipped.begin() + (66 - y) * 303);
+    Bytes tgaFile = withHeader(tga, tgaFlipped);
+    tgaFile.insert(tgaFile.end(), footer.begin(), footer.end());
+    const std::vector<Case> cases = {
+        {"BMP", withHeader(bmp, flipped), "bgr24:101x67+54/304,bottom-up", "BMP header, rows bottom-up"},
+        {"TGA with footer", tgaFile, "bgr24:101x67+18/303,bottom-up", "TGA header and footer, rows bottom-up"},
+        {"PPM", withHeader(text("P6\n# made by hand\n101 67\n255\n"), encodeRawLayout(scene, RawFormat::Rgb24, 0, 303)),
+         "rgb24:101x67+29/303", "PPM header"},
+        {"PGM 16 bits", withHeader(text("P5 101 67 65535\n"), encodeRawLayout(scene, RawFormat::Gray16be, 0, 202)),
+         "gray16be:101x67+16/202", "PGM header"},
+        {"PAM", withHeader(text("P7\nWIDTH 101\nHEIGHT 67\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"),
+                           encodeRawLayout(scene, RawFormat::Rgba32, 0, 404)),
+         "rgba32:101x67+68/404", "PAM header"},
+        {"XWD of Xvfb", withHeader(xwd, encodeRawLayout(scene, RawFormat::Bgrx32, 0, 404)), "bgrx32:101x67+108/404",
+         "XWD header, depth 24"},
+        {"XWD of xwd", withHeader(xwdBig, encodeRawLayout(scene, RawFormat::Xrgb32, 0, 404)), "xrgb32:101x67+108/404",
+         "XWD header, depth 24"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<RawCandidate> found = findRawLayouts(c.file.data(), c.file.size(), "picture.bin", 3);
+        ASSERT_FALSE(found.empty()) << c.desc;
+        EXPECT_EQ(rawLayoutText(found[0].layout), c.layout) << c.desc;
+        EXPECT_EQ(found[0].reason, c.reason) << c.desc;
+        EXPECT_GT(found[0].score, 0.9) << c.desc;
+        EXPECT_EQ(decodeRawLayout(c.file.data(), c.file.size(), found[0].layout, c.desc), c.desc[0] == 'P' && c.desc[1] == 'G'
+                                                                                                ? decodeRawLayout(c.file.data(), c.file.size(), found[0].layout, "")
+                                                                                                : scene)
+            << c.desc;
+        double total = 0;
+        for (const RawCandidate& f : found) total += f.score;
+        EXPECT_LE(total, 1.0 + 1e-9) << c.desc;
+    }
+    // A TGA-like start whose pixels do not end where the file does, nor at a footer, is no TGA.
+    Bytes notTga = withHeader(tga, tgaFlipped);
+    notTga.push_back(0);
+    const std::vector<RawCandidate> found = findRawLayouts(notTga.data(), notTga.size(), "picture.bin", 1);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].reason.find("TGA"), std::string::npos) << rawCandidateLine(found[0]);
+}
+
+// Every BMP header version the files carry, top-down and bottom-up, with the
+// bit fields of 16- and 32-bit pixels: the header's layout, read upright.
+TEST(RawFinder, EveryBmpHeaderVersionGivesItsLayout) {
+    const Bitmap scene = test::scenePicture(61, 37, 10);
+    struct Case {
+        int headerSize, bits;
+        bool topDown;
+        std::vector<std::uint32_t> masks;
+        RawFormat format;
+        const char* layout;
+    };
+    const std::vector<Case> cases = {
+        {12, 24, false, {}, RawFormat::Bgr24, "bgr24:61x37+26/184,bottom-up"},
+        {40, 24, true, {}, RawFormat::Bgr24, "bgr24:61x37+54/184"},
+        {52, 16, false, {0xF800, 0x7E0, 0x1F}, RawFormat::Rgb565le, "rgb565le:61x37+66/124,bottom-up"},
+        {56, 32, false, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, RawFormat::Bgra32, "bgra32:61x37+70/244,bottom-up"},
+        {108, 16, true, {0x7C00, 0x3E0, 0x1F, 0}, RawFormat::Rgb555le, "rgb555le:61x37+122/124"},
+        {124, 32, false, {0xFF, 0xFF00, 0xFF0000, 0}, RawFormat::Rgbx32, "rgbx32:61x37+138/244,bottom-up"},
+        {40, 32, false, {0xFF0000, 0xFF00, 0xFF}, RawFormat::Bgrx32, "bgrx32:61x37+66/244,bottom-up"},
+    };
+    for (const Case& c : cases) {
+        test::BmpLayout bmp;
+        bmp.headerSize = c.headerSize, bmp.width = 61, bmp.height = 37, bmp.topDown = c.topDown, bmp.bits = c.bits;
+        bmp.compression = c.masks.empty() ? 0 : 3;
+        bmp.masks = c.masks;
+        const std::int64_t row = 61 * rawBytesPerPixel(c.format);
+        const Bytes packed = encodeRawLayout(scene, c.format, 0, row);
+        for (int y = 0; y < 37; ++y) bmp.rows.emplace_back(packed.begin() + y * row, packed.begin() + (y + 1) * row);
+        const Bytes file = test::buildBmp(bmp);
+        const std::vector<RawCandidate> found = findRawLayouts(file.data(), file.size(), "picture.bmp", 2);
+        ASSERT_FALSE(found.empty()) << c.layout;
+        EXPECT_EQ(rawLayoutText(found[0].layout), c.layout);
+        EXPECT_EQ(found[0].reason.substr(0, 10), "BMP header") << found[0].reason;
+        // The rows as written, top-down: 16-bit pixels keep only their top bits of the scene.
+        const Bitmap written = decodeRawLayout(packed.data(), packed.size(), RawLayout{c.format, 61, 37, 0, row}, "");
+        EXPECT_TRUE(decodeRawLayout(file.data(), file.size(), found[0].layout, "") == written) << c.layout;
+    }
+}
+
 TEST(RawCandidateText, LineAndJson) {
     RawCandidate c;
     c.layout = RawLayout{RawFormat::Rgb565le, 640, 480, 0, 1280};
@@ -1047,6 +1251,29 @@ TEST_F(RawFinderViewTest, UseShowsTheChosenPictureOrChangesNothing) {
     EXPECT_FALSE(state.undoEnabled);
     EXPECT_TRUE(undo.before.isEmpty());
     EXPECT_EQ(state.statusText, path);
+}
+
+// A BMP file's bottom-up rows show upright in the preview and in "Use", and
+// stay bottom-up while the fields are edited.
+TEST(RawFinderViewOpen, BottomUpRowsShowUprightAndStayWhileFieldsAreEdited) {
+    const Bitmap scene = test::scenePicture(64, 40, 9);
+    Bytes file(54, 0);
+    file[0] = 'B', file[1] = 'M';
+    putLittle(file, 10, 54, 4), putLittle(file, 14, 40, 4), putLittle(file, 18, 64, 4), putLittle(file, 22, 40, 4);
+    putLittle(file, 26, 1, 2), putLittle(file, 28, 24, 2);
+    const Bytes rows = encodeRawLayout(scene, RawFormat::Bgr24, 0, 192);
+    for (int y = 39; y >= 0; --y) file.insert(file.end(), rows.begin() + y * 192, rows.begin() + (y + 1) * 192);
+    const std::string path = ::testing::TempDir() + "rawfinder_bottom_up_" + std::to_string(::getpid()) + ".bmp";
+    test::writeFile(path, file);
+    RawFinderView view = openRawFinderView(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(rawLayoutText(view.chosen), "bgr24:64x40+54/192,bottom-up");
+    EXPECT_EQ(rawCandidateCaption(view.candidates[0]), "64x40+54\nbgr24 bottom-up 0.99");
+    EXPECT_TRUE(chosenRawPicture(view) == scene);
+    EXPECT_TRUE(rawLayoutPreview(view, view.chosen, 1000) == scene);
+    editLayout(view, RawFormat::Bgr24, "64", "54", "192");
+    EXPECT_TRUE(view.chosen.bottomUp);
+    EXPECT_TRUE(chosenRawPicture(view) == scene);
 }
 
 TEST(RawFinderViewOpen, AnUnreadableFileThrowsAndAnEmptyOneHasNoCandidates) {

@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         PixelCase{"bgr24", RawFormat::Bgr24, {0xFF, 0x00, 0x80}, rgb(0x80, 0, 255)},
         PixelCase{"rgba32_alpha_dropped", RawFormat::Rgba32, {0x01, 0x02, 0xFF, 0x00}, rgb(1, 2, 255)},
         PixelCase{"bgra32", RawFormat::Bgra32, {0x01, 0x02, 0xFF, 0x80}, rgb(255, 2, 1)},
-        PixelCase{"argb32_alpha_first", RawFormat::Argb32, {0xFF, 0x01, 0x02, 0x03}, rgb(1, 2, 3)}),
+        PixelCase{"argb32_alpha_first", RawFormat::Argb32, {0xFF, 0x01, 0x02, 0x03}, rgb(1, 2, 3)},
+        PixelCase{"bgrx32_spare_last", RawFormat::Bgrx32, {0x01, 0x02, 0x03, 0x77}, rgb(3, 2, 1)},
+        PixelCase{"rgbx32_spare_last", RawFormat::Rgbx32, {0x01, 0x02, 0x03, 0x77}, rgb(1, 2, 3)},
+        PixelCase{"xrgb32_spare_first", RawFormat::Xrgb32, {0x77, 0x01, 0x02, 0x03}, rgb(1, 2, 3)},
+        PixelCase{"xbgr32_spare_first", RawFormat::Xbgr32, {0x77, 0x01, 0x02, 0x03}, rgb(3, 2, 1)}),
     [](const auto& info) { return std::string(info.param.desc); });
 
 TEST(RawLayoutDecode, RowsFollowTheStrideAndTheLastRowMayLackItsPadding) {
@@ -80,6 +84,17 @@ TEST(RawLayoutDecode, RowsFollowTheStrideAndTheLastRowMayLackItsPadding) {
     EXPECT_EQ(b.pixel(2, 0), grayColour(12));
     EXPECT_EQ(b.pixel(0, 1), grayColour(20));
     EXPECT_EQ(b.pixel(2, 1), grayColour(22));
+}
+
+// Bottom-up rows, as BMP and TGA files keep them: the file's last row is the
+// picture's first, and it alone may lack its padding.
+TEST(RawLayoutDecode, BottomUpRowsComeFromTheFilesEnd) {
+    const Bytes file = {9, 10, 11, 12, 0, 0, 20, 21, 22};
+    const Bitmap b = decodeRawLayout(file.data(), file.size(), RawLayout{RawFormat::Gray8, 3, 2, 1, 5, true}, "f.raw");
+    EXPECT_EQ(b.pixel(0, 0), grayColour(20));
+    EXPECT_EQ(b.pixel(2, 0), grayColour(22));
+    EXPECT_EQ(b.pixel(0, 1), grayColour(10));
+    EXPECT_EQ(b.pixel(2, 1), grayColour(12));
 }
 
 TEST(RawLayoutDecode, OddWidthsOfEveryFormatReadEveryPixel) {
@@ -183,6 +198,8 @@ TEST(RawLayoutText, ParsesWhatItWritesAndRefusesTheRest) {
         {"gray8:7x3+54", RawLayout{RawFormat::Gray8, 7, 3, 54, 7}},
         {"bgr24:5x5/16", RawLayout{RawFormat::Bgr24, 5, 5, 0, 16}},
         {"argb32:2x2+4096/12", RawLayout{RawFormat::Argb32, 2, 2, 4096, 12}},
+        {"bgrx32:640x480+54/2560,bottom-up", RawLayout{RawFormat::Bgrx32, 640, 480, 54, 2560, true}},
+        {"xbgr32:2x2", RawLayout{RawFormat::Xbgr32, 2, 2, 0, 8}},
         {"rgb565be-bgr:10x1", RawLayout{RawFormat::Rgb565beBgr, 10, 1, 0, 20}},
         {"rgb565le", std::nullopt},
         {"rgb566:2x2", std::nullopt},
@@ -210,6 +227,8 @@ TEST(RawLayoutText, ParsesWhatItWritesAndRefusesTheRest) {
         {"gray8:2x2/x", std::nullopt},
         {"gray8:2x2 ", std::nullopt},
         {"gray8:99999999999999999999x2", std::nullopt},
+        {"gray8:2x2,bottom-down", std::nullopt},
+        {",bottom-up", std::nullopt},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(parseRawLayout(c.text), c.layout) << c.text;

@@ -200,6 +200,27 @@ private slots:
         QVERIFY(dialogs->messages.empty());
     }
 
+    // A BMP file lists its own header's layout first and shows upright,
+    // also after a field is typed; the format list holds every layout.
+    void aBmpFileShowsItsRowsUprightByItsHeader() {
+        const Bitmap scene = test::scenePicture(61, 37, 4);
+        test::BmpLayout bmp;
+        bmp.width = 61, bmp.height = 37;
+        const std::vector<std::uint8_t> packed = encodeRawLayout(scene, RawFormat::Bgr24, 0, 183);
+        for (int y = 0; y < 37; ++y) bmp.rows.emplace_back(packed.begin() + y * 183, packed.begin() + (y + 1) * 183);
+        test::writeFile(file("picture.bmp").toStdString(), test::buildBmp(bmp));
+        findIn(file("picture.bmp"));
+        QCOMPARE(finder().FormatBox->count(), static_cast<int>(kAllRawFormats.size()));
+        QVERIFY(finder().FormatBox->findText("bgrx32") >= 0 && finder().FormatBox->findText("xbgr32") >= 0);
+        QCOMPARE(finder().LayoutLabel->text(), QString("bgr24:61x37+54/184,bottom-up"));
+        QVERIFY(finder().Candidates[0]->text().startsWith("61x37+54\nbgr24 bottom-up "));
+        retype(finder().StrideEdit, "184");
+        QCOMPARE(finder().LayoutLabel->text(), QString("bgr24:61x37+54/184,bottom-up"));
+        QTest::mouseClick(finder().UseButton, Qt::LeftButton);
+        QVERIFY(form().shownPicture().shownBitmap() != nullptr);
+        QVERIFY(*form().shownPicture().shownBitmap() == scene);
+    }
+
     void aCancelledDialogOpensNothing() {
         form().Findrawlayout1->trigger();
         QCOMPARE(dialogs->fileRequests.size(), std::size_t{1});
