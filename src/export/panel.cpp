@@ -1,9 +1,11 @@
 #include "export/panel.h"
 
 #include "common/error.h"
+#include "common/parallel.h"
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <cstdint>
 #include <vector>
 
@@ -19,19 +21,28 @@ struct Plane {
     const std::uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
 };
 
+// Each row of the passes below is made from its own rows of the source, so
+// the threads' runs give the bytes one thread does.
 Plane planeOf(const Bitmap& picture) {
     Plane plane{picture.width(), picture.height(), {}};
     plane.rgb.resize(static_cast<std::size_t>(plane.width) * plane.height * 3);
-    std::vector<Colour> row(static_cast<std::size_t>(plane.width));
-    for (int y = 0; y < plane.height; ++y) {
-        picture.readRow(y, row.data());
-        std::uint8_t* out = plane.at(0, y);
-        for (const Colour c : row) {
-            *out++ = static_cast<std::uint8_t>(red(c));
-            *out++ = static_cast<std::uint8_t>(green(c));
-            *out++ = static_cast<std::uint8_t>(blue(c));
+    forEachChunk(plane.height, 16, [&](std::int64_t first, std::int64_t end) {
+        std::vector<Colour> row(static_cast<std::size_t>(plane.width));
+        for (auto y = static_cast<int>(first); y < end; ++y) {
+            std::uint8_t* out = plane.at(0, y);
+            if (picture.format() == PixelFormat::Rgb24) {
+                const std::uint8_t* in = picture.row(y);
+                for (int x = 0; x < plane.width; ++x, in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+                continue;
+            }
+            picture.readRow(y, row.data());
+            for (const Colour c : row) {
+                *out++ = static_cast<std::uint8_t>(red(c));
+                *out++ = static_cast<std::uint8_t>(green(c));
+                *out++ = static_cast<std::uint8_t>(blue(c));
+            }
         }
-    }
+    });
     return plane;
 }
 
@@ -93,55 +104,66 @@ std::vector<std::vector<Tap>> tapsFor(int from, int to) {
 
 std::uint8_t weighed(std::int64_t sum, std::int64_t total) { return static_cast<std::uint8_t>((sum + total / 2) / total); }
 
-Plane scaledAcross(const Plane& in, int width) {
+Plane scaledAcross(Plane in, int width) {
     if (width == in.width) return in;
     const auto taps = tapsFor(in.width, width);
     Plane out{width, in.height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * in.height * 3)};
-    for (int y = 0; y < in.height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c) {
-                std::int64_t sum = 0;
-                for (const Tap& t : taps[static_cast<std::size_t>(x)]) sum += t.weight * in.at(t.source, y)[c];
-                out.at(x, y)[c] = weighed(sum, in.width);
+    forEachChunk(in.height, 4, [&](std::int64_t first, std::int64_t end) {
+        for (auto y = static_cast<int>(first); y < end; ++y) {
+            const std::uint8_t* row = in.at(0, y);
+            std::uint8_t* result = out.at(0, y);
+            for (int x = 0; x < width; ++x) {
+                std::int64_t r = 0, g = 0, b = 0;
+                for (const Tap& t : taps[static_cast<std::size_t>(x)]) {
+                    const std::uint8_t* p = row + static_cast<std::size_t>(t.source) * 3;
+                    r += t.weight * p[0], g += t.weight * p[1], b += t.weight * p[2];
+                }
+                result[3 * x] = weighed(r, in.width);
+                result[3 * x + 1] = weighed(g, in.width);
+                result[3 * x + 2] = weighed(b, in.width);
             }
+        }
+    });
     return out;
 }
 
-Plane scaledUpDown(const Plane& in, int height) {
+Plane scaledUpDown(Plane in, int height) {
     if (height == in.height) return in;
     const auto taps = tapsFor(in.height, height);
     Plane out{in.width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(in.width) * height * 3)};
-    std::vector<std::int64_t> sums(static_cast<std::size_t>(in.width) * 3);
-    for (int y = 0; y < height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (const Tap& t : taps[static_cast<std::size_t>(y)]) {
-            const std::uint8_t* row = in.at(0, t.source);
-            for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += t.weight * row[k];
+    forEachChunk(height, 1, [&](std::int64_t first, std::int64_t end) {
+        std::vector<std::int64_t> sums(static_cast<std::size_t>(in.width) * 3);
+        for (auto y = static_cast<int>(first); y < end; ++y) {
+            std::fill(sums.begin(), sums.end(), 0);
+            for (const Tap& t : taps[static_cast<std::size_t>(y)]) {
+                const std::uint8_t* row = in.at(0, t.source);
+                for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += t.weight * row[k];
+            }
+            std::uint8_t* row = out.at(0, y);
+            for (std::size_t k = 0; k < sums.size(); ++k) row[k] = weighed(sums[k], in.height);
         }
-        std::uint8_t* row = out.at(0, y);
-        for (std::size_t k = 0; k < sums.size(); ++k) row[k] = weighed(sums[k], in.height);
-    }
+    });
     return out;
 }
 
-Plane scaled(const Plane& in, int width, int height) {
+Plane scaled(Plane in, int width, int height) {
     // The side that shrinks first: fewer pixels for the second pass.
-    if (width < in.width) return scaledUpDown(scaledAcross(in, width), height);
-    return scaledAcross(scaledUpDown(in, height), width);
+    if (width < in.width) return scaledUpDown(scaledAcross(std::move(in), width), height);
+    return scaledAcross(scaledUpDown(std::move(in), height), width);
 }
 
 int rounded(std::int64_t numerator, std::int64_t denominator) {
     return static_cast<int>(std::max<std::int64_t>(1, (2 * numerator + denominator) / (2 * denominator)));
 }
 
-Plane fitted(const Plane& in, const PanelOptions& o) {
+Plane fitted(Plane in, const PanelOptions& o) {
     if (o.width <= 0 || o.height <= 0 || in.width == 0 || in.height == 0) return in;
-    if (o.fit == PanelFit::Stretch) return scaled(in, o.width, o.height);
+    if (o.fit == PanelFit::Stretch) return scaled(std::move(in), o.width, o.height);
     // Contain scales by the smaller of the two ratios, cover by the larger.
     const bool byWidth = (std::int64_t{o.width} * in.height <= std::int64_t{o.height} * in.width) == (o.fit == PanelFit::Contain);
     const int w = byWidth ? o.width : rounded(std::int64_t{in.width} * o.height, in.height);
     const int h = byWidth ? rounded(std::int64_t{in.height} * o.width, in.width) : o.height;
-    const Plane picture = scaled(in, w, h);
+    const Plane picture = scaled(std::move(in), w, h);
     Plane panel{o.width, o.height, std::vector<std::uint8_t>(static_cast<std::size_t>(o.width) * o.height * 3)};
     for (int y = 0; y < o.height; ++y)
         for (int x = 0; x < o.width; ++x) {
@@ -170,7 +192,10 @@ Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options) {
     if (options.turn != 0 && options.turn != 90 && options.turn != 180 && options.turn != 270)
         throw Error("A panel turns by 90, 180 or 270 degrees, not " + std::to_string(options.turn));
     if (options.width > 0 && options.height > 0) requirePictureSize("The panel's picture", options.width, options.height);
-    return bitmapOf(fitted(turned(planeOf(picture), options.turn, options.flipAcross, options.flipUpDown), options));
+    Plane plane = planeOf(picture);
+    if (options.turn != 0 || options.flipAcross || options.flipUpDown)
+        plane = turned(plane, options.turn, options.flipAcross, options.flipUpDown);
+    return bitmapOf(fitted(std::move(plane), options));
 }
 
 std::optional<PanelFit> panelFitNamed(std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,46 @@ TEST(Panel, ShrinkingAveragesByCoverAndGrowingTakesTheNearest) {
     const Bitmap quarter = scaledForPanel(numbered(4, 4), 2, 2);
     EXPECT_EQ(levels(quarter), (std::vector<int>{(10 + 20 + 50 + 60 + 2) / 4, (30 + 40 + 70 + 80 + 2) / 4,
                                                  (90 + 100 + 130 + 140 + 2) / 4, (110 + 120 + 150 + 160 + 2) / 4}));
+}
+
+// One side scaled as the text of scaledForPanel says, pixel by pixel: the
+// part of each source pixel an output pixel covers, or the nearest one.
+std::vector<int> sideScaled(const std::vector<int>& in, int to) {
+    const auto from = static_cast<std::int64_t>(in.size());
+    std::vector<int> out(static_cast<std::size_t>(to));
+    for (std::int64_t i = 0; i < to; ++i) {
+        if (to >= from) {
+            out[static_cast<std::size_t>(i)] = in[static_cast<std::size_t>((2 * i + 1) * from / (2 * to))];
+            continue;
+        }
+        std::int64_t sum = 0;
+        for (std::int64_t j = 0; j < from; ++j)
+            sum += std::max<std::int64_t>(0, std::min((i + 1) * from, (j + 1) * to) - std::max(i * from, j * to)) *
+                   in[static_cast<std::size_t>(j)];
+        out[static_cast<std::size_t>(i)] = static_cast<int>((sum + from / 2) / from);
+    }
+    return out;
+}
+
+TEST(Panel, EveryPixelOfALargePictureAsTheRuleSays) {
+    // Large enough for the threads to split the rows; the shrinking side first.
+    constexpr int w = 301, h = 203, toW = 97, toH = 61;
+    Bitmap picture(w, h);
+    std::vector<std::vector<int>> levels(h, std::vector<int>(w));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            levels[y][x] = (x * 37 + y * 91 + (x * y) % 17) % 256;
+            picture.setPixel(x, y, grayColour(static_cast<std::uint8_t>(levels[y][x])));
+        }
+    std::vector<std::vector<int>> across(h);
+    for (int y = 0; y < h; ++y) across[y] = sideScaled(levels[y], toW);
+    const Bitmap made = scaledForPanel(picture, toW, toH);
+    for (int x = 0; x < toW; ++x) {
+        std::vector<int> column(h);
+        for (int y = 0; y < h; ++y) column[y] = across[y][x];
+        const std::vector<int> meant = sideScaled(column, toH);
+        for (int y = 0; y < toH; ++y) ASSERT_EQ(red(made.pixel(x, y)), meant[y]) << x << ", " << y;
+    }
 }
 
 TEST(Panel, FitsContainCoverAndStretch) {
