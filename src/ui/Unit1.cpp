@@ -55,7 +55,7 @@ QMenu* addMenu(QWidget* parent, const char* name, const QString& caption) {
 } // namespace
 
 TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
-    : Form("Form1", "Quorvel", QSize(622, 450), QPoint(463, 129), Buttons::MinimizeMaximizeClose),
+    : Form("Form1", "Quorvel", kClientSize, QPoint(463, 129), Buttons::MinimizeMaximizeClose),
       dialogs_(dialogs),
       working_(working) {
     buildMenu();
@@ -160,6 +160,15 @@ void TForm1::buildControls() {
     for (ui::CompletingComboBox* box : {ComboBox1, ComboBox2}) box->setItems({"8", "16", "24"});
     for (QLineEdit* edit : {Edit2, Edit3}) edit->setTextMargins(0, 0, 0, 0);
 
+    // The window grows and maximizes: the picture with it, the controls below
+    // it keeping their places against the bottom edge, the status bar along it.
+    allowGrowing();
+    for (QWidget* control : std::initializer_list<QWidget*>{Label1, Label2, Label3, Label4, RawNote, StatusBar1, Button1,
+                                                            Button2, Edit2, CSpinButton1, CSpinButton2, Edit3,
+                                                            CSpinButton3, CSpinButton4, ComboBox1, ComboBox2})
+        layoutPlaces_.emplace_back(control, control->geometry());
+    c->installEventFilter(this);
+
     connect(ComboBox1, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox1Change);
     connect(ComboBox2, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox2Change);
     connect(ComboBox1, &ui::CompletingComboBox::cancelled, this, &TForm1::ComboBox1Cancel);
@@ -184,6 +193,21 @@ void TForm1::buildControls() {
     setTabOrder(Edit2, Edit3);
     setTabOrder(Edit3, ComboBox1);
     setTabOrder(ComboBox1, ComboBox2);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client() && event->type() == QEvent::Resize) {
+        const QSize grown = client()->size() - kClientSize;
+        if (Image1->size() != QSize(620, 380) + grown) {
+            Image1->resize(QSize(620, 380) + grown);
+            Image1->setPicture(shown_.shownBitmap()); // fitted to the new size
+        }
+        for (auto [control, place] : layoutPlaces_) {
+            const QRect moved = place.translated(0, grown.height());
+            control->setGeometry(control == StatusBar1 ? moved.adjusted(0, 0, grown.width(), 0) : moved);
+        }
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void TForm1::setSecondaryWindows(TForm2* form2, TForm3* form3, TForm4* form4, TAboutBox* aboutBox) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -147,11 +148,15 @@ public:
     ui::FileDialogRequest SaveDialog2;
     ui::FileDialogRequest RawFinderDialog;
 
+    // The client area at start, the smallest the window can be made.
+    static constexpr QSize kClientSize{622, 450};
+
 signals:
     // The main window closed: the program ends.
     void closed();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -184,6 +189,7 @@ private:
     TAboutBox* aboutBox_ = nullptr;
     std::unique_ptr<DisplayExportWindow> displayExport_;
     std::unique_ptr<TRawFinderForm> rawFinder_; // made on first use
+    std::vector<std::pair<QWidget*, QRect>> layoutPlaces_; // the controls below the picture, at the start size
 };
 
 } // namespace quorvel

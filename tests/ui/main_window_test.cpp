@@ -392,6 +392,28 @@ private slots:
         QCOMPARE(dialogs->messages[0].text, "Cannot open file " + file(name) + ".\n" + reason);
     }
 
+    // The window grows: the picture area with it, the controls below it
+    // keeping their places against the bottom edge; it cannot shrink below
+    // its layout size, the size it starts with.
+    void theWindowGrowsAndThePictureWithIt() {
+        open(writeBmp("big.bmp", 1600, 1200));
+        QCOMPARE(form().Image1->shownImage().size(), QSize(506, 380));
+        QVERIFY(form().maximumWidth() > 2000);
+        form().resize(form().size() + QSize(300, 200));
+        QTRY_COMPARE(form().client()->size(), QSize(922, 650));
+        QCOMPARE(form().Image1->geometry(), QRect(0, 0, 920, 580));
+        QCOMPARE(form().Image1->shownImage().size(), QSize(773, 580));
+        QCOMPARE(control("Button1")->geometry(), QRect(279, 604, 65, 20));
+        QCOMPARE(control("ComboBox2")->geometry(), QRect(189, 524, 49, 21));
+        QCOMPARE(control("StatusBar1")->geometry(), QRect(0, 631, 922, 19));
+        form().resize(100, 100);
+        QTRY_COMPARE(form().client()->size(), QSize(622, 450));
+        QCOMPARE(form().Image1->geometry(), QRect(0, 0, 620, 380));
+        QCOMPARE(control("Button1")->geometry(), QRect(279, 404, 65, 20));
+        form().showMaximized();
+        QTRY_VERIFY(form().client()->width() > 622);
+    }
+
     void aboutShowsOnceAndOkHidesIt() {
         TAboutBox& about = *windows->AboutBox;
         form().About1Click();
