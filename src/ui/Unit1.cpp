@@ -128,8 +128,12 @@ void TForm1::buildMenu() {
 void TForm1::buildControls() {
     QWidget* c = client();
     Image1 = place(new ui::PictureBox(ui::PictureBox::Mode::Proportional, c), "Image1", 0, 0, 620, 380);
-    Label1 = ui::addLabel(c, "Label1", "Width  +/-10 +/-1", 91, 391, 183 - 91 - 2);
+    // The two captions of the size group read as one line in one font: the
+    // one that fits the width's caption before the height's, on the height's line.
+    Label1 = ui::addLabel(c, "Label1", "Width  +/-10 +/-1", 91, 392, 183 - 91 - 2);
     Label2 = ui::addLabel(c, "Label2", "Height  +/-10 +/-1", 183, 392, 622 - 183);
+    Label2->setFont(Label1->font());
+    Label2->adjustSize();
     Label3 = ui::addLabel(c, "Label3", "Select .raw file type (bits/pixel):", 16, 352, 167 - 16 - 2);
     Label4 = ui::addLabel(c, "Label4", "Select .raw type to save (bits/pixel):", 16, 328, 189 - 16 - 2);
 
@@ -270,7 +274,7 @@ void TForm1::showMessage(const QString& text) {
 }
 
 void TForm1::Open1Click() {
-    OpenDialog1.filter = kPictureFilter;
+    OpenDialog1.filter = kOpenFilter;
     const std::optional<QString> path = dialogs_.openFile(this, OpenDialog1);
     if (!path) return;
     openFile(*path);

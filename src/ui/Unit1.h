@@ -97,6 +97,9 @@ public:
 
     inline static const QString kPictureFilter =
         "Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw";
+    // Open's: the same, then every kind at once.
+    inline static const QString kOpenFilter =
+        kPictureFilter + "|All pictures|*.bmp; *.jpg; *.jpeg; *.jpe; *.jfif; *.raw";
 
     // Controls and menu items, by their layout names.
     ui::PictureBox* Image1;

@@ -102,7 +102,7 @@ private slots:
         QTest::addColumn<QPoint>("position");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("nextControlLeft");
-        QTest::newRow("Label1") << "Label1" << QPoint(91, 391) << "Width  +/-10 +/-1" << 183;
+        QTest::newRow("Label1") << "Label1" << QPoint(91, 392) << "Width  +/-10 +/-1" << 183; // on Height's line
         QTest::newRow("Label2") << "Label2" << QPoint(183, 392) << "Height  +/-10 +/-1" << 622;
         QTest::newRow("Label3") << "Label3" << QPoint(16, 352) << "Select .raw file type (bits/pixel):" << 167;
         QTest::newRow("Label4") << "Label4" << QPoint(16, 328) << "Select .raw type to save (bits/pixel):" << 189;
@@ -118,6 +118,14 @@ private slots:
         // The caption shows whole with our font, and stops before the control on its right.
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(caption));
         QVERIFY(label->geometry().right() < nextControlLeft);
+    }
+
+    void theSizeCaptionsShareTheirFontAndLine() {
+        auto* width = control<QLabel>("Label1");
+        auto* height = control<QLabel>("Label2");
+        QCOMPARE(width->font(), height->font());
+        QCOMPARE(width->y(), height->y());
+        QCOMPARE(width->height(), height->height());
     }
 
     // The icon the desktop's theme gets is the one every window shows.
@@ -270,7 +278,10 @@ private slots:
 
     void openUsesTheFilterAndRemembersTheChoice() {
         open(writeBmp("a.bmp", 4, 4));
-        QCOMPARE(dialogs->fileRequests[0].filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw"));
+        QCOMPARE(dialogs->fileRequests[0].filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw"
+                                                          "|All pictures|*.bmp; *.jpg; *.jpeg; *.jpe; *.jfif; *.raw"));
+        QCOMPARE(ui::qtNameFilters(dialogs->fileRequests[0].filter).back(),
+                 QString("All pictures (*.bmp *.jpg *.jpeg *.jpe *.jfif *.raw)"));
         QCOMPARE(dialogs->fileRequests[0].filterIndex, 1);
         form().Open1Click(); // cancelled
         QCOMPARE(dialogs->fileRequests[1].fileName, file("a.bmp"));
