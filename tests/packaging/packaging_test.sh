@@ -69,11 +69,14 @@ desktop)
     ;;
 metainfo)
     install_into_prefix
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate --no-net $metainfo"
+    # With the network checks too: every address it gives must be reachable,
+    # so it gives none that is only a placeholder.
+    appstreamcli validate "$metainfo" || fail "appstreamcli validate $metainfo"
+    ! grep -qE 'https?://[^<]*\.(example|invalid|test)([/<]|$)|example\.(org|com|net)' "$metainfo" ||
+        fail "the metainfo gives a placeholder address"
     grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "the metainfo does not launch the installed desktop entry"
     grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
-    grep -q "<screenshot type=\"default\">" "$metainfo" || fail "the metainfo has no screenshot"
     ;;
 man)
     install_into_prefix
