@@ -93,6 +93,13 @@ man)
     for command in "${commands[@]}"; do
         grep -qE "^\.BI? $command( |\$)" <<<"$cli_page" || fail "quorvel-cli.1 has no entry for '$command'"
     done
+    # And every option and variable its help names besides them (--threads, QUORVEL_THREADS).
+    cli_help=$("$prefix/bin/quorvel-cli" --help)
+    for word in $(grep -oE -- '(^|[^a-z-])--[a-z][a-z-]*|QUORVEL_[A-Z_]+' <<<"$cli_help" | grep -oE -- '--[a-z-]+|QUORVEL_[A-Z_]+' | sort -u); do
+        [[ $word == --help || $word == --version ]] && continue
+        man_word=${word//-/\\-}
+        grep -qF -- "$man_word" <<<"$cli_page" || fail "quorvel-cli.1 does not name $word, which --help names"
+    done
     ;;
 deb)
     (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack -G DEB"; exit 1; }
