@@ -76,6 +76,7 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
 // depth list losing the focus reports a change: no handler may then run on
 // the half-destroyed window.
 TForm1::~TForm1() {
+    client()->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
