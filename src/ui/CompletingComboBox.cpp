@@ -40,15 +40,15 @@ void CompletingComboBox::focusOutEvent(QFocusEvent* event) {
 }
 
 bool CompletingComboBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit()) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && selectOnClick_ && mouse->button() == Qt::LeftButton) {
+    const bool press = event->type() == QEvent::MouseButtonPress, release = event->type() == QEvent::MouseButtonRelease;
+    if (watched == lineEdit() && (press || release) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (press && selectOnClick_) {
             selectOnClick_ = false;
             releaseKept_ = true;
             lineEdit()->selectAll();
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease && releaseKept_ && mouse->button() == Qt::LeftButton) {
+        if (release && releaseKept_) {
             releaseKept_ = false;
             return true;
         }
