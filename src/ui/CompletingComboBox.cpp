@@ -41,15 +41,14 @@ void CompletingComboBox::focusOutEvent(QFocusEvent* event) {
 
 bool CompletingComboBox::eventFilter(QObject* watched, QEvent* event) {
     const bool press = event->type() == QEvent::MouseButtonPress, release = event->type() == QEvent::MouseButtonRelease;
-    if (watched == lineEdit() && (press || release)) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (press && selectOnClick_ && mouse->button() == Qt::LeftButton) {
+    if (watched == lineEdit() && (press || release) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (press && selectOnClick_) {
             selectOnClick_ = false;
             releaseKept_ = true;
             lineEdit()->selectAll();
             return true;
         }
-        if (release && releaseKept_ && mouse->button() == Qt::LeftButton) {
+        if (release && releaseKept_) {
             releaseKept_ = false;
             return true;
         }

@@ -5,6 +5,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QUrl>
@@ -59,6 +61,11 @@ std::optional<QString> runFileDialog(QWidget* parent, FileDialogRequest& request
         dialog.setDefaultSuffix(suffixFor(static_cast<int>(filters.indexOf(chosen)) + 1));
     });
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    // The detail view's columns as wide as what they hold, so a size reads
+    // "32.1 KiB", not "32....KiB".
+    if (auto* details = dialog.findChild<QTreeView*>("treeView"))
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     request.fileName = dialog.selectedFiles().front();
     request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;

@@ -29,6 +29,12 @@ Form::Form(const QString& objectName, const QString& caption, QSize clientSize, 
     if (position) move(*position);
 }
 
+void Form::allowGrowing() {
+    client_->setMinimumSize(client_->size());
+    client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
 QMenuBar* Form::createMenuBar(const QString& objectName) {
     auto* bar = new QMenuBar(this);
     bar->setObjectName(objectName);

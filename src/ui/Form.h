@@ -27,6 +27,9 @@ public:
     QWidget* client() const { return client_; }
     // A menu bar above the client area (the client keeps its size).
     QMenuBar* createMenuBar(const QString& objectName);
+    // Lets the user resize and maximize the window: the client area grows
+    // from its layout size, which stays its smallest.
+    void allowGrowing();
     // Escape in the window, where no control takes it (an open drop-down
     // list does), runs `close`: what the window's own Close does.
     void closeOnEscape(std::function<void()> close);

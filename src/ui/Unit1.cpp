@@ -58,7 +58,7 @@ QMenu* addMenu(QWidget* parent, const char* name, const QString& caption) {
 } // namespace
 
 TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
-    : Form("Form1", "Quorvel", QSize(622, 450), QPoint(463, 129), Buttons::MinimizeMaximizeClose),
+    : Form("Form1", "Quorvel", kClientSize, QPoint(463, 129), Buttons::MinimizeMaximizeClose),
       dialogs_(dialogs),
       working_(working) {
     buildMenu();
@@ -81,6 +81,7 @@ TForm1::TForm1(ui::Dialogs& dialogs, WorkingState& working)
 // depth list losing the focus reports a change: no handler may then run on
 // the half-destroyed window.
 TForm1::~TForm1() {
+    client()->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
@@ -134,8 +135,12 @@ void TForm1::buildMenu() {
 void TForm1::buildControls() {
     QWidget* c = client();
     Image1 = place(new ui::PictureBox(ui::PictureBox::Mode::Proportional, c), "Image1", 0, 0, 620, 380);
-    Label1 = ui::addLabel(c, "Label1", "Width  +/-10 +/-1", 91, 391, 183 - 91 - 2);
+    // The two captions of the size group read as one line in one font: the
+    // one that fits the width's caption before the height's, on the height's line.
+    Label1 = ui::addLabel(c, "Label1", "Width  +/-10 +/-1", 91, 392, 183 - 91 - 2);
     Label2 = ui::addLabel(c, "Label2", "Height  +/-10 +/-1", 183, 392, 622 - 183);
+    Label2->setFont(Label1->font());
+    Label2->adjustSize();
     Label3 = ui::addLabel(c, "Label3", "Select .raw file type (bits/pixel):", 16, 352, 167 - 16 - 2);
     Label4 = ui::addLabel(c, "Label4", "Select .raw type to save (bits/pixel):", 16, 328, 189 - 16 - 2);
 
@@ -166,6 +171,15 @@ void TForm1::buildControls() {
     for (ui::CompletingComboBox* box : {ComboBox1, ComboBox2}) box->setItems({"8", "16", "24"});
     for (QLineEdit* edit : {Edit2, Edit3}) edit->setTextMargins(0, 0, 0, 0);
 
+    // The window grows and maximizes: the picture with it, the controls below
+    // it keeping their places against the bottom edge, the status bar along it.
+    allowGrowing();
+    for (QWidget* control : std::initializer_list<QWidget*>{Label1, Label2, Label3, Label4, RawNote, StatusBar1, Button1,
+                                                            Button2, Edit2, CSpinButton1, CSpinButton2, Edit3,
+                                                            CSpinButton3, CSpinButton4, ComboBox1, ComboBox2})
+        layoutPlaces_.emplace_back(control, control->geometry());
+    c->installEventFilter(this);
+
     connect(ComboBox1, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox1Change);
     connect(ComboBox2, &ui::CompletingComboBox::changed, this, &TForm1::ComboBox2Change);
     connect(ComboBox1, &ui::CompletingComboBox::cancelled, this, &TForm1::ComboBox1Cancel);
@@ -190,6 +204,21 @@ void TForm1::buildControls() {
     setTabOrder(Edit2, Edit3);
     setTabOrder(Edit3, ComboBox1);
     setTabOrder(ComboBox1, ComboBox2);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client() && event->type() == QEvent::Resize) {
+        const QSize grown = client()->size() - kClientSize;
+        if (Image1->size() != QSize(620, 380) + grown) {
+            Image1->resize(QSize(620, 380) + grown);
+            Image1->setPicture(shown_.shownBitmap()); // fitted to the new size
+        }
+        for (auto [control, place] : layoutPlaces_) {
+            const QRect moved = place.translated(0, grown.height());
+            control->setGeometry(control == StatusBar1 ? moved.adjusted(0, 0, grown.width(), 0) : moved);
+        }
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void TForm1::setSecondaryWindows(TForm2* form2, TForm3* form3, TForm4* form4, TAboutBox* aboutBox) {
@@ -253,7 +282,7 @@ void TForm1::showMessage(const QString& text) {
 }
 
 void TForm1::Open1Click() {
-    OpenDialog1.filter = kPictureFilter;
+    OpenDialog1.filter = kOpenFilter;
     const std::optional<QString> path = dialogs_.openFile(this, OpenDialog1);
     if (!path) return;
     openFile(*path);

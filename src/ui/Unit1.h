@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -101,6 +102,9 @@ public:
     inline static const QString kPictureFilter =
         "Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw|"
         "Png (*.png)|*.png";
+    // Open's: the same, then every kind at once.
+    inline static const QString kOpenFilter =
+        kPictureFilter + "|All pictures|*.bmp; *.jpg; *.jpeg; *.jpe; *.jfif; *.raw; *.png";
 
     // Controls and menu items, by their layout names.
     ui::PictureBox* Image1;
@@ -154,11 +158,15 @@ public:
     ui::FileDialogRequest RawFinderDialog;
     ui::FileDialogRequest CArrayDialog;
 
+    // The client area at start, the smallest the window can be made.
+    static constexpr QSize kClientSize{622, 450};
+
 signals:
     // The main window closed: the program ends.
     void closed();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -192,6 +200,7 @@ private:
     std::unique_ptr<DisplayExportWindow> displayExport_;
     std::unique_ptr<TRawFinderForm> rawFinder_; // made on first use
     std::unique_ptr<TCArrayForm> cArray_;       // made on first use
+    std::vector<std::pair<QWidget*, QRect>> layoutPlaces_; // the controls below the picture, at the start size
 };
 
 } // namespace quorvel

@@ -41,20 +41,20 @@ check() { # LINE EXPECTED...: the candidates are exactly EXPECTED
 }
 
 pictures=(a.bmp b.JPG c.raw e.jpeg f.jfif folder)
-check "quorvel-cli " info convert autosize filter equalize histogram export rotate zoom guess import-c --help --version
+check "quorvel-cli " info convert autosize filter equalize histogram export rotate zoom guess import-c --help --version --threads
 check "quorvel-cli co" convert
 check "quorvel-cli --v" --version
 check "quorvel-cli info " "${pictures[@]}"
 check "quorvel-cli convert a.bmp " "${pictures[@]}"
-check "quorvel-cli convert a.bmp --" --in-bits --size --autosize --layout --out-bits --help --
+check "quorvel-cli convert a.bmp --" --in-bits --size --autosize --layout --out-bits --threads --help --
 check "quorvel-cli convert c.raw out.bmp --layout rgb5" rgb565be-bgr: rgb565le: rgb565be: rgb555le:
 check "quorvel-cli convert c.raw out.bmp --layout g" guess gray8: gray16le: gray16be:
-check "quorvel-cli guess --" --top --json --help --
+check "quorvel-cli guess --" --top --json --threads --help --
 check "quorvel-cli guess " a.bmp b.JPG c.raw d.txt e.jpeg f.jfif g.png table.c table.dat logo.h logo.xbm logo.bin folder
 check "quorvel-cli convert c.raw out.raw --in-bits " 8 16 24
 check "quorvel-cli convert c.raw out.raw --out-bits 1" 16
 check "quorvel-cli convert c.raw --size " 
-check "quorvel-cli autosize --" --in-bits --clicks --help --
+check "quorvel-cli autosize --" --in-bits --clicks --threads --help --
 check "quorvel-cli filter " lowpass highpass vertical-edge horizontal-edge diagonal-edge
 check "quorvel-cli filter --in-bits 8 " lowpass highpass vertical-edge horizontal-edge diagonal-edge
 check "quorvel-cli filter h" highpass horizontal-edge
@@ -68,12 +68,17 @@ check "quorvel-cli export mono-msb a.bmp logo.h --dither " none floyd-steinberg 
 check "quorvel-cli export mono-msb a.bmp logo.h --threshold " otsu
 check "quorvel-cli export mono-msb a.bmp logo.h --name "
 check "quorvel-cli histogram a.bmp --graph " "${pictures[@]}"
-check "quorvel-cli histogram a.bmp --" --in-bits --size --autosize --graph --help --
+check "quorvel-cli histogram a.bmp --" --in-bits --size --autosize --graph --threads --help --
 check "quorvel-cli rotate a.bmp r.bmp --algorithm " veltrin own
-check "quorvel-cli rotate a.bmp r.bmp --" --in-bits --size --autosize --angle --algorithm --help --
+check "quorvel-cli rotate a.bmp r.bmp --" --in-bits --size --autosize --angle --algorithm --threads --help --
 check "quorvel-cli zoom a.bmp z.bmp --interpolation " none bilinear
 check "quorvel-cli zoom a.bmp z.bmp --position 1" 1 10 11 12 13 14 15 16 17 18 19
 check "quorvel-cli convert -- " "${pictures[@]}"
+check "quorvel-cli --threads " 
+check "quorvel-cli --threads 4 " info convert autosize filter equalize histogram export rotate zoom guess import-c --help --version --threads
+check "quorvel-cli --threads 4 filter " lowpass highpass vertical-edge horizontal-edge diagonal-edge
+check "quorvel-cli --threads 4 rotate a.bmp r.bmp --algorithm " veltrin own
+check "quorvel-cli filter --threads 2 " lowpass highpass vertical-edge horizontal-edge diagonal-edge
 
 # Every command quorvel-cli lists is completed, with every option its usage names.
 mapfile -t listed < <("$cli" --help | sed -n '/^Commands:/,/^$/p' | awk 'NR > 1 && NF { print $1 }')
@@ -85,6 +90,12 @@ for command in "${listed[@]}"; do
     for option in $("$cli" "$command" --help | head -1 | grep -o -- '--[a-z-]*'); do
         [[ " $options " == *" $option "* ]] || fail "option '$option' of '$command' is not completed"
     done
+done
+
+# Every option the tool's own help names (--threads) is completed with every command.
+for option in $("$cli" --help | sed -n '/^--/p' | grep -o -- '^--[a-z-]*'); do
+    [[ " $(complete_line "quorvel-cli " | tr '\n' ' ') " == *" $option "* ]] || fail "option '$option' is not completed first"
+    [[ " $(complete_line "quorvel-cli zoom a.bmp --" | tr '\n' ' ') " == *" $option "* ]] || fail "option '$option' is not completed after a command"
 done
 
 # Every display layout export lists is completed as its first argument.

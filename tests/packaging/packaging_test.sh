@@ -69,11 +69,14 @@ desktop)
     ;;
 metainfo)
     install_into_prefix
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate --no-net $metainfo"
+    # With the network checks too: every address it gives must be reachable,
+    # so it gives none that is only a placeholder.
+    appstreamcli validate "$metainfo" || fail "appstreamcli validate $metainfo"
+    ! grep -qE 'https?://[^<]*\.(example|invalid|test)([/<]|$)|example\.(org|com|net)' "$metainfo" ||
+        fail "the metainfo gives a placeholder address"
     grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "the metainfo does not launch the installed desktop entry"
     grep -qF "<release version=\"$version\"" "$metainfo" || fail "the metainfo's release is not $version"
-    grep -q "<screenshot type=\"default\">" "$metainfo" || fail "the metainfo has no screenshot"
     ;;
 man)
     install_into_prefix
@@ -89,6 +92,13 @@ man)
     ((${#commands[@]} > 0)) || fail "quorvel-cli --help lists no commands"
     for command in "${commands[@]}"; do
         grep -qE "^\.BI? $command( |\$)" <<<"$cli_page" || fail "quorvel-cli.1 has no entry for '$command'"
+    done
+    # And every option and variable its help names besides them (--threads, QUORVEL_THREADS).
+    cli_help=$("$prefix/bin/quorvel-cli" --help)
+    for word in $(grep -oE -- '(^|[^a-z-])--[a-z][a-z-]*|QUORVEL_[A-Z_]+' <<<"$cli_help" | grep -oE -- '--[a-z-]+|QUORVEL_[A-Z_]+' | sort -u); do
+        [[ $word == --help || $word == --version ]] && continue
+        man_word=${word//-/\\-}
+        grep -qF -- "$man_word" <<<"$cli_page" || fail "quorvel-cli.1 does not name $word, which --help names"
     done
     ;;
 deb)

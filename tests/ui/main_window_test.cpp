@@ -102,7 +102,7 @@ private slots:
         QTest::addColumn<QPoint>("position");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("nextControlLeft");
-        QTest::newRow("Label1") << "Label1" << QPoint(91, 391) << "Width  +/-10 +/-1" << 183;
+        QTest::newRow("Label1") << "Label1" << QPoint(91, 392) << "Width  +/-10 +/-1" << 183; // on Height's line
         QTest::newRow("Label2") << "Label2" << QPoint(183, 392) << "Height  +/-10 +/-1" << 622;
         QTest::newRow("Label3") << "Label3" << QPoint(16, 352) << "Select .raw file type (bits/pixel):" << 167;
         QTest::newRow("Label4") << "Label4" << QPoint(16, 328) << "Select .raw type to save (bits/pixel):" << 189;
@@ -118,6 +118,14 @@ private slots:
         // The caption shows whole with our font, and stops before the control on its right.
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(caption));
         QVERIFY(label->geometry().right() < nextControlLeft);
+    }
+
+    void theSizeCaptionsShareTheirFontAndLine() {
+        auto* width = control<QLabel>("Label1");
+        auto* height = control<QLabel>("Label2");
+        QCOMPARE(width->font(), height->font());
+        QCOMPARE(width->y(), height->y());
+        QCOMPARE(width->height(), height->height());
     }
 
     // The icon the desktop's theme gets is the one every window shows.
@@ -271,7 +279,9 @@ private slots:
     void openUsesTheFilterAndRemembersTheChoice() {
         open(writeBmp("a.bmp", 4, 4));
         QCOMPARE(dialogs->fileRequests[0].filter, QString("Bmp (*.bmp)|*.bmp; |Jpg (*.jpg *.jpeg *.jpe *.jfif) |*.jpg; *.jpeg; *.jpe; *.jfif; |Raw (*.raw)|*.raw"
-                                                                 "|Png (*.png)|*.png")); // the three lines, then PNG
+                                                          "|Png (*.png)|*.png|All pictures|*.bmp; *.jpg; *.jpeg; *.jpe; *.jfif; *.raw; *.png"));
+        QCOMPARE(ui::qtNameFilters(dialogs->fileRequests[0].filter).back(),
+                 QString("All pictures (*.bmp *.jpg *.jpeg *.jpe *.jfif *.raw *.png)"));
         QCOMPARE(dialogs->fileRequests[0].filterIndex, 1);
         form().Open1Click(); // cancelled
         QCOMPARE(dialogs->fileRequests[1].fileName, file("a.bmp"));
@@ -391,6 +401,28 @@ private slots:
         open(file(name));
         QCOMPARE(dialogs->messages.size(), std::size_t{1});
         QCOMPARE(dialogs->messages[0].text, "Cannot open file " + file(name) + ".\n" + reason);
+    }
+
+    // The window grows: the picture area with it, the controls below it
+    // keeping their places against the bottom edge; it cannot shrink below
+    // its layout size, the size it starts with.
+    void theWindowGrowsAndThePictureWithIt() {
+        open(writeBmp("big.bmp", 1600, 1200));
+        QCOMPARE(form().Image1->shownImage().size(), QSize(506, 380));
+        QVERIFY(form().maximumWidth() > 2000);
+        form().resize(form().size() + QSize(300, 200));
+        QTRY_COMPARE(form().client()->size(), QSize(922, 650));
+        QCOMPARE(form().Image1->geometry(), QRect(0, 0, 920, 580));
+        QCOMPARE(form().Image1->shownImage().size(), QSize(773, 580));
+        QCOMPARE(control("Button1")->geometry(), QRect(279, 604, 65, 20));
+        QCOMPARE(control("ComboBox2")->geometry(), QRect(189, 524, 49, 21));
+        QCOMPARE(control("StatusBar1")->geometry(), QRect(0, 631, 922, 19));
+        form().resize(100, 100);
+        QTRY_COMPARE(form().client()->size(), QSize(622, 450));
+        QCOMPARE(form().Image1->geometry(), QRect(0, 0, 620, 380));
+        QCOMPARE(control("Button1")->geometry(), QRect(279, 404, 65, 20));
+        form().showMaximized();
+        QTRY_VERIFY(form().client()->width() > 622);
     }
 
     void aboutShowsOnceAndOkHidesIt() {
