@@ -408,10 +408,6 @@ void saveBmpFile(const std::string& path, const Picture& picture) {
     writeFileReplacing(path, pieces);
 }
 
-std::vector<std::uint8_t> rawFileBytes(const Picture& picture, int bytesPerPixel) {
-    return encodeRaw(shownPixels(picture), bytesPerPixel);
-}
-
 void saveRawFile(const std::string& path, const Picture& picture, int bytesPerPixel) {
     ReplacingFile file(path);
     writeRawBlocks(shownPixels(picture), bytesPerPixel, [&](std::span<const std::uint8_t> block) { file.write(block); });

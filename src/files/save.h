@@ -89,7 +89,6 @@ inline constexpr const char* kNoPictureToSave = "There is no picture to save";
 Bitmap bitmapForBmpSave(const Picture& picture);
 
 std::vector<std::uint8_t> jpegFileBytes(const Picture& picture);
-std::vector<std::uint8_t> rawFileBytes(const Picture& picture, int bytesPerPixel);
 
 // Each save writes through writeFileReplacing. A JPEG file of the shown pixels:
 void saveJpegFile(const std::string& path, const Picture& picture);
