@@ -4,7 +4,7 @@
 // check and preview pixels) of a 1300 x 1000 picture.
 #include "bench/pictures.h"
 
-#include "export/display_export_window.h"
+#include "app/display_export_window.h"
 #include "export/layouts.h"
 
 #include <benchmark/benchmark.h>

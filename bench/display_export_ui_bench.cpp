@@ -2,7 +2,7 @@
 // threshold to the window painted (bytes, self-check, both previews).
 #include "bench/pictures.h"
 
-#include "ui/DisplayExportWindow.h"
+#include "ui/windows/DisplayExportWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

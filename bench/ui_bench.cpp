@@ -3,8 +3,8 @@
 #include "bench/pictures.h"
 
 #include "transform/zoom.h"
-#include "ui/PictureBox.h"
-#include "ui/PictureView.h"
+#include "ui/toolkit/PictureBox.h"
+#include "ui/toolkit/PictureView.h"
 
 #include <QApplication>
 #include <QPainter>

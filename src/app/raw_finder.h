@@ -5,7 +5,7 @@
 #include "app/undo.h"
 #include "app/window_state.h"
 #include "files/picture.h"
-#include "files/rawfinder_view.h"
+#include "app/rawfinder_view.h"
 
 #include <optional>
 #include <string>

@@ -3,9 +3,9 @@
 #include "common/error.h"
 #include "common/state.h"
 #include "files/save.h"
-#include "ui/windows.h"
-#include "ui/Dialogs.h"
-#include "ui/ErrorDisplay.h"
+#include "ui/windows/windows.h"
+#include "ui/toolkit/Dialogs.h"
+#include "ui/toolkit/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QTimer>

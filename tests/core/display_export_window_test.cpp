@@ -1,4 +1,4 @@
-#include "export/display_export_window.h"
+#include "app/display_export_window.h"
 
 #include "common/error.h"
 

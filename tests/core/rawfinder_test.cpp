@@ -3,7 +3,7 @@
 #include "app/raw_finder.h"
 #include "common/error.h"
 #include "common/parallel.h"
-#include "files/rawfinder_view.h"
+#include "app/rawfinder_view.h"
 #include "support/bmp_builder.h"
 
 #include "support/scene_picture.h"

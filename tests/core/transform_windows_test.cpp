@@ -1,4 +1,4 @@
-#include "transform/transform_windows.h"
+#include "app/transform_windows.h"
 
 #include "common/error.h"
 #include "support/random_picture.h"

@@ -2,7 +2,7 @@
 // records every message box and link, so no test ever blocks.
 #pragma once
 
-#include "ui/Dialogs.h"
+#include "ui/toolkit/Dialogs.h"
 
 #include <atomic>
 #include <deque>

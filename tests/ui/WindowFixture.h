@@ -7,7 +7,7 @@
 
 #include "support/bmp_builder.h"
 
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 #include <QByteArray>
 #include <QFile>

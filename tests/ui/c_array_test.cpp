@@ -2,7 +2,7 @@
 // window of its own, driven as a user drives it, and "Use".
 #include "WindowFixture.h"
 
-#include "ui/CArrayWindow.h"
+#include "ui/windows/CArrayWindow.h"
 #include "support/bmp_builder.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // driven through its controls as a user drives them.
 #include "WindowFixture.h"
 
-#include "ui/DisplayExportWindow.h"
+#include "ui/windows/DisplayExportWindow.h"
 #include "support/bmp_builder.h"
 
 #include <QAction>

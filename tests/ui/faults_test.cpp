@@ -4,9 +4,9 @@
 #include "WindowFixture.h"
 
 #include "common/parallel.h"
-#include "transform/windows/Unit3.h"
-#include "transform/windows/Unit4.h"
-#include "ui/windows.h"
+#include "ui/windows/Unit3.h"
+#include "ui/windows/Unit4.h"
+#include "ui/windows/windows.h"
 #include "support/bmp_builder.h"
 
 #include <QAction>

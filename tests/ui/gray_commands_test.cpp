@@ -3,7 +3,7 @@
 // results from quorvel-cli, byte for byte.
 #include "WindowFixture.h"
 
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 #include "export/table.h"
 #include "files/bmp.h"
 #include "imaging/filters.h"

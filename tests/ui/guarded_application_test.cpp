@@ -2,7 +2,7 @@
 // the error box, and the event loop goes on.
 #include "FakeDialogs.h"
 
-#include "ui/ErrorDisplay.h"
+#include "ui/toolkit/ErrorDisplay.h"
 
 #include <QCoreApplication>
 #include <QEvent>

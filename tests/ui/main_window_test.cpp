@@ -2,9 +2,9 @@
 // About and Exit, driven through handlers, actions and the fake dialogs.
 #include "WindowFixture.h"
 
-#include "ui/windows.h"
-#include "ui/DisplayExportWindow.h"
-#include "ui/RawFinderWindow.h"
+#include "ui/windows/windows.h"
+#include "ui/windows/DisplayExportWindow.h"
+#include "ui/windows/RawFinderWindow.h"
 #include "support/bmp_builder.h"
 #include "support/jpeg_fixture.h"
 

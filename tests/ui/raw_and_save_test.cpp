@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "app/raw_import.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 #include "files/bmp.h"
 #include "files/raw.h"
 #include "support/bmp_builder.h"

@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "files/rawlayout.h"
-#include "ui/RawFinderWindow.h"
+#include "ui/windows/RawFinderWindow.h"
 #include "support/bmp_builder.h"
 #include "support/scene_picture.h"
 

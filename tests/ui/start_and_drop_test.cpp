@@ -4,7 +4,7 @@
 #include "UserInput.h"
 #include "WindowFixture.h"
 
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 #include "support/bmp_builder.h"
 
 #include <QAction>

@@ -3,12 +3,12 @@
 #include "FakeDialogs.h"
 #include "UserInput.h"
 
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 #include "common/error.h"
-#include "ui/CompletingComboBox.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/PictureBox.h"
-#include "ui/SpinButton.h"
+#include "ui/toolkit/CompletingComboBox.h"
+#include "ui/toolkit/ErrorDisplay.h"
+#include "ui/toolkit/PictureBox.h"
+#include "ui/toolkit/SpinButton.h"
 
 #include <QComboBox>
 #include <QFileDialog>

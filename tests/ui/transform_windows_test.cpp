@@ -2,9 +2,9 @@
 // main window's Transformation menu.
 #include "WindowFixture.h"
 
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 #include "support/bmp_builder.h"
-#include "ui/ColourBox.h"
+#include "ui/toolkit/ColourBox.h"
 
 #include <QAction>
 #include <QLabel>
