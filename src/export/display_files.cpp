@@ -291,13 +291,18 @@ void putSource(const DisplayExport& made, const DisplayFileOptions& options, con
         "#ifdef __cplusplus\n}\n#endif\n");
 }
 
-std::string declarationsText(const DisplayExport& made, const DisplayFileOptions& options, const std::string& sourceName) {
+} // namespace
+
+std::string displayDeclarationsText(const DisplayExport& made, const DisplayFileOptions& options,
+                                    const std::string& sourceName) {
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "// Defined in " + commentText(sourceName) + ".\n#pragma once\n\n";
     text += includeLines(options, false);
     if (options.lvgl) text += lvglVersionCheck(made);
     return text + sizeMacros(made, options.name) + externBlock(externDeclarations(made, options));
 }
+
+namespace {
 
 void putXbm(const DisplayExport& made, const std::string& name, const Put& put) {
     if (made.layout != DisplayLayout::MonoLsb) throw Error("XBM pictures hold mono-lsb bytes");
@@ -365,11 +370,6 @@ std::string displayHeaderText(const DisplayExport& made, const DisplayFileOption
 std::string displaySourceText(const DisplayExport& made, const DisplayFileOptions& options,
                               const std::string& headerName) {
     return collected([&](const Put& put) { putSource(made, options, headerName, put); });
-}
-
-std::string displayDeclarationsText(const DisplayExport& made, const DisplayFileOptions& options,
-                                    const std::string& sourceName) {
-    return declarationsText(made, options, sourceName);
 }
 
 std::string displayFramesText(const std::vector<DisplayExport>& frames, const DisplayFileOptions& options,
@@ -448,7 +448,7 @@ void writeDisplayFile(const std::string& path, const DisplayExport& made, const 
     else if (kind == DisplayFileKind::Header) putHeader(made, options, put);
     else {
         const std::string headerPath = headerPathOf(path);
-        const std::string declarations = declarationsText(made, options, std::string(fileNameOf(path)));
+        const std::string declarations = displayDeclarationsText(made, options, std::string(fileNameOf(path)));
         ReplacingFile header(headerPath);
         header.write(std::span(reinterpret_cast<const std::uint8_t*>(declarations.data()), declarations.size()));
         putSource(made, options, std::string(fileNameOf(headerPath)), put);

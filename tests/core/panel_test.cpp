@@ -76,7 +76,7 @@ TEST(Panel, ShrinkingAveragesByCoverAndGrowingTakesTheNearest) {
                                                  (90 + 100 + 130 + 140 + 2) / 4, (110 + 120 + 150 + 160 + 2) / 4}));
 }
 
-// One side scaled as the text of scaledForPanel says, pixel by pixel: the
+// One side scaled as scaledForPanel's comment says, pixel by pixel: the
 // part of each source pixel an output pixel covers, or the nearest one.
 std::vector<int> sideScaled(const std::vector<int>& in, int to) {
     const auto from = static_cast<std::int64_t>(in.size());

@@ -15,7 +15,7 @@ namespace {
 
 // A PNG of `width` x `height` written by libpng itself from samples the
 // function gives (channel c of pixel x, y, in the file's bit depth).
-struct PngSpec {
+struct PngKind {
     const char* desc;
     int colourType;
     int bitDepth;
@@ -23,7 +23,7 @@ struct PngSpec {
     bool transparentIndex = false; // a palette whose entry 1 is half transparent
 };
 
-std::vector<std::uint8_t> writtenPng(const PngSpec& spec, int width, int height,
+std::vector<std::uint8_t> writtenPng(const PngKind& kind, int width, int height,
                                      const std::function<unsigned(int, int, int)>& sample) {
     std::vector<std::uint8_t> file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -35,20 +35,20 @@ std::vector<std::uint8_t> writtenPng(const PngSpec& spec, int width, int height,
             out->insert(out->end(), bytes, bytes + size);
         },
         nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), spec.bitDepth,
-                 spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), kind.bitDepth,
+                 kind.colourType, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
         png_color palette[4] = {{0, 0, 0}, {200, 100, 50}, {10, 220, 30}, {255, 255, 255}};
         png_set_PLTE(png, info, palette, 4);
-        if (spec.transparentIndex) {
+        if (kind.transparentIndex) {
             png_byte alpha[2] = {255, 128};
             png_set_tRNS(png, info, alpha, 2, nullptr);
         }
     }
     png_write_info(png, info);
     const int channels = png_get_channels(png, info);
-    const int bits = spec.bitDepth;
+    const int bits = kind.bitDepth;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width * channels * 2 + 8));
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass)
@@ -81,7 +81,7 @@ TEST(Png, EveryKindDecodesToItsColoursOverWhite) {
     constexpr int w = 13, h = 7;
     // An 8-bit level of each pixel and channel; 16-bit files hold it times 257.
     const auto level = [](int x, int y, int c) { return static_cast<unsigned>((x * 19 + y * 37 + c * 71) % 256); };
-    const PngSpec specs[] = {
+    const PngKind kinds[] = {
         {"gray 8", PNG_COLOR_TYPE_GRAY, 8},
         {"gray 16", PNG_COLOR_TYPE_GRAY, 16},
         {"gray 1", PNG_COLOR_TYPE_GRAY, 1},
@@ -97,23 +97,23 @@ TEST(Png, EveryKindDecodesToItsColoursOverWhite) {
         {"palette 8 with a transparent entry", PNG_COLOR_TYPE_PALETTE, 8, false, true},
     };
     const unsigned paletteColours[4][3] = {{0, 0, 0}, {200, 100, 50}, {10, 220, 30}, {255, 255, 255}};
-    for (const PngSpec& spec : specs) {
-        const int bits = spec.bitDepth;
+    for (const PngKind& kind : kinds) {
+        const int bits = kind.bitDepth;
         const auto sample = [&](int x, int y, int c) -> unsigned {
-            if (spec.colourType == PNG_COLOR_TYPE_PALETTE) return static_cast<unsigned>((x + y) % 4);
+            if (kind.colourType == PNG_COLOR_TYPE_PALETTE) return static_cast<unsigned>((x + y) % 4);
             if (bits < 8) return level(x, y, c) >> (8 - bits);
             return bits == 16 ? level(x, y, c) * 257 : level(x, y, c);
         };
-        const Bitmap decoded = decodePng(writtenPng(spec, w, h, sample));
-        ASSERT_EQ(decoded.width(), w) << spec.desc;
-        ASSERT_EQ(decoded.height(), h) << spec.desc;
+        const Bitmap decoded = decodePng(writtenPng(kind, w, h, sample));
+        ASSERT_EQ(decoded.width(), w) << kind.desc;
+        ASSERT_EQ(decoded.height(), h) << kind.desc;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 unsigned r, g, b;
-                switch (spec.colourType) {
+                switch (kind.colourType) {
                 case PNG_COLOR_TYPE_PALETTE: {
                     const unsigned index = sample(x, y, 0);
-                    const unsigned alpha = spec.transparentIndex && index == 1 ? 128 : 255;
+                    const unsigned alpha = kind.transparentIndex && index == 1 ? 128 : 255;
                     r = overWhite(paletteColours[index][0], alpha);
                     g = overWhite(paletteColours[index][1], alpha);
                     b = overWhite(paletteColours[index][2], alpha);
@@ -136,7 +136,7 @@ TEST(Png, EveryKindDecodesToItsColoursOverWhite) {
                     b = overWhite(level(x, y, 2), level(x, y, 3));
                 }
                 ASSERT_EQ(decoded.pixel(x, y), rgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)))
-                    << spec.desc << " at " << x << ", " << y;
+                    << kind.desc << " at " << x << ", " << y;
             }
     }
 }

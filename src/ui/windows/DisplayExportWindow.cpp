@@ -195,7 +195,7 @@ void DisplayExportWindow::take(const Picture& shown, const std::string& pictureP
     followed_ = {pixels.empty() ? nullptr : pixels.row(0), pixels.width(), pixels.height(), picturePath};
     ui::runGuarded(dialogs_, this, [&] {
         const ui::BusyCursor busy;
-        picture_ = pixels;
+        shown_ = &shown;
         takePanelPicture();
         picturePath_ = picturePath;
         displayExportOpened(settings_, picturePath, source_);
@@ -210,7 +210,8 @@ void DisplayExportWindow::take(const Picture& shown, const std::string& pictureP
 
 void DisplayExportWindow::takePanelPicture() {
     if (!working_) working_ = std::make_unique<WorkingState>();
-    source_ = displaySourceOf(*working_, settings_.panel.changesPicture() ? pictureForPanel(picture_, settings_.panel) : picture_);
+    const Bitmap& pixels = shownPixels(*shown_);
+    source_ = displaySourceOf(*working_, settings_.panel.changesPicture() ? pictureForPanel(pixels, settings_.panel) : pixels);
 }
 
 void DisplayExportWindow::PanelChange() {

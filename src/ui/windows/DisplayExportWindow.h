@@ -49,6 +49,7 @@ public:
     ~DisplayExportWindow() override;
 
     // Shows the window for a copy of `shown`; `picturePath` names it.
+    // `shown` is read again when the panel changes: it must outlive the window.
     void open(const Picture& shown, const std::string& picturePath);
     // While the window is shown: takes the shown picture when it is another
     // than the one it shows (after Open, a filter, Undo ...), without raising it.
@@ -119,7 +120,9 @@ private:
     // The source from the picture as the panel's settings make it.
     void takePanelPicture();
 
-    Bitmap picture_; // the shown picture, as taken
+    // The main window's shown picture, read in place: while this window is
+    // shown, follow() takes every change of it before the panel can change.
+    const Picture* shown_ = nullptr;
 
     DisplaySource source_;
     std::string picturePath_;
