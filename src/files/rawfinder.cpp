@@ -864,6 +864,7 @@ struct Evidence {
         PaddingLikeRow,   // of those rows, the share whose last pixel is the padding's own bytes: a border, not padding
         TallPicture,      // halvings of the width below a quarter of the rows (up to 8): few pictures are that tall
         WidePicture,      // halvings of the rows below a quarter of the width (up to 8): strips
+        LongZeroPadding,  // the zero padding this width explains is 16 bytes or more
         Count
     };
 };
@@ -872,7 +873,8 @@ constexpr std::array<const char*, kEvidenceCount> kEvidenceNames = {
     "BitsPerByte",   "PixelBytes",      "EdgeLead",       "ValleyBottom",   "InnerRowStart",   "PaddingExplained",
     "PaddingElsewhere", "SplitsPixel",  "SideBySide",     "SteadyColumns",  "ValleySide",      "NoisyTopByte",
     "NeighbourBytes", "DoubledAsGray8", "DoubledAsGray16", "Interleaved",   "ForeignPeriod",   "GreyColour",
-    "NoSteadyLane",  "FewRows",         "ConstantPadding", "PaddingLikeRow", "TallPicture", "WidePicture"};
+    "NoSteadyLane",  "FewRows",         "ConstantPadding", "PaddingLikeRow", "TallPicture", "WidePicture",
+    "LongZeroPadding"};
 
 // Rows side by side: bytes a part of the stride apart below this share of the difference a stride apart.
 constexpr double kSideBySideRatio = 0.7;
@@ -1059,6 +1061,31 @@ std::size_t zeroTail(const std::uint8_t* a, std::size_t length, std::size_t stri
         ++shown;
     }
     return shown >= 4 ? tail : 0;
+}
+
+// The longest run of byte columns, around the row's end and on into the
+// next row's start, that are zero in every `stride`-byte row showing
+// something: zero padding, wherever the rows begin (a file whose last row
+// lacks its padding moves it to their start), and any black edge beside it.
+std::size_t zeroColumnRun(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
+    std::vector<std::uint8_t> any(stride, 0);
+    std::size_t shown = 0;
+    for (const std::uint8_t* p : spreadRows(a, length, stride, phase)) {
+        if (std::none_of(p, p + stride, kNonZero)) continue;
+        for (std::size_t c = 0; c < stride; ++c) any[c] |= p[c];
+        ++shown;
+    }
+    if (shown < 4) return 0;
+    const auto first = std::find_if(any.begin(), any.end(), kNonZero);
+    if (first == any.end()) return 0;
+    // Start counting after a shown column, so that a run across the row's end counts whole.
+    std::size_t longest = 0, run = 0;
+    const auto start = static_cast<std::size_t>(first - any.begin());
+    for (std::size_t k = 1; k <= stride; ++k) {
+        run = any[(start + k) % stride] == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 // How many bytes at the end of a `stride`-byte row hold the same value in
@@ -1540,9 +1567,16 @@ std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, cons
             std::size_t alignment = 1;
             while (alignment < 128 && stride % (alignment * 2) == 0) alignment *= 2;
             std::size_t padded = 0;
+            bool longPadding = false;
             // Longer zero tails are more often a dark border than padding.
             if (tail > 0 && tail < std::min<std::size_t>(alignment, 16)) {
                 padded = (stride - tail + bpp - 1) / bpp;
+                widths.insert(padded);
+            } else if (const std::size_t run = zeroColumnRun(a, length, stride, length % stride); run > 0 && run < alignment) {
+                // Zero columns short of the stride's alignment, at the rows' end
+                // or, when the last row lacks its padding, at their start.
+                padded = (stride - run + bpp - 1) / bpp;
+                longPadding = run >= 16;
                 widths.insert(padded);
             }
             // Rows rounded up to as much as 128 bytes: the last bytes that hold
@@ -1584,6 +1618,7 @@ std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, cons
                         Trial t{f, width, stride, phase};
                         t.paddingExplained = width == padded && width * bpp < stride &&
                                              paddingIsZero(a, length, width * bpp, stride, phase);
+                        t.evidence[Evidence::LongZeroPadding] = t.paddingExplained && longPadding;
                         t.paddingConstant = paddingHoldsStill(a, length, width * bpp, stride, phase);
                         // Zero padding after black is weighed by the rules of zero padding.
                         if (t.paddingConstant && zeroPaddedPhases.count(phase) == 0)
