@@ -865,6 +865,7 @@ struct Evidence {
         TallPicture,      // halvings of the width below a quarter of the rows (up to 8): few pictures are that tall
         WidePicture,      // halvings of the rows below a quarter of the width (up to 8): strips
         LongZeroPadding,  // the zero padding this width explains is 16 bytes or more
+        HeaderIsPicture,  // the bytes before the first row carry on the picture below them
         Count
     };
 };
@@ -874,7 +875,7 @@ constexpr std::array<const char*, kEvidenceCount> kEvidenceNames = {
     "PaddingElsewhere", "SplitsPixel",  "SideBySide",     "SteadyColumns",  "ValleySide",      "NoisyTopByte",
     "NeighbourBytes", "DoubledAsGray8", "DoubledAsGray16", "Interleaved",   "ForeignPeriod",   "GreyColour",
     "NoSteadyLane",  "FewRows",         "ConstantPadding", "PaddingLikeRow", "TallPicture", "WidePicture",
-    "LongZeroPadding"};
+    "LongZeroPadding", "HeaderIsPicture"};
 
 // Rows side by side: bytes a part of the stride apart below this share of the difference a stride apart.
 constexpr double kSideBySideRatio = 0.7;
@@ -1505,6 +1506,24 @@ std::int64_t endOfZeroRows(const std::uint8_t* a, std::size_t length, std::size_
     return -1;
 }
 
+// Whether the bytes before a reading's first row, `phase` of them, carry on
+// the picture below them: they differ from the bytes a stride on about as
+// little as the first rows differ from each other. A header's fields, zeros
+// or noise do not; a picture's own bytes do, as they are when a reading a few
+// bytes off the true stride or at a part of it begins rows inside the picture.
+constexpr double kSmoothRowsMost = 40; // of 85, the mean difference of random bytes
+bool headerCarriesOnPicture(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
+    constexpr std::size_t kLeast = 16, kMost = 2048;
+    if (phase < kLeast || phase + 2 * stride + phase > length) return false;
+    const std::size_t n = std::min(phase, kMost);
+    const std::uint8_t* header = a + phase - n;
+    const double toRow = static_cast<double>(sumAbsDiff(header + stride, header, n));
+    const double betweenRows = static_cast<double>(sumAbsDiff(header + 2 * stride, header + stride, n));
+    // Rows as busy as noise (16-bit samples' low bytes) tell nothing.
+    const double bytes = static_cast<double>(n);
+    return std::any_of(header, header + n, kNonZero) && betweenRows < kSmoothRowsMost * bytes && toRow <= 1.25 * betweenRows + bytes;
+}
+
 // Whether lane `lane` of 32-bit pixels is a spare byte, not alpha: a name
 // that gives a spare byte (or alpha) says so; else a steady lane whose usual
 // value is not 255 (opaque) is spare. Xvfb's and X11's 24-bit screens keep 0 there.
@@ -1742,7 +1761,8 @@ std::vector<Trial> scoredFinalists(const std::uint8_t* a, std::size_t length, co
         const int bpp = rawBytesPerPixel(trials[i].format);
         const std::size_t rank = ofPixelSize[static_cast<std::size_t>(bpp)]++;
         const bool sibling = leadingStrides.count(trials[i].stride) && atLeadingStride[{trials[i].stride, bpp}]++ < 2;
-        if (i < kFinalists || rank < kFinalistsOfPixelSize || sibling || size || format) finalists.push_back(trials[i]);
+        if (i < kFinalists || rank < kFinalistsOfPixelSize || sibling || size || format)
+            finalists.push_back(trials[i]);
     }
     // The column sums of each finalist's reading and of the strides a byte
     // off: padding that is no whole number of pixels leaves a reading a byte
@@ -1894,6 +1914,7 @@ std::vector<Trial> scoredFinalists(const std::uint8_t* a, std::size_t length, co
             f[E::PaddingLikeRow] = t.paddingLikeRow;
             const double rowsOfFile = static_cast<double>((length - t.phase) / t.stride), width = static_cast<double>(t.width);
             f[E::TallPicture] = std::clamp(std::log2(rowsOfFile / width) - 2, 0.0, 8.0);
+            f[E::HeaderIsPicture] = headerCarriesOnPicture(a, length, t.stride, t.phase);
             f[E::WidePicture] = std::clamp(std::log2(width / rowsOfFile) - 2, 0.0, 8.0);
             t.cost = 0;
             for (std::size_t k = 0; k < kEvidenceCount; ++k) t.cost += kEvidenceWeights[k] * f[k];
