@@ -1278,8 +1278,22 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
             sum += colourDistance(decodeRawLayoutPixel(p + x * bpp, format), decodeRawLayoutPixel(p + (x - 1) * bpp, format));
         return sum / static_cast<double>(n);
     };
+    const auto plainRow = [&](std::size_t y) {
+        const std::uint8_t* p = a + phase + y * stride;
+        for (std::size_t x = bpp; x < row; x += bpp)
+            if (!std::equal(p + x, p + x + bpp, p)) return false;
+        return true;
+    };
+    // The picture's own rows set the thresholds: the last 16 that show
+    // something (rows of black below a sprite would set them at nothing).
     std::vector<double> tail, tailNoise;
-    for (std::size_t y = rows - std::min<std::size_t>(16, rows / 2); y < rows; ++y) {
+    for (std::size_t y = rows - 1; y >= rows / 2 && tail.size() < 16; --y) {
+        const std::uint8_t* p = a + phase + y * stride;
+        if (std::none_of(p, p + row, [](std::uint8_t v) { return v != 0; })) continue;
+        tail.push_back(rowDifference(y));
+        tailNoise.push_back(rowNoise(y));
+    }
+    for (std::size_t y = rows - std::min<std::size_t>(16, rows / 2); tail.empty() && y < rows; ++y) {
         tail.push_back(rowDifference(y));
         tailNoise.push_back(rowNoise(y));
     }
@@ -1297,6 +1311,10 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     bool previousMostlyZero = mostlyZero(static_cast<std::size_t>(std::count(first, first + row, std::uint8_t{0})));
     // Fields before the zeros: zero rows at the file's very start may as well
     // be a black border.
+    // Fields that run up to the first row's start end the header there: the
+    // zero rows after them are the picture's black (a sprite on black).
+    const bool fieldsEndAtRow = phase > 0 && a[phase - 1] != 0 && mostlyZero(static_cast<std::size_t>(std::count(first, first + row, std::uint8_t{0})));
+    if (fieldsEndAtRow) return 0;
     bool fieldsBefore = std::any_of(a, first + row, nonZero);
     if (rowNoise(0) > noiseThreshold) header = 1;
     for (std::size_t y = 1; y <= lastRow; ++y) {
@@ -1308,7 +1326,11 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
         // on black): zeros that end inside a row are no header's.
         const bool continuesBlack =
             previousMostlyZero && std::all_of(p, p + std::min<std::size_t>(row, 4 * bpp), [](std::uint8_t v) { return v == 0; });
-        const bool unlike = !continuesBlack && (rowDifference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros)));
+        // A row of one colour that is not black is the picture's (white
+        // paper, a plain sky): the change after it is inside the picture.
+        const bool afterPlainRow = !previousMostlyZero && plainRow(y - 1);
+        const bool unlike = !continuesBlack && !afterPlainRow &&
+                            (rowDifference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros)));
         const bool noisy = rowNoise(y) > noiseThreshold;
         if (unlike) header = y;
         if (noisy) header = y + 1;
