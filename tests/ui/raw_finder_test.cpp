@@ -193,7 +193,7 @@ private slots:
     }
 
     // A click on a picture picks its reading; a thumbnail of certain order,
-    // or a field typed into, brings back the one preview.
+    // a field typed into, or another dump brings back the one preview.
     void aClickOnAReadingPicksItAndOtherLayoutsShowOne() {
         const QString path = wheelDump();
         findIn(path);
@@ -217,6 +217,11 @@ private slots:
         QCOMPARE(finder().LayoutLabel->text(), QString::fromStdString(rawLayoutText(candidates[1].layout)));
         QTest::mouseClick(finder().UseButton, Qt::LeftButton);
         QVERIFY(*form().shownPicture().shownBitmap() == readingOf(path, 1));
+        // The next dump, of certain order, in the same window.
+        QTest::mouseClick(finder().Candidates[1], Qt::LeftButton);
+        showsBothWithChosen(1);
+        findIn(sceneDump());
+        showsOneReading();
     }
 
     void aThumbnailClickedFillsTheFields() {
