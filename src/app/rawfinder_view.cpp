@@ -41,11 +41,82 @@ RawFinderView openRawFinderView(const std::string& path, int top) {
 void chooseCandidate(RawFinderView& view, std::size_t index) {
     if (index >= view.candidates.size()) return;
     view.chosen = rawLayoutShown(view.candidates[index].layout);
+    view.chosenCandidate = index;
+    view.redBlue = redBlueReadingsOf(view.candidates, index);
     setProblem(view);
+}
+
+void chooseRedBlueReading(RawFinderView& view, int side) {
+    if (!view.redBlue || (side != 0 && side != 1)) return;
+    // The pair stays as it is, whichever of the two is chosen.
+    const RawRedBlueReadings shown = *view.redBlue;
+    chooseCandidate(view, shown.candidates[static_cast<std::size_t>(side)]);
+    view.redBlue = shown;
+}
+
+std::optional<int> chosenRedBlueSide(const RawFinderView& view) {
+    if (!view.redBlue || !view.chosenCandidate) return std::nullopt;
+    for (int side = 0; side < 2; ++side)
+        if (view.redBlue->candidates[static_cast<std::size_t>(side)] == *view.chosenCandidate) return side;
+    return std::nullopt;
+}
+
+namespace {
+
+// Red first, then blue first.
+constexpr std::pair<RawFormat, RawFormat> kRedBlueCounterparts[] = {{RawFormat::Rgb24, RawFormat::Bgr24},
+                                                                    {RawFormat::Rgba32, RawFormat::Bgra32},
+                                                                    {RawFormat::Rgbx32, RawFormat::Bgrx32},
+                                                                    {RawFormat::Xrgb32, RawFormat::Xbgr32},
+                                                                    {RawFormat::Rgb565be, RawFormat::Rgb565beBgr}};
+
+bool blueFirst(RawFormat format) {
+    return std::any_of(std::begin(kRedBlueCounterparts), std::end(kRedBlueCounterparts),
+                       [format](const auto& pair) { return pair.second == format; });
+}
+
+} // namespace
+
+std::optional<RawFormat> redBlueCounterpart(RawFormat format) {
+    for (const auto& [red, blue] : kRedBlueCounterparts) {
+        if (format == red) return blue;
+        if (format == blue) return red;
+    }
+    return std::nullopt;
+}
+
+std::optional<RawRedBlueReadings> redBlueReadingsOf(const std::vector<RawCandidate>& candidates, std::size_t index) {
+    if (index >= candidates.size()) return std::nullopt;
+    const RawCandidate& own = candidates[index];
+    const std::optional<RawFormat> counterpart = redBlueCounterpart(own.layout.format);
+    if (!counterpart || own.reason.find(kRedBlueOrderUncertain) == std::string::npos) return std::nullopt;
+    RawLayout traded = own.layout;
+    traded.format = *counterpart;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (candidates[i].layout == traded)
+            return RawRedBlueReadings{{std::min(index, i), std::max(index, i)}};
+    return std::nullopt;
+}
+
+std::string redBlueReadingCaption(RawFormat format) {
+    std::string name = rawFormatName(format);
+    if (!redBlueCounterpart(format)) return name;
+    // The blue-first name of rgb565be's pair holds "rgb" too: its own "bgr" is the last.
+    const std::size_t at = blueFirst(format) ? name.rfind("bgr") : name.find("rgb");
+    if (at != std::string::npos) name.insert(at, "&");
+    return name;
+}
+
+std::string rawFinderLayoutNote(const RawFinderView& view) {
+    if (!view.problem.empty()) return view.problem;
+    return rawLayoutText(view.chosen) + (view.redBlue ? "\n" + std::string(kRedBlueOrderUncertain) + ": pick a reading" : "");
 }
 
 void editLayout(RawFinderView& view, RawFormat format, const std::string& width, const std::string& offset,
                 const std::string& stride) {
+    // The layout is the fields' own now, no candidate's.
+    view.chosenCandidate.reset();
+    view.redBlue.reset();
     const auto w = wholeNumber(width), o = wholeNumber(offset), s = wholeNumber(stride);
     if (!w || !o || !s) {
         view.problem = "width, offset and stride are whole numbers of pixels and bytes";

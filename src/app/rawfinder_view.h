@@ -4,6 +4,7 @@
 
 #include "files/rawfinder.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,23 +13,58 @@
 
 namespace quorvel {
 
+// The two readings of the same bytes with red and blue trading places, shown
+// side by side when the finder cannot tell their order: candidates of the
+// list, the higher ranked on the left.
+struct RawRedBlueReadings {
+    std::array<std::size_t, 2> candidates{};
+    friend bool operator==(const RawRedBlueReadings&, const RawRedBlueReadings&) = default;
+};
+
 struct RawFinderView {
     std::string path;
     std::shared_ptr<const MappedFile> bytes; // mapped: only the parts looked at are read
     std::vector<RawCandidate> candidates; // best first
     RawLayout chosen;                     // what the fields show; its height follows from the length
     std::string problem;                  // why `chosen` cannot be read, empty when it can
+    std::optional<std::size_t> chosenCandidate; // the candidate `chosen` is, until a field is edited
+    // Both orders of red and blue, while the chosen candidate's is uncertain
+    // and its counterpart is listed; one of the two is chosen.
+    std::optional<RawRedBlueReadings> redBlue;
 };
 
 inline constexpr int kRawFinderCandidates = 9;
+// What a candidate's reason says when the bytes hardly tell red from blue.
+inline constexpr const char* kRedBlueOrderUncertain = "red/blue order uncertain";
 
 // Reads the file at `path` and ranks its layouts; the best is chosen. Throws
 // Error when the file cannot be read. A dump no layout fits has no
 // candidates and a problem saying so.
 RawFinderView openRawFinderView(const std::string& path, int top = kRawFinderCandidates);
 
-// A candidate's thumbnail clicked: its layout is chosen.
+// A candidate's thumbnail clicked: its layout is chosen, with both orders of
+// red and blue to pick from when the candidate's reason says "red/blue order
+// uncertain" and the list holds the same reading with the two traded.
 void chooseCandidate(RawFinderView& view, std::size_t index);
+
+// One of the two readings side by side picked (0 the left, 1 the right): its
+// candidate is chosen and both stay shown. Nothing happens without the two.
+void chooseRedBlueReading(RawFinderView& view, int side);
+
+// Which of the two readings is chosen (0 or 1); nothing without the two.
+std::optional<int> chosenRedBlueSide(const RawFinderView& view);
+
+// The format of the same pixels with red and blue trading places (rgb24 and
+// bgr24, rgb565be and rgb565be-bgr, ...); nothing for a format without one.
+std::optional<RawFormat> redBlueCounterpart(RawFormat format);
+
+// The readings to show side by side for the candidate at `index`: it and its
+// counterpart, when its order is uncertain and the counterpart is listed.
+std::optional<RawRedBlueReadings> redBlueReadingsOf(const std::vector<RawCandidate>& candidates, std::size_t index);
+
+// A side-by-side reading's caption, its format, with an Alt letter on the
+// channel it names first: "&rgb24", "&bgr24", "x&rgb32", "rgb565be-&bgr".
+std::string redBlueReadingCaption(RawFormat format);
 
 // A field's text as a whole number from 0 up: digits alone; nothing for
 // any other text.
@@ -49,6 +85,11 @@ Bitmap rawLayoutPreview(const RawFinderView& view, const RawLayout& layout, int 
 
 // The chosen layout's whole picture. Throws Error with the problem when there is one.
 Bitmap chosenRawPicture(const RawFinderView& view);
+
+// What the line under the fields says: the problem, or the chosen layout
+// ("rgb24:200x200/600"), with a second line asking for a pick while both
+// orders of red and blue are shown.
+std::string rawFinderLayoutNote(const RawFinderView& view);
 
 // "640x480+54\nrgb565le 0.97": a thumbnail's caption (the offset only when
 // not 0; "bgr24 bottom-up 0.99" for bottom-up rows).

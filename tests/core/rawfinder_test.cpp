@@ -308,23 +308,8 @@ TEST(RawFinder, NarrowPixelsAreNotReadAsWiderOnes) {
     }
 }
 
-// A wheel of hues, white at its centre, on black: to the edges of the
-// picture, or fading to black well inside them.
-Bitmap hueWheel(int width, int height, bool fading) {
-    Bitmap wheel = Bitmap::unfilled(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double dx = (x + 0.5) / (width / 2.0) - 1, dy = (y + 0.5) / (height / 2.0) - 1, r = std::sqrt(dx * dx + dy * dy);
-            const double sixths = (std::atan2(dy, dx) + std::numbers::pi) * 3 / std::numbers::pi;
-            const auto channel = [&](double phase) {
-                const double h = std::fmod(sixths + phase, 6.0);
-                return static_cast<int>(255 * (1 - r + r * std::clamp(std::min(h, 4 - h), 0.0, 1.0)) + 0.5);
-            };
-            const double fade = fading ? std::clamp((0.95 - r) * 4, 0.0, 1.0) : r < 1 ? 1.0 : 0.0;
-            wheel.setPixel(x, y, rgb(static_cast<int>(channel(0) * fade), static_cast<int>(channel(4) * fade), static_cast<int>(channel(2) * fade)));
-        }
-    return wheel;
-}
+using test::hueWheel;
+
 // Padding after rows that end in black is told from black pixels only by its
 // own bytes: zero alpha where the pixels are opaque, or a byte that is no whole
 // pixel. Constant padding must cost next to nothing to code once it is

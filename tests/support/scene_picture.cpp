@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace quorvel::test {
@@ -56,6 +57,22 @@ Bitmap scenePicture(int width, int height, unsigned seed) {
             b.setPixel(x, y, rgb(channel(l + 25 + t), channel(l), channel(l - 30 - t)));
         }
     return b;
+}
+
+Bitmap hueWheel(int width, int height, bool fading) {
+    Bitmap wheel = Bitmap::unfilled(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x + 0.5) / (width / 2.0) - 1, dy = (y + 0.5) / (height / 2.0) - 1, r = std::sqrt(dx * dx + dy * dy);
+            const double sixths = (std::atan2(dy, dx) + std::numbers::pi) * 3 / std::numbers::pi;
+            const auto channel = [&](double phase) {
+                const double h = std::fmod(sixths + phase, 6.0);
+                return static_cast<int>(255 * (1 - r + r * std::clamp(std::min(h, 4 - h), 0.0, 1.0)) + 0.5);
+            };
+            const double fade = fading ? std::clamp((0.95 - r) * 4, 0.0, 1.0) : r < 1 ? 1.0 : 0.0;
+            wheel.setPixel(x, y, rgb(static_cast<int>(channel(0) * fade), static_cast<int>(channel(4) * fade), static_cast<int>(channel(2) * fade)));
+        }
+    return wheel;
 }
 
 } // namespace quorvel::test

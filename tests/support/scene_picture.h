@@ -11,4 +11,9 @@ namespace quorvel::test {
 // arguments give the same pixels.
 Bitmap scenePicture(int width, int height, unsigned seed);
 
+// A wheel of hues, white at its centre, on black: to the edges of the
+// picture, or fading to black well inside them. Its hues run both ways round
+// alike, so nothing in it tells red from blue.
+Bitmap hueWheel(int width, int height, bool fading);
+
 } // namespace quorvel::test

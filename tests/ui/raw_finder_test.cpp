@@ -14,8 +14,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <set>
 
 using namespace quorvel;
 
@@ -31,7 +35,41 @@ private:
         test::writeFile(path, encodeRawLayout(test::scenePicture(203, 141, 5), truth.format, truth.offset, truth.stride));
         return file("scene.raw");
     }
+    // A wheel of hues in rgb24: nothing in it tells red from blue.
+    QString wheelDump() {
+        const std::string path = file("wheel.raw").toStdString();
+        test::writeFile(path, encodeRawLayout(test::hueWheel(200, 200, true), RawFormat::Rgb24, 0, 600));
+        return file("wheel.raw");
+    }
     TRawFinderForm& finder() { return *form().rawFinderWindow(); }
+    // The picture the reading of candidate `index` makes of the file at `path`.
+    Bitmap readingOf(const QString& path, std::size_t index) {
+        const QByteArray bytes = contents(path);
+        return decodeRawLayout(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()),
+                               finder().view().candidates[index].layout, "");
+    }
+    // The window shows one reading, or both with the one of `side` chosen
+    // (its thumbnail, fields, line and what Use reads).
+    void showsOneReading() {
+        QVERIFY(finder().Preview->isVisible());
+        QVERIFY(!finder().ReadingsPanel->isVisible());
+        QVERIFY(!finder().LayoutLabel->text().contains("red/blue"));
+    }
+    void showsBothWithChosen(int side) {
+        QVERIFY(!finder().Preview->isVisible());
+        QVERIFY(finder().ReadingsPanel->isVisible());
+        const std::size_t index = static_cast<std::size_t>(side);
+        QVERIFY(finder().ReadingButtons[index]->isChecked());
+        QVERIFY(!finder().ReadingButtons[1 - index]->isChecked());
+        QVERIFY(finder().Candidates[index]->isChecked());
+        const QRect frame = finder().ChosenReadingFrame->geometry();
+        QVERIFY(frame.contains(finder().ReadingPreviews[index]->geometry(), true));
+        QVERIFY(!frame.intersects(finder().ReadingPreviews[1 - index]->geometry()));
+        const RawLayout& chosen = finder().view().candidates[index].layout;
+        QCOMPARE(finder().FormatBox->currentText(), QString(rawFormatName(chosen.format)));
+        QCOMPARE(finder().LayoutLabel->text(), QString::fromStdString(rawLayoutText(chosen)) + "\nred/blue order uncertain: pick a reading");
+        shownWhole(finder().LayoutLabel);
+    }
     // The label's text fits its box, every line of it.
     static void shownWhole(QLabel* label) {
         QVERIFY(label->wordWrap());
@@ -40,6 +78,10 @@ private:
     void findIn(const QString& path) {
         dialogs->fileAnswers.push_back(path);
         form().Findrawlayout1->trigger();
+    }
+    void activateFinder() {
+        finder().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&finder()));
     }
     // Click into the field, select what it holds and type over it.
     void retype(QLineEdit* edit, const QString& text) {
@@ -96,7 +138,90 @@ private slots:
         QCOMPARE(finder().StrideEdit->text(), QString("406"));
         QCOMPARE(finder().LayoutLabel->text(), QString("rgb565le:203x141+54/406"));
         QVERIFY(!finder().Preview->shownImage().isNull());
+        showsOneReading();
         screenshot(finder(), "raw-finder");
+    }
+
+    // The two orders of red and blue side by side, each a picture over its
+    // format's button, the finder's first on the left and chosen.
+    void anUncertainOrderShowsBothReadingsSideBySide() {
+        const QString path = wheelDump();
+        findIn(path);
+        showsBothWithChosen(0);
+        const std::set<QString> formats = {finder().ReadingButtons[0]->text(), finder().ReadingButtons[1]->text()};
+        QCOMPARE(formats, (std::set<QString>{"&rgb24", "&bgr24"}));
+        QCOMPARE(finder().ReadingButtons[0]->text().remove('&'), QString(rawFormatName(finder().view().candidates[0].layout.format)));
+        for (std::size_t side = 0; side < 2; ++side) {
+            const ui::PictureBox* picture = finder().ReadingPreviews[side];
+            QVERIFY(picture->isVisible() && !picture->shownImage().isNull());
+            // Side by side within the preview's room, the button just below its picture.
+            QVERIFY(finder().ReadingsPanel->geometry().contains(picture->geometry().translated(finder().ReadingsPanel->pos())));
+            QCOMPARE(finder().ReadingButtons[side]->x(), picture->x());
+            QVERIFY(finder().ReadingButtons[side]->y() > picture->geometry().bottom());
+            QVERIFY(finder().ReadingsPanel->rect().contains(finder().ReadingButtons[side]->geometry()));
+        }
+        QVERIFY(finder().ReadingPreviews[0]->geometry().right() < finder().ReadingPreviews[1]->x());
+        QVERIFY(finder().ReadingPreviews[0]->shownImage() != finder().ReadingPreviews[1]->shownImage());
+        screenshot(finder(), "raw-finder-red-blue");
+        QTest::mouseClick(finder().UseButton, Qt::LeftButton);
+        QVERIFY(*form().shownPicture().shownBitmap() == readingOf(path, 0));
+    }
+
+    // The other reading picked by its Alt letter, arrows between the two,
+    // Tab to them from the fields; Use reads the one picked.
+    void theKeyboardPicksEitherReading() {
+        const QString path = wheelDump();
+        findIn(path);
+        activateFinder();
+        const QString right = finder().ReadingButtons[1]->text();
+        const Qt::Key letter = right.startsWith("&r") ? Qt::Key_R : Qt::Key_B;
+        test::pressKey(letter, Qt::AltModifier);
+        QTRY_VERIFY(finder().ReadingButtons[1]->isChecked()); // a button's Alt letter clicks it a moment later
+        showsBothWithChosen(1);
+        QCOMPARE(test::focusWidget(), static_cast<QWidget*>(finder().ReadingButtons[1]));
+        test::pressKey(Qt::Key_Left);
+        showsBothWithChosen(0);
+        test::clickInto(finder().WidthEdit);
+        test::pressKey(Qt::Key_Backtab);
+        test::pressKey(Qt::Key_Backtab);
+        QCOMPARE(test::focusWidget(), static_cast<QWidget*>(finder().ReadingButtons[0]));
+        test::pressKey(Qt::Key_Right);
+        showsBothWithChosen(1);
+        test::pressKey(Qt::Key_U, Qt::AltModifier);
+        QTRY_VERIFY(form().shownPicture().shownBitmap() != nullptr);
+        QVERIFY(*form().shownPicture().shownBitmap() == readingOf(path, 1));
+    }
+
+    // A click on a picture picks its reading; a thumbnail of certain order,
+    // a field typed into, or another dump brings back the one preview.
+    void aClickOnAReadingPicksItAndOtherLayoutsShowOne() {
+        const QString path = wheelDump();
+        findIn(path);
+        activateFinder();
+        QTest::mouseClick(finder().ReadingPreviews[1], Qt::LeftButton);
+        showsBothWithChosen(1);
+        QTest::mouseClick(finder().ReadingPreviews[0], Qt::LeftButton);
+        showsBothWithChosen(0);
+        QTest::mouseClick(finder().ReadingPreviews[1], Qt::LeftButton);
+        const auto& candidates = finder().view().candidates;
+        const auto certain = std::find_if(candidates.begin(), candidates.end(), [](const RawCandidate& c) {
+            return c.reason.find("red/blue") == std::string::npos;
+        });
+        QVERIFY(certain != candidates.end());
+        QTest::mouseClick(finder().Candidates[static_cast<std::size_t>(certain - candidates.begin())], Qt::LeftButton);
+        showsOneReading();
+        QTest::mouseClick(finder().Candidates[1], Qt::LeftButton);
+        showsBothWithChosen(1);
+        retype(finder().WidthEdit, "200");
+        showsOneReading();
+        QCOMPARE(finder().LayoutLabel->text(), QString::fromStdString(rawLayoutText(candidates[1].layout)));
+        QTest::mouseClick(finder().UseButton, Qt::LeftButton);
+        QVERIFY(*form().shownPicture().shownBitmap() == readingOf(path, 1));
+        // The next dump, of certain order, in the same window.
+        QTest::mouseClick(finder().Candidates[1], Qt::LeftButton);
+        showsBothWithChosen(1);
+        findIn(sceneDump());
+        showsOneReading();
     }
 
     void aThumbnailClickedFillsTheFields() {

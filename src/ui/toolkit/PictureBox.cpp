@@ -2,6 +2,7 @@
 
 #include "imaging/fit.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -44,6 +45,26 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRect(event->rect());
     painter.drawImage(0, 0, view_);
+}
+
+void PictureBox::setClickable(bool clickable) {
+    clickable_ = clickable;
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    if (clickable_ && event->button() == Qt::LeftButton) event->accept();
+    else QWidget::mousePressEvent(event);
+}
+
+// A press let go outside the control is no click, as on a button.
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (clickable_ && event->button() == Qt::LeftButton) {
+        event->accept();
+        if (rect().contains(event->position().toPoint())) emit clicked();
+    } else {
+        QWidget::mouseReleaseEvent(event);
+    }
 }
 
 } // namespace quorvel::ui

@@ -24,13 +24,22 @@ public:
     // shown; the bitmap is not kept.
     void setPicture(const Bitmap* bitmap);
     const QImage& shownImage() const { return view_; }
+    // A left click on the control emits clicked() (off by default: the
+    // click goes on to the parent).
+    void setClickable(bool clickable);
+
+signals:
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Mode mode_;
     QImage view_;
+    bool clickable_ = false;
 };
 
 } // namespace quorvel::ui

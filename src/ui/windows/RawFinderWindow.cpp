@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 namespace quorvel {
@@ -17,6 +18,11 @@ using ui::place;
 namespace {
 
 constexpr int kThumbWidth = 132, kThumbHeight = 118, kThumbPicture = 84;
+constexpr int kPreviewLeft = 432, kPreviewTop = 8, kPreviewWidth = 320, kPreviewHeight = 240;
+// Each of the two readings: half the preview's width less a gap, with room for its button below;
+// the panel reaches a frame's width beyond the preview's room, for the frame round the chosen one.
+constexpr int kReadingGap = 8, kReadingWidth = (kPreviewWidth - kReadingGap) / 2, kReadingButtonHeight = 20,
+              kReadingHeight = kPreviewHeight - kReadingButtonHeight - 4, kReadingFrame = 3;
 
 } // namespace
 
@@ -35,7 +41,29 @@ TRawFinderForm::TRawFinderForm()
         connect(button, &QToolButton::clicked, this, [this, i] { candidateClicked(i); });
         Candidates[i] = button;
     }
-    Preview = place(new ui::PictureBox(ui::PictureBox::Mode::Proportional, c), "Preview", 432, 8, 320, 240);
+    Preview = place(new ui::PictureBox(ui::PictureBox::Mode::Proportional, c), "Preview", kPreviewLeft, kPreviewTop,
+                    kPreviewWidth, kPreviewHeight);
+    // A panel of its own, so its two buttons are exclusive of each other and
+    // not of the thumbnails.
+    ReadingsPanel = place(new QWidget(c), "ReadingsPanel", kPreviewLeft - kReadingFrame, kPreviewTop - kReadingFrame,
+                          kPreviewWidth + 2 * kReadingFrame, kPreviewHeight + 2 * kReadingFrame);
+    ReadingsPanel->hide();
+    ChosenReadingFrame = place(new QWidget(ReadingsPanel), "ChosenReadingFrame", 0, 0, 0, 0);
+    ChosenReadingFrame->setAutoFillBackground(true);
+    ChosenReadingFrame->setBackgroundRole(QPalette::Highlight);
+    for (int side = 0; side < 2; ++side) {
+        const auto i = static_cast<std::size_t>(side);
+        const QByteArray number = QByteArray::number(side + 1);
+        ReadingPreviews[i] = place(new ui::PictureBox(ui::PictureBox::Mode::Proportional, ReadingsPanel),
+                                   ("ReadingPreview" + number).constData(), kReadingFrame + side * (kReadingWidth + kReadingGap), kReadingFrame,
+                                   kReadingWidth, kReadingHeight);
+        ReadingPreviews[i]->setClickable(true);
+        connect(ReadingPreviews[i], &ui::PictureBox::clicked, this, [this, side] { readingPicked(side); });
+        ReadingButtons[i] = place(new QRadioButton(ReadingsPanel), ("ReadingButton" + number).constData(),
+                                  kReadingFrame + side * (kReadingWidth + kReadingGap), kReadingFrame + kReadingHeight + 4, kReadingWidth,
+                                  kReadingButtonHeight);
+        connect(ReadingButtons[i], &QRadioButton::clicked, this, [this, side] { readingPicked(side); });
+    }
     ui::addLabel(c, "FormatLabel", "Format", 432, 262, 60);
     FormatBox = place(new QComboBox(c), "FormatBox", 496, 258, 120, 22);
     for (RawFormat f : kAllRawFormats) FormatBox->addItem(rawFormatName(f));
@@ -93,6 +121,12 @@ void TRawFinderForm::candidateClicked(std::size_t index) {
     showChosen(true);
 }
 
+void TRawFinderForm::readingPicked(int side) {
+    chooseRedBlueReading(view_, side);
+    if (view_.chosenCandidate && *view_.chosenCandidate < Candidates.size()) Candidates[*view_.chosenCandidate]->setChecked(true);
+    showChosen(true);
+}
+
 void TRawFinderForm::fieldsEdited(std::optional<RawFinderField> field, int step) {
     const RawFormat format = rawFormatNamed(FormatBox->currentText().toStdString()).value_or(RawFormat::Gray8);
     fields_.width = WidthEdit->text().toStdString();
@@ -121,10 +155,40 @@ void TRawFinderForm::showChosen(bool fields) {
         fields_ = rawFinderFieldsOf(l);
         showFields();
     }
-    LayoutLabel->setText(QString::fromStdString(view_.problem.empty() ? rawLayoutText(l) : view_.problem));
-    const Bitmap preview = rawLayoutPreview(view_, l, std::max(Preview->width(), Preview->height()));
-    Preview->setPicture(preview.empty() ? nullptr : &preview);
+    LayoutLabel->setText(QString::fromStdString(rawFinderLayoutNote(view_)));
+    showPreview();
     UseButton->setEnabled(view_.problem.empty());
+}
+
+void TRawFinderForm::showPreview() {
+    const bool both = view_.redBlue.has_value();
+    Preview->setVisible(!both);
+    ReadingsPanel->setVisible(both);
+    if (!both) {
+        const Bitmap preview = rawLayoutPreview(view_, view_.chosen, std::max(Preview->width(), Preview->height()));
+        Preview->setPicture(preview.empty() ? nullptr : &preview);
+        return;
+    }
+    const std::optional<int> chosenSide = chosenRedBlueSide(view_);
+    for (int side = 0; side < 2; ++side) {
+        const auto i = static_cast<std::size_t>(side);
+        const RawLayout layout = rawLayoutShown(view_.candidates[view_.redBlue->candidates[i]].layout);
+        // Fitted into the whole room, then the control shrunk to the picture,
+        // so a click beside it picks nothing and the button sits just below it.
+        ui::PictureBox* box = ReadingPreviews[i];
+        box->resize(kReadingWidth, kReadingHeight);
+        const Bitmap preview = rawLayoutPreview(view_, layout, kReadingHeight);
+        box->setPicture(preview.empty() ? nullptr : &preview);
+        const QSize shown = box->shownImage().isNull() ? QSize(kReadingWidth, kReadingHeight) : box->shownImage().size();
+        box->resize(shown);
+        QRadioButton* button = ReadingButtons[i];
+        button->setText(QString::fromStdString(redBlueReadingCaption(layout.format)));
+        button->setToolTip(QString::fromStdString(rawCandidateLine(view_.candidates[view_.redBlue->candidates[i]])));
+        button->move(box->x(), box->geometry().bottom() + kReadingFrame + 2);
+        button->setChecked(chosenSide == side);
+        if (chosenSide == side)
+            ChosenReadingFrame->setGeometry(box->geometry().adjusted(-kReadingFrame, -kReadingFrame, kReadingFrame, kReadingFrame));
+    }
 }
 
 } // namespace quorvel

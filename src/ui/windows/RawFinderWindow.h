@@ -1,6 +1,7 @@
 // TRawFinderForm: the raw layout finder's window: the best candidates of a
 // dump as thumbnails, fields to adjust the chosen layout with its preview,
-// and "Use", which hands the picture to the main window.
+// and "Use", which hands the picture to the main window. Where the finder
+// cannot tell red from blue, the preview shows both readings side by side.
 #pragma once
 
 #include "app/raw_finder.h"
@@ -14,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 
 namespace quorvel {
@@ -28,6 +30,12 @@ public:
 
     std::array<QToolButton*, kRawFinderCandidates> Candidates;
     ui::PictureBox* Preview;
+    // In the preview's place while both orders of red and blue are shown:
+    // each reading's picture (a click picks it) above its format's button.
+    QWidget* ReadingsPanel;
+    std::array<ui::PictureBox*, 2> ReadingPreviews;
+    std::array<QRadioButton*, 2> ReadingButtons;
+    QWidget* ChosenReadingFrame; // in the highlight colour round the chosen reading
     QComboBox* FormatBox;
     QLineEdit* WidthEdit;
     QLineEdit* OffsetEdit;
@@ -41,6 +49,8 @@ signals:
 
 private:
     void candidateClicked(std::size_t index);
+    void readingPicked(int side);
+    void showPreview();
     // A field typed into (`step` 0) or stepped by its keys, or the format
     // chosen (no field).
     void fieldsEdited(std::optional<RawFinderField> field, int step);
