@@ -1068,7 +1068,9 @@ std::size_t zeroTail(const std::uint8_t* a, std::size_t length, std::size_t stri
 // next row's start, that are zero in every `stride`-byte row showing
 // something: zero padding, wherever the rows begin (a file whose last row
 // lacks its padding moves it to their start), and any black edge beside it.
-std::size_t zeroColumnRun(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
+// Its length is 0 when rows of two or three pictures' rows side by side
+// repeat it a half or a third of the stride on, each with its padding.
+std::size_t zeroPaddingRun(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t phase) {
     std::vector<std::uint8_t> any(stride, 0);
     std::size_t shown = 0;
     for (const std::uint8_t* p : spreadRows(a, length, stride, phase)) {
@@ -1080,11 +1082,18 @@ std::size_t zeroColumnRun(const std::uint8_t* a, std::size_t length, std::size_t
     const auto first = std::find_if(any.begin(), any.end(), kNonZero);
     if (first == any.end()) return 0;
     // Start counting after a shown column, so that a run across the row's end counts whole.
-    std::size_t longest = 0, run = 0;
+    std::size_t longest = 0, run = 0, longestEnd = 0;
     const auto start = static_cast<std::size_t>(first - any.begin());
     for (std::size_t k = 1; k <= stride; ++k) {
         run = any[(start + k) % stride] == 0 ? run + 1 : 0;
-        longest = std::max(longest, run);
+        if (run > longest) longest = run, longestEnd = start + k;
+    }
+    for (const std::size_t parts : {2u, 3u}) {
+        if (stride % parts != 0 || stride / parts <= longest) continue;
+        bool repeated = true;
+        for (std::size_t part = 1; part < parts && repeated; ++part)
+            for (std::size_t i = 0; i < longest && repeated; ++i) repeated = any[(longestEnd + part * stride / parts - i) % stride] == 0;
+        if (repeated) return 0;
     }
     return longest;
 }
@@ -1613,7 +1622,7 @@ std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, cons
             if (tail > 0 && tail < std::min<std::size_t>(alignment, 16)) {
                 padded = (stride - tail + bpp - 1) / bpp;
                 widths.insert(padded);
-            } else if (const std::size_t run = zeroColumnRun(a, length, stride, length % stride); run > 0 && run < alignment) {
+            } else if (const std::size_t run = zeroPaddingRun(a, length, stride, length % stride); run > 0 && run < alignment) {
                 // Zero columns short of the stride's alignment, at the rows' end
                 // or, when the last row lacks its padding, at their start.
                 padded = (stride - run + bpp - 1) / bpp;

@@ -974,6 +974,65 @@ TEST(RawFinder, PaddingThatHoldsStillEndsTheRowWhateverItsBytes) {
     }
 }
 
+// Zero padding of 16 bytes or more, short of the stride's alignment, at the
+// rows' end or, when the file's last row lacks it, at their start: the width
+// it leaves is the picture's, not the whole stride's.
+TEST(RawFinder, LongZeroPaddingLeavesThePicturesWidth) {
+    struct Case {
+        RawFormat format;
+        int width, height, align;
+        bool lastPaddingCut;
+    };
+    for (const Case& c : {Case{RawFormat::Rgba32, 200, 120, 128, false}, Case{RawFormat::Rgba32, 200, 120, 128, true},
+                          Case{RawFormat::Rgb565le, 171, 90, 64, true}, Case{RawFormat::Gray8, 230, 150, 128, false},
+                          Case{RawFormat::Rgb24, 250, 100, 64, true}, Case{RawFormat::Bgrx32, 150, 140, 128, false}}) {
+        const std::int64_t bpp = rawBytesPerPixel(c.format), row = c.width * bpp;
+        const std::int64_t stride = (row + c.align - 1) / c.align * c.align;
+        ASSERT_GE(stride - row, 16);
+        Bytes bytes = encodeRawLayout(test::scenePicture(c.width, c.height, 9), c.format, 0, stride);
+        if (c.lastPaddingCut) bytes.resize(bytes.size() - static_cast<std::size_t>(stride - row));
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        const RawLayout& f = found[0].layout;
+        EXPECT_EQ(f.width, c.width) << rawCandidateLine(found[0]);
+        EXPECT_EQ(f.stride, stride) << rawCandidateLine(found[0]);
+        EXPECT_EQ(f.offset, 0) << rawCandidateLine(found[0]);
+        EXPECT_EQ(rawBytesPerPixel(f.format), bpp) << rawCandidateLine(found[0]);
+    }
+}
+
+// Rows of one colour above a picture (the margin of a page above a rule)
+// and black rows after a header's fields that run up to the first row are
+// the picture's own, not more header.
+TEST(RawFinder, PlainAndBlackTopRowsAreNoHeader) {
+    struct Case {
+        RawFormat format;
+        Colour top;
+        int plainRows;
+        std::int64_t header;
+    };
+    for (const Case& c : {Case{RawFormat::Rgb24, kWhite, 9, 54}, Case{RawFormat::Rgb565le, rgb(250, 250, 250), 6, 122},
+                          Case{RawFormat::Rgbx32, kBlack, 7, 18}, Case{RawFormat::Rgb24, kBlack, 5, 14}}) {
+        const int width = 96, height = 80;
+        Bitmap picture = test::scenePicture(width, height, 11);
+        for (int y = 0; y < c.plainRows; ++y)
+            for (int x = 0; x < width; ++x) picture.setPixel(x, y, c.top);
+        if (c.top == kBlack)
+            for (int y = height - c.plainRows; y < height; ++y)
+                for (int x = 0; x < width; ++x) picture.setPixel(x, y, c.top);
+        else
+            for (int x = 4; x < width - 4; ++x) picture.setPixel(x, c.plainRows, kBlack); // a rule under the margin
+        const std::int64_t stride = width * rawBytesPerPixel(c.format);
+        Bytes bytes = encodeRawLayout(picture, c.format, c.header, stride);
+        std::mt19937 random(23);
+        for (std::int64_t i = 0; i < c.header; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random() | 1);
+        const std::vector<RawCandidate> found = findRawLayouts(bytes.data(), bytes.size(), "dump.raw", 1);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found[0].layout.offset, c.header) << rawCandidateLine(found[0]);
+        EXPECT_EQ(found[0].layout.width, width) << rawCandidateLine(found[0]);
+    }
+}
+
 // Where nothing in the bytes tells red from blue (a wheel of hues that runs
 // both ways alike), both orders come first and second with scores near each
 // other, and say so.
