@@ -239,7 +239,24 @@ def fit_red_blue_near(dumps, prior, strength):
     return w
 
 
-def write(path, names, weights, red_blue_names, red_blue, temperature, calibration):
+def fit_red_blue_temperature(dumps, red_blue):
+    """The temperature of the red/blue logistic by its log loss on the tuning
+    readings, at most 64: an order rule right half the time earns near-even
+    chances, while its sign still picks the order the tests pin."""
+    x, y = red_blue_data(dumps)
+    z = x @ np.asarray(red_blue, dtype=float)
+    best = None
+    for t in np.geomspace(1, 64, 25):
+        p = np.clip(1 / (1 + np.exp(-z / t)), 1e-9, 1 - 1e-9)
+        loss = -np.mean(y * np.log(p) + (1 - y) * np.log(1 - p))
+        if best is None or loss < best[0]:
+            best = (loss, t)
+    print(f"fit_raw_finder: red/blue order right on {np.mean((z > 0) == (y == 1)):.3f} of {len(y) // 2} tuning readings; "
+          f"temperature {best[1]:.3g}", file=sys.stderr)
+    return best[1]
+
+
+def write(path, names, weights, red_blue_names, red_blue, temperature, calibration, red_blue_temperature=1.0):
     def table(values, labels):
         return "\n".join(f"    {v:.9g}, // {n}" for v, n in zip(values, labels))
 
@@ -258,6 +275,9 @@ constexpr std::array<double, kEvidenceCount> kEvidenceWeights = {{
 constexpr std::array<double, kRedBlueCount> kRedBlueWeights = {{
 {table(red_blue, red_blue_names)}
 }};
+
+// The red/blue evidence is divided by this before its logistic.
+constexpr double kRedBlueTemperature = {red_blue_temperature:.9g};
 
 // Scores are a softmax of the costs at this temperature (bits a byte).
 constexpr double kScoreTemperature = {temperature:.9g};
@@ -287,7 +307,8 @@ def read_weights(path):
     weights, names = block("kEvidenceWeights")
     red_blue, red_blue_names = block("kRedBlueWeights")
     temperature = float(text.split("kScoreTemperature = ")[1].split(";")[0])
-    return names, weights, red_blue_names, red_blue, temperature
+    red_blue_temperature = float(text.split("kRedBlueTemperature = ")[1].split(";")[0]) if "kRedBlueTemperature" in text else 1.0
+    return names, weights, red_blue_names, red_blue, temperature, red_blue_temperature
 
 
 def calibrate(corpus, scores, path):
@@ -303,8 +324,8 @@ def calibrate(corpus, scores, path):
     iso = IsotonicRegression(y_min=0.0, y_max=1.0, out_of_bounds="clip").fit(xs, ys)
     grid = sorted(set([0.0, 1.0] + list(np.round(np.quantile(xs, np.linspace(0, 1, 21)), 6))))
     right = [float(iso.predict([g])[0]) for g in grid]
-    names, weights, red_blue_names, red_blue, temperature = read_weights(path)
-    write(path, names, weights, red_blue_names, red_blue, temperature, (grid, right))
+    names, weights, red_blue_names, red_blue, temperature, red_blue_temperature = read_weights(path)
+    write(path, names, weights, red_blue_names, red_blue, temperature, (grid, right), red_blue_temperature)
 
 
 def main():
@@ -331,7 +352,9 @@ def main():
                         if "QUORVEL_FIT_RED_BLUE_PRIOR" in os.environ else prior_red_blue)
         print(f"fit_raw_finder: top-1 reading right in {top1_hits(dumps, -weights)} of {len(dumps)}; temperature {temperature:.4g}",
               file=sys.stderr)
-        write(sys.argv[4], header["names"], weights, header["red_blue_names"], red_blue, temperature, ([0.0, 1.0], [0.0, 1.0]))
+        red_blue_temperature = fit_red_blue_temperature(dumps, red_blue)
+        write(sys.argv[4], header["names"], weights, header["red_blue_names"], red_blue, temperature, ([0.0, 1.0], [0.0, 1.0]),
+              red_blue_temperature)
     elif command == "calibrate":
         calibrate(sys.argv[2], sys.argv[3], sys.argv[4])
     else:

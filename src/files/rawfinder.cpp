@@ -1452,7 +1452,7 @@ RedBlueEvidence redBlueEvidence(const std::uint8_t* a, std::size_t length, RawFo
 double ownOrderChance(const RedBlueEvidence& f) {
     double z = 0;
     for (std::size_t k = 0; k < kRedBlueCount; ++k) z += kRedBlueWeights[k] * f[k];
-    return 1 / (1 + std::exp(-z));
+    return 1 / (1 + std::exp(-z / kRedBlueTemperature));
 }
 
 // The share of a reading's columns (every column, or every n-th for rows of
@@ -2085,7 +2085,26 @@ std::vector<RawCandidate> rankedByContent(const std::uint8_t* a, std::size_t len
     }
     weightSum += alternativeWeights;
     for (const Trial& t : all) weightSum += std::exp(-(t.cost - best) / kScoreTemperature);
-    for (std::size_t i = 0; i < result.size(); ++i) result[i].score = calibratedScore(weights[i] / weightSum);
+    // A reading and its red/blue twin show one picture's rows: the pair takes
+    // the calibrated chance of both raw scores together, shared in their odds,
+    // so the map's steps do not part two orders the evidence hardly tells apart.
+    const auto twins = [](const RawCandidate& x, const RawCandidate& y) {
+        return x.layout.width == y.layout.width && x.layout.stride == y.layout.stride && x.layout.offset == y.layout.offset &&
+               std::any_of(kRedBlueSwaps.begin(), kRedBlueSwaps.end(),
+                           [&](const Swap& s) { return s.from == x.layout.format && s.to == y.layout.format; });
+    };
+    std::vector<bool> scored(result.size(), false);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if (scored[i]) continue;
+        std::size_t twin = i;
+        for (std::size_t j = i + 1; j < result.size() && twin == i; ++j)
+            if (!scored[j] && (twins(result[i], result[j]) || twins(result[j], result[i]))) twin = j;
+        const double own = weights[i] / weightSum, other = twin == i ? 0 : weights[twin] / weightSum;
+        const double pair = calibratedScore(own + other);
+        result[i].score = pair * own / (own + other);
+        scored[i] = true;
+        if (twin != i) result[twin].score = pair * other / (own + other), scored[twin] = true;
+    }
     // A map that lifts low scores could make them add up to more than 1.
     double total = 0;
     for (const RawCandidate& c : result) total += c.score;

@@ -204,8 +204,14 @@ private slots:
         showsBothWithChosen(0);
         QTest::mouseClick(finder().ReadingPreviews[1], Qt::LeftButton);
         const auto& candidates = finder().view().candidates;
-        const auto certain = std::find_if(candidates.begin(), candidates.end(), [](const RawCandidate& c) {
-            return c.reason.find("red/blue") == std::string::npos;
+        // A candidate of certain order, or one whose counterpart is not listed.
+        const auto certain = std::find_if(candidates.begin(), candidates.end(), [&](const RawCandidate& c) {
+            const auto other = redBlueCounterpart(c.layout.format);
+            return c.reason.find("red/blue") == std::string::npos || !other ||
+                   std::none_of(candidates.begin(), candidates.end(), [&](const RawCandidate& d) {
+                       return d.layout.format == *other && d.layout.width == c.layout.width && d.layout.stride == c.layout.stride &&
+                              d.layout.offset == c.layout.offset;
+                   });
         });
         QVERIFY(certain != candidates.end());
         QTest::mouseClick(finder().Candidates[static_cast<std::size_t>(certain - candidates.begin())], Qt::LeftButton);
