@@ -14,6 +14,8 @@ void displayExportOpened(DisplayExportSettings& settings, const std::string& pic
 }
 
 void layoutChosen(DisplayExportSettings& settings, DisplayLayout layout) {
+    // The shown picture has no alpha to keep: the window offers no layout made of it.
+    if (keepsAlpha(layout)) return;
     settings.layout = layout;
     if (layout != DisplayLayout::Rgb565) settings.swapBytes = false;
     if (!lvglColourFormat(layout, false)) settings.lvgl = false;
@@ -135,6 +137,9 @@ std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnP
         }
         return out;
     }
+    case DisplayLayout::Argb8888:
+    case DisplayLayout::Rgb565A8:
+    case DisplayLayout::A8: break;
     }
     return {};
 }
@@ -162,6 +167,9 @@ PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn, 
         plane.data = reinterpret_cast<const std::uint8_t*>(drawn.colours.data());
         plane.bytesPerLine = 2 * width;
         break;
+    case DisplayLayout::Argb8888:
+    case DisplayLayout::Rgb565A8:
+    case DisplayLayout::A8: break;
     }
     return plane;
 }

@@ -103,7 +103,14 @@ std::vector<std::string> drawingCalls(const DisplayExport& made, const std::stri
                                          : " (on AVR, where the table is in program memory)"),
                 "memcpy" + copy + " (elsewhere)", pages};
     }
+    case DisplayLayout::Argb8888:
+    case DisplayLayout::Rgb565A8:
+    case DisplayLayout::A8:
+        return {std::string("(LVGL's ") + layoutInfo(made.layout).rule + " data: --lvgl writes the lv_image_dsc_t that shows it)"};
     case DisplayLayout::Rgb565:
+        if (made.mask)
+            return {"display.drawRGBBitmap(x, y, " + name + ", " + name + "_mask, " + w + ", " + h + ");",
+                    "(only the pixels whose bit is set in " + name + "_mask are drawn)"};
         if (made.swapBytes)
             return {"tft.setSwapBytes(false); tft.pushImage(x, y, " + w + ", " + h + ", " + name + ");",
                     "(the bytes of each value are swapped: sent in memory order, high byte first)"};
@@ -136,7 +143,8 @@ std::string storageText(TableStorage storage, bool lvgl) {
 void checkLvgl(const DisplayExport& made) {
     if (!lvglColourFormat(made.layout, made.swapBytes))
         throw Error(std::string("LVGL has no colour format for ") + layoutInfo(made.layout).name +
-                    ": use gray8, mono-msb or rgb565");
+                    ": use gray8, mono-msb, rgb565, argb8888, rgb565a8 or a8");
+    if (made.mask) throw Error("LVGL draws no mask: rgb565a8 holds the colours with their alpha");
     // LVGL's image header keeps the width, height and stride in 16 bits each.
     if (made.width > 0xFFFF || made.height > 0xFFFF || lvglStride(made.layout, made.width) > 0xFFFF)
         throw Error("LVGL images are at most 65535 pixels and 65535 bytes a row wide: " + pixelsText(made) +
@@ -152,9 +160,14 @@ std::string commentLines(const DisplayExport& made, const DisplayFileOptions& op
     text += ", layout " + std::string(layoutInfo(made.layout).name) + " (" + made.packed.description + "), " +
             std::to_string(made.packed.bytes.size()) + " bytes.\n";
     if (const std::string settings = settingsText(made); !settings.empty()) text += "// " + settings + "\n";
+    if (made.mask)
+        text += "// " + name + "_mask: 1 bit a pixel, rows padded to whole bytes, leftmost pixel in bit 7, set where alpha "
+                "is 128 or more, " + std::to_string(made.maskBytes.size()) + " bytes.\n";
     if (options.lvgl) {
         text += "// Show with: lv_image_set_src(image, &" + name + ");";
-        text += made.layout == DisplayLayout::MonoMsb ? " (palette: index 0 dark, index 1 lit)\n" : "\n";
+        text += made.layout == DisplayLayout::MonoMsb ? " (palette: index 0 dark, index 1 lit)\n"
+                : made.layout == DisplayLayout::A8    ? " (alpha only: drawn in the image's recolour)\n"
+                                                      : "\n";
         text += "// For LVGL 9.0 or later (9.3 for swapped bytes).\n";
     } else {
         const std::vector<std::string> calls = drawingCalls(made, name, macroPrefix(name), "sizeof " + name, options.storage);
@@ -254,6 +267,19 @@ void putValuesOf(const DisplayExport& made, const DisplayFileOptions& options, c
     putValues(put, made.packed.bytes, sixteenBitValues(made, options));
 }
 
+// Adafruit GFX's mask beside rgb565 colours, stored as the colours are.
+std::string maskDeclarator(const DisplayExport& made, const DisplayFileOptions& options, bool sized) {
+    return std::string(options.storage == TableStorage::Ram ? "" : "const ") + "uint8_t " + options.name + "_mask[" +
+           (sized ? std::to_string(made.maskBytes.size()) : "") + "]";
+}
+
+void putMask(const DisplayExport& made, const DisplayFileOptions& options, bool inHeader, const Put& put) {
+    if (!made.mask) return;
+    put("\n" + definitionOpening(maskDeclarator(made, options, !inHeader), options, inHeader, " = {\n"));
+    putValues(put, made.maskBytes, false);
+    put("};\n");
+}
+
 void putHeader(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "#pragma once\n\n" + includeLines(options);
@@ -263,6 +289,7 @@ void putHeader(const DisplayExport& made, const DisplayFileOptions& options, con
     put(text);
     putValuesOf(made, options, put);
     put("};\n" + (options.lvgl ? lvglDescriptor(made, options, true) : std::string()));
+    putMask(made, options, true, put);
 }
 
 std::string externBlock(const std::string& declarations) {
@@ -271,6 +298,7 @@ std::string externBlock(const std::string& declarations) {
 
 std::string externDeclarations(const DisplayExport& made, const DisplayFileOptions& options) {
     std::string text = "extern " + arrayDeclarator(made, options, true) + ";\n";
+    if (made.mask) text += "extern " + maskDeclarator(made, options, true) + ";\n";
     if (options.lvgl) text += "extern const lv_image_dsc_t " + options.name + ";\n";
     return text;
 }
@@ -287,8 +315,9 @@ void putSource(const DisplayExport& made, const DisplayFileOptions& options, con
     text += definitionOpening(arrayDeclarator(made, options, true), options, false, " = {\n");
     put(text);
     putValuesOf(made, options, put);
-    put("};\n" + (options.lvgl ? lvglDescriptor(made, options, false) : std::string()) +
-        "#ifdef __cplusplus\n}\n#endif\n");
+    put("};\n" + (options.lvgl ? lvglDescriptor(made, options, false) : std::string()));
+    putMask(made, options, false, put);
+    put("#ifdef __cplusplus\n}\n#endif\n");
 }
 
 } // namespace
@@ -321,11 +350,25 @@ std::string collected(const std::function<void(const Put&)>& pieces) {
 
 } // namespace
 
-std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swapBytes) {
+namespace {
+
+// LVGL's name of a colour format, its number in lv_color_format_t, and the
+// bits a pixel that its stride counts (RGB565A8: the 565 plane's).
+struct LvglFormat {
+    std::string_view name;
+    std::uint8_t code;
+    unsigned bits;
+};
+
+std::optional<LvglFormat> lvglFormatOf(DisplayLayout layout, bool swapBytes) {
     switch (layout) {
-    case DisplayLayout::Gray8: return "LV_COLOR_FORMAT_L8";
-    case DisplayLayout::MonoMsb: return "LV_COLOR_FORMAT_I1";
-    case DisplayLayout::Rgb565: return swapBytes ? "LV_COLOR_FORMAT_RGB565_SWAPPED" : "LV_COLOR_FORMAT_RGB565";
+    case DisplayLayout::Gray8: return LvglFormat{"LV_COLOR_FORMAT_L8", 0x06, 8};
+    case DisplayLayout::MonoMsb: return LvglFormat{"LV_COLOR_FORMAT_I1", 0x07, 1};
+    case DisplayLayout::Rgb565:
+        return swapBytes ? LvglFormat{"LV_COLOR_FORMAT_RGB565_SWAPPED", 0x1B, 16} : LvglFormat{"LV_COLOR_FORMAT_RGB565", 0x12, 16};
+    case DisplayLayout::Argb8888: return LvglFormat{"LV_COLOR_FORMAT_ARGB8888", 0x10, 32};
+    case DisplayLayout::Rgb565A8: return LvglFormat{"LV_COLOR_FORMAT_RGB565A8", 0x14, 16};
+    case DisplayLayout::A8: return LvglFormat{"LV_COLOR_FORMAT_A8", 0x0E, 8};
     case DisplayLayout::MonoLsb:
     case DisplayLayout::MonoPages:
     case DisplayLayout::Gray4:
@@ -334,18 +377,22 @@ std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swap
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swapBytes) {
+    const std::optional<LvglFormat> format = lvglFormatOf(layout, swapBytes);
+    if (!format) return std::nullopt;
+    return format->name;
+}
+
 std::size_t lvglStride(DisplayLayout layout, int width) {
-    const std::size_t bits = layout == DisplayLayout::Rgb565 ? 16 : layout == DisplayLayout::Gray8 ? 8 : 1;
-    return (static_cast<std::size_t>(width) * bits + 7) / 8;
+    const std::optional<LvglFormat> format = lvglFormatOf(layout, false);
+    return (static_cast<std::size_t>(width) * (format ? format->bits : 1) + 7) / 8;
 }
 
 std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made) {
     checkLvgl(made);
-    const std::uint8_t format = made.layout == DisplayLayout::Gray8     ? 0x06
-                                : made.layout == DisplayLayout::MonoMsb ? 0x07
-                                : made.swapBytes                        ? 0x1B
-                                                                        : 0x12;
-    std::vector<std::uint8_t> file = {0x19, format, 0, 0};
+    std::vector<std::uint8_t> file = {0x19, lvglFormatOf(made.layout, made.swapBytes)->code, 0, 0};
     for (const std::size_t field : {static_cast<std::size_t>(made.width), static_cast<std::size_t>(made.height),
                                     lvglStride(made.layout, made.width), std::size_t{0}}) {
         file.push_back(static_cast<std::uint8_t>(field & 0xFF));
@@ -376,6 +423,8 @@ std::string displayFramesText(const std::vector<DisplayExport>& frames, const Di
                               const std::vector<std::string>& pictureNames) {
     if (frames.empty()) throw Error("No frame to write");
     if (options.lvgl) throw Error("LVGL descriptors are written one picture a file, not as frames");
+    for (const DisplayExport& frame : frames)
+        if (frame.mask) throw Error("A mask is written for one picture a file, not for frames");
     const DisplayExport& first = frames.front();
     for (std::size_t k = 1; k < frames.size(); ++k)
         if (frames[k].width != first.width || frames[k].height != first.height || frames[k].layout != first.layout)
@@ -425,8 +474,18 @@ std::string xbmText(const DisplayExport& made, const std::string& name) {
     return collected([&](const Put& put) { putXbm(made, name, put); });
 }
 
+namespace {
+
+void requireMaskRoom(const DisplayExport& made, DisplayFileKind kind) {
+    if (made.mask && kind != DisplayFileKind::Header && kind != DisplayFileKind::Source)
+        throw Error("A mask is written beside its colours in a C header or source, not in a file of one table");
+}
+
+} // namespace
+
 std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
                                            const DisplayFileOptions& options) {
+    requireMaskRoom(made, kind);
     if (kind == DisplayFileKind::Binary) return options.lvgl ? lvglFileImage(made) : made.packed.bytes;
     const std::string text = kind == DisplayFileKind::Xbm      ? xbmText(made, options.name)
                              : kind == DisplayFileKind::Source ? displaySourceText(made, options, options.name + ".h")
@@ -436,6 +495,7 @@ std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFil
 
 void writeDisplayFile(const std::string& path, const DisplayExport& made, const DisplayFileOptions& options) {
     const DisplayFileKind kind = displayFileKindOf(path);
+    requireMaskRoom(made, kind);
     // The text of a large picture runs to hundreds of megabytes: it is written
     // as it is made, a piece at a time.
     ReplacingFile file(path);

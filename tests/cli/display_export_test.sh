@@ -116,4 +116,41 @@ status 1 export mono-msb text.bmp x.h
 status 1 export mono-msb rgb24.bmp no-such-dir/x.h
 check "output named" grep -q "no-such-dir/x.h" err.txt
 check "nothing written" test ! -e x.h -a ! -e x.xbm -a ! -e x.bin -a ! -e x.c
+# Alpha: a PNG's alpha kept by the layouts that hold it and checked; every
+# other layout sees the picture over white, as before. alpha.png is a disc
+# (alpha 255, its edge 100) in a blue field of alpha 0.
+bytesOf() { od -An -v -tu1 "$@" | tr -s ' ' '\n' | sed '/^$/d'; }
+declare -A alphaRule=([argb8888]=ARGB8888 [rgb565a8]=RGB565A8 [a8]=A8)
+for layout in argb8888 rgb565a8 a8; do
+    got=$("$cli" export "$layout" alpha.png "$layout.bin" --lvgl --check)
+    check "$layout: check passes" test "$got" == "check: identical under LVGL ${alphaRule[$layout]}"
+    "$cli" export "$layout" alpha.png "alpha-$layout.h" --check >/dev/null
+    check "$layout: header names it" grep -q "layout $layout (" "alpha-$layout.h"
+done
+check "a8: 24 x 16 alpha levels after the header" test "$(stat -c %s a8.bin)" == $((12 + 24 * 16))
+check "a8: the file's own levels" test "$(tail -c +13 a8.bin | bytesOf | sort -un | tr '\n' ' ')" == "0 100 255 "
+check "argb8888: a transparent pixel keeps its colour (blue, green, red, alpha)" \
+    test "$(tail -c +13 argb8888.bin | head -c 4 | bytesOf | tr '\n' ' ')" == "255 0 0 0 "
+"$cli" export gray8 alpha.png over-white.bin
+check "gray8: the transparent field is white" test "$(head -c 24 over-white.bin | bytesOf | sort -u)" == 255
+"$cli" export a8 alpha.png clear.bin --panel 24x20 --background transparent --check >/dev/null
+check "transparent margins: alpha 0" test "$(head -c 48 clear.bin | bytesOf | sort -u)" == 0
+"$cli" export argb8888 alpha.png black.bin --panel 24x20 --background black
+check "coloured margins are opaque" test "$(head -c 96 black.bin | bytesOf | sort -u | tr '\n' ' ')" == "0 255 "
+"$cli" export a8 rgb24.bmp opaque.bin
+check "a picture without alpha is opaque" test "$(bytesOf opaque.bin | sort -u)" == 255
+got=$("$cli" export rgb565 alpha.png masked.h --mask --check --verbose 2>names.txt)
+check "--mask: checked" test "$got" == "check: identical under drawRGBBitmap with its mask"
+check "--mask: the mask's array" grep -q '^static const uint8_t masked_mask\[\] __attribute__((unused)) = {$' masked.h
+check "--mask: the call" grep -q 'display.drawRGBBitmap(x, y, masked, masked_mask, MASKED_WIDTH, MASKED_HEIGHT);' masked.h
+check "--mask: named" grep -q '^mask masked_mask$' names.txt
+"$cli" export rgb565 alpha.png unmasked.h
+check "--mask: the colours are the picture's own, not laid over white" bash -c '! cmp -s masked.h unmasked.h'
+status 2 export gray8 alpha.png x.h --panel 4x4 --background transparent
+status 2 export mono-msb alpha.png x.h --mask
+status 2 export rgb565 alpha.png x.bin --mask
+status 2 export rgb565 alpha.png x.h --mask --lvgl
+status 2 export rgb565 alpha.png x.h --mask --swap-bytes
+status 2 export rgb565 alpha.png alpha.png --mask --output x.h
+
 finish

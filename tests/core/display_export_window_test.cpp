@@ -58,6 +58,11 @@ TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
     swapBytesToggled(s, true);
     EXPECT_FALSE(s.swapBytes);
     EXPECT_EQ(s.threshold, 90);
+    // The shown picture has no alpha: a layout made of alpha is not taken.
+    for (const DisplayLayout alpha : {DisplayLayout::Argb8888, DisplayLayout::Rgb565A8, DisplayLayout::A8}) {
+        layoutChosen(s, alpha);
+        EXPECT_EQ(s.layout, DisplayLayout::MonoPages);
+    }
 }
 
 // The window enables its controls by this rule and the view reports the same.

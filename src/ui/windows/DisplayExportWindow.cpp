@@ -83,7 +83,7 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     ui::addLabel(c, "LayoutLabel", "&Layout:", 8, 8, 220);
     LayoutList = place(new QListWidget(c), "LayoutList", 8, 26, 228, 148);
     for (const DisplayLayoutInfo& info : kDisplayLayouts)
-        LayoutList->addItem(QString("%1  (%2)").arg(info.name, info.rule));
+        if (!keepsAlpha(info.layout)) LayoutList->addItem(QString("%1  (%2)").arg(info.name, info.rule));
 
     ThresholdLabel = place(new QLabel("&Threshold:", c), "ThresholdLabel", 8, 184, 228, 18);
     ThresholdSlider = place(new QSlider(Qt::Horizontal, c), "ThresholdSlider", 8, 204, 228, 22);
