@@ -37,6 +37,7 @@ DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
                                              : a == "--rotate"     ? &d.rotate
                                              : a == "--flip"       ? &d.flip
                                              : a == "--output"     ? &d.output
+                                             : a == "--compress"   ? &d.compress
                                                                    : nullptr;
         if (valued) {
             if (i + 1 == args.size()) throw UsageError(a + " needs a value");
@@ -161,7 +162,7 @@ int runDisplayFrames(const Options& o, const DisplayOptions& d) {
     const bool folder = out.ends_with('/') || (::stat(out.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
     if (!folder && displayFileKindOf(out) != DisplayFileKind::Header)
         throw UsageError("frames are written as one C header (.h) or into a folder, not " + out);
-    if (d.lvgl) throw UsageError("--lvgl writes one picture a file: give each its own export");
+    if (d.lvgl || d.compress) throw UsageError("--lvgl writes one picture a file: give each its own export");
     if (d.progmem && d.ram) throw UsageError("--progmem and --ram exclude each other: the table is in one place");
     if (d.mask) throw UsageError("--mask writes one picture a file: give each its own export");
     const DisplayExportOptions options = layoutOptionsOf(*layout, layoutName, d);
@@ -249,6 +250,8 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
     if (d.progmem && d.ram) throw UsageError("--progmem and --ram exclude each other: the table is in one place");
     if (d.lvgl && !lvglColourFormat(*layout, d.swapBytes))
         throw UsageError("--lvgl takes gray8, mono-msb, rgb565, argb8888, rgb565a8 or a8: LVGL has no format for " + layoutName);
+    if (d.compress && *d.compress != "rle") throw UsageError("--compress takes rle, LVGL's run-length compression, not '" + *d.compress + "'");
+    if (d.compress && !d.lvgl) throw UsageError("--compress rle is LVGL's: give --lvgl with it");
     if (d.mask && !code) throw UsageError("--mask writes the mask beside the colours in a C header or source, not in " + out);
     if (d.mask && d.lvgl) throw UsageError("--mask is for Adafruit GFX: with --lvgl, rgb565a8 holds the colours and their alpha");
     if (kind == DisplayFileKind::Xbm && *layout != DisplayLayout::MonoLsb)
@@ -265,7 +268,14 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
     const DisplayExport& made = *frame;
     const TableStorage storage = d.ram ? TableStorage::Ram : d.progmem ? TableStorage::Progmem : TableStorage::Default;
     const DisplayFileOptions fileOptions{d.name ? cIdentifier(*d.name) : identifierOfPath(out), std::string(fileNameOf(in)),
-                                         storage, d.lvgl};
+                                         storage, d.lvgl, d.compress.has_value()};
+    if (d.check && fileOptions.rle) {
+        const DisplayCheck check = reportingFailures(in, "checking its compressed bytes", [&] {
+            return checkLvglCompressed(made, lvglCompressedData(made));
+        });
+        std::cout << checkText(check) << '\n';
+        if (!check.identical) return kFailure;
+    }
     if (kind == DisplayFileKind::Xbm && xbmName(fileOptions.name) != fileOptions.name)
         std::cerr << "quorvel-cli: note: " << out << ": the XBM names are shortened to their first " << kXbmNameMaximum
                   << " characters, as XBM readers take no longer\n";
@@ -322,6 +332,8 @@ std::string displayExportHelp() {
             "  --lvgl              an LVGL v9 lv_image_dsc_t (gray8 L8, mono-msb I1, rgb565 RGB565,\n"
             "                      argb8888, rgb565a8 and a8 their own formats);\n"
             "                      with a .bin output, LVGL's file image with its 12-byte header\n"
+            "  --compress rle      with --lvgl: the data in LVGL's RLE, flagged compressed (LVGL needs\n"
+            "                      LV_USE_RLE and LV_BIN_DECODER_RAM_LOAD); --check decompresses it\n"
             "  --swap-bytes        rgb565 with each value's two bytes exchanged\n"
             "  --mask              rgb565 with NAME_mask beside it, 1 bit a pixel set where the PNG's\n"
             "                      alpha is 128 or more, for drawRGBBitmap(x, y, NAME, NAME_mask, w, h)\n"

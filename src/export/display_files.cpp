@@ -2,8 +2,10 @@
 
 #include "common/error.h"
 #include "files/extension.h"
+#include "export/lvgl_rle.h"
 #include "files/save.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -169,6 +171,9 @@ std::string commentLines(const DisplayExport& made, const DisplayFileOptions& op
                 : made.layout == DisplayLayout::A8    ? " (alpha only: drawn in the image's recolour)\n"
                                                       : "\n";
         text += "// For LVGL 9.0 or later (9.3 for swapped bytes).\n";
+        if (options.rle)
+            text += "// " + name + "_map is compressed by LVGL's RLE (" + std::to_string(lvglCompressedData(made).size()) +
+                    " bytes): LVGL decompresses it into RAM when it opens the image.\n";
     } else {
         const std::vector<std::string> calls = drawingCalls(made, name, macroPrefix(name), "sizeof " + name, options.storage);
         for (std::size_t i = 0; i < calls.size(); ++i) text += (i == 0 ? "// Draw with: " : "//            ") + calls[i] + "\n";
@@ -191,9 +196,12 @@ std::string includeLines(const DisplayFileOptions& options, bool defines = true)
     return text;
 }
 
-std::string lvglVersionCheck(const DisplayExport& made) {
+std::string lvglVersionCheck(const DisplayExport& made, const DisplayFileOptions& options) {
     std::string text = "\n#if !defined(LVGL_VERSION_MAJOR) || LVGL_VERSION_MAJOR != 9\n"
                        "#error \"this picture's descriptor is for LVGL 9\"\n#endif\n";
+    if (options.rle)
+        text += "#if !LV_USE_RLE || !LV_BIN_DECODER_RAM_LOAD\n#error \"this picture is RLE-compressed: set LV_USE_RLE "
+                "and LV_BIN_DECODER_RAM_LOAD to 1 in lv_conf.h\"\n#endif\n";
     if (made.swapBytes)
         text += "#if LVGL_VERSION_MINOR < 3\n#error \"LV_COLOR_FORMAT_RGB565_SWAPPED needs LVGL 9.3 or later\"\n#endif\n";
     return text;
@@ -213,6 +221,7 @@ bool sixteenBitValues(const DisplayExport& made, const DisplayFileOptions& optio
 std::string arrayNameOf(const DisplayFileOptions& options) { return options.lvgl ? options.name + "_map" : options.name; }
 
 std::size_t arrayLength(const DisplayExport& made, const DisplayFileOptions& options) {
+    if (options.lvgl && options.rle) return lvglCompressedData(made).size();
     const std::size_t palette = options.lvgl && made.layout == DisplayLayout::MonoMsb ? 8 : 0;
     return (sixteenBitValues(made, options) ? made.packed.bytes.size() / 2 : made.packed.bytes.size()) + palette;
 }
@@ -249,19 +258,21 @@ std::string lvglDescriptor(const DisplayExport& made, const DisplayFileOptions& 
     const std::string format(*lvglColourFormat(made.layout, made.swapBytes));
     const std::string w = std::to_string(made.width), h = std::to_string(made.height),
                       stride = std::to_string(lvglStride(made.layout, made.width));
+    const std::string flags = options.rle ? "LV_IMAGE_FLAGS_COMPRESSED" : "0";
     // Every field in order, for C and C++ alike: the header's bit fields run
     // the other way on a big-endian system, and 9.1 and 9.3 each added a
     // reserved pointer to the descriptor.
     DisplayFileOptions inMemory = options; // LVGL reads the descriptor as it is, never from program memory
     inMemory.storage = TableStorage::Ram;
     return "\n" + definitionOpening("const lv_image_dsc_t " + name, inMemory, inHeader, " = {\n") +
-           "#if LV_BIG_ENDIAN_SYSTEM\n    {0, " + stride + ", " + h + ", " + w + ", 0, " + format +
-           ", LV_IMAGE_HEADER_MAGIC},\n#else\n    {LV_IMAGE_HEADER_MAGIC, " + format + ", 0, " + w + ", " + h + ", " +
+           "#if LV_BIG_ENDIAN_SYSTEM\n    {0, " + stride + ", " + h + ", " + w + ", " + flags + ", " + format +
+           ", LV_IMAGE_HEADER_MAGIC},\n#else\n    {LV_IMAGE_HEADER_MAGIC, " + format + ", " + flags + ", " + w + ", " + h + ", " +
            stride + ", 0},\n#endif\n    sizeof(" + arrayName + "),\n    " + arrayName +
            ",\n#if LVGL_VERSION_MINOR >= 1\n    NULL,\n#endif\n#if LVGL_VERSION_MINOR >= 3\n    NULL,\n#endif\n};\n";
 }
 
 void putValuesOf(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
+    if (options.lvgl && options.rle) return putValues(put, lvglCompressedData(made), false);
     if (options.lvgl && made.layout == DisplayLayout::MonoMsb)
         put("    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, /* palette: blue, green, red, alpha of dark, lit */\n");
     putValues(put, made.packed.bytes, sixteenBitValues(made, options));
@@ -283,7 +294,7 @@ void putMask(const DisplayExport& made, const DisplayFileOptions& options, bool 
 void putHeader(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "#pragma once\n\n" + includeLines(options);
-    if (options.lvgl) text += lvglVersionCheck(made);
+    if (options.lvgl) text += lvglVersionCheck(made, options);
     text += sizeMacros(made, options.name) + "\n";
     text += definitionOpening(arrayDeclarator(made, options, false), options, true, " = {\n");
     put(text);
@@ -308,7 +319,7 @@ void putSource(const DisplayExport& made, const DisplayFileOptions& options, con
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "// Declared in " + commentText(headerName) + ".\n\n" +
                        includeLines(options);
-    if (options.lvgl) text += lvglVersionCheck(made);
+    if (options.lvgl) text += lvglVersionCheck(made, options);
     // The extern declarations first give the definitions external linkage in
     // C++ too, where a const at namespace scope would otherwise be local.
     text += "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n" + externDeclarations(made, options) + "\n";
@@ -327,7 +338,7 @@ std::string displayDeclarationsText(const DisplayExport& made, const DisplayFile
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "// Defined in " + commentText(sourceName) + ".\n#pragma once\n\n";
     text += includeLines(options, false);
-    if (options.lvgl) text += lvglVersionCheck(made);
+    if (options.lvgl) text += lvglVersionCheck(made, options);
     return text + sizeMacros(made, options.name) + externBlock(externDeclarations(made, options));
 }
 
@@ -390,16 +401,86 @@ std::size_t lvglStride(DisplayLayout layout, int width) {
     return (static_cast<std::size_t>(width) * (format ? format->bits : 1) + 7) / 8;
 }
 
-std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made) {
+std::vector<std::uint8_t> lvglImageData(const DisplayExport& made) {
+    std::vector<std::uint8_t> data;
+    if (made.layout == DisplayLayout::MonoMsb) data = {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    data.insert(data.end(), made.packed.bytes.begin(), made.packed.bytes.end());
+    return data;
+}
+
+unsigned lvglRleBlockSize(DisplayLayout layout) {
+    // LVGL compresses RGB565A8 in the 565 plane's blocks, alpha plane and all.
+    if (layout == DisplayLayout::Rgb565A8) return 2;
+    const std::optional<LvglFormat> format = lvglFormatOf(layout, false);
+    return format ? (format->bits + 7) / 8 : 1;
+}
+
+namespace {
+
+void appendLittleEndian32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+}
+
+std::uint32_t littleEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+constexpr std::size_t kCompressedHeaderBytes = 12;
+constexpr std::uint32_t kRleMethod = 1;
+
+} // namespace
+
+std::vector<std::uint8_t> lvglCompressedData(const DisplayExport& made) {
+    const std::vector<std::uint8_t> data = lvglImageData(made);
+    const std::vector<std::uint8_t> runs = lvglRleCompressed(data, lvglRleBlockSize(made.layout));
+    if (data.size() > 0xFFFFFFFFu || runs.size() > 0xFFFFFFFFu)
+        throw Error("LVGL's compressed images hold at most 4 GiB: " + pixelsText(made) + " do not fit");
+    std::vector<std::uint8_t> compressed;
+    compressed.reserve(kCompressedHeaderBytes + runs.size());
+    appendLittleEndian32(compressed, kRleMethod);
+    appendLittleEndian32(compressed, static_cast<std::uint32_t>(runs.size()));
+    appendLittleEndian32(compressed, static_cast<std::uint32_t>(data.size()));
+    compressed.insert(compressed.end(), runs.begin(), runs.end());
+    return compressed;
+}
+
+DisplayCheck checkLvglCompressed(const DisplayExport& made, std::span<const std::uint8_t> compressed) {
+    const std::string rule = std::string("LVGL's RLE, then ") + layoutInfo(made.layout).rule;
+    const auto failed = [&](std::string meant, std::string found) {
+        DisplayCheck check;
+        check.identical = false, check.rule = rule, check.meant = std::move(meant), check.drawn = std::move(found);
+        return check;
+    };
+    if (compressed.size() < kCompressedHeaderBytes) return failed("a compressed header", "none");
+    if ((littleEndian32(compressed, 0) & 0xF) != kRleMethod) return failed("method 1 (RLE)", "another method");
+    const std::uint32_t compressedSize = littleEndian32(compressed, 4), size = littleEndian32(compressed, 8);
+    if (compressedSize != compressed.size() - kCompressedHeaderBytes)
+        return failed(std::to_string(compressed.size() - kCompressedHeaderBytes) + " bytes of runs",
+                      std::to_string(compressedSize) + " in the header");
+    const std::optional<std::vector<std::uint8_t>> data =
+        lvglRleDecompressed(compressed.subspan(kCompressedHeaderBytes), size, lvglRleBlockSize(made.layout));
+    if (!data) return failed(std::to_string(size) + " decompressed bytes", "runs that do not give them");
+    const std::size_t palette = made.layout == DisplayLayout::MonoMsb ? 8 : 0;
+    const std::vector<std::uint8_t> meantData = lvglImageData(made);
+    if (data->size() < palette || !std::equal(meantData.begin(), meantData.begin() + static_cast<std::ptrdiff_t>(palette), data->begin()))
+        return failed("the palette", "another");
+    DisplayCheck check = checkDisplayExport(made, std::span(*data).subspan(palette));
+    check.rule = rule;
+    return check;
+}
+
+std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made, bool rle) {
     checkLvgl(made);
-    std::vector<std::uint8_t> file = {0x19, lvglFormatOf(made.layout, made.swapBytes)->code, 0, 0};
+    std::vector<std::uint8_t> file = {0x19, lvglFormatOf(made.layout, made.swapBytes)->code,
+                                      static_cast<std::uint8_t>(rle ? 0x08 : 0), 0};
     for (const std::size_t field : {static_cast<std::size_t>(made.width), static_cast<std::size_t>(made.height),
                                     lvglStride(made.layout, made.width), std::size_t{0}}) {
         file.push_back(static_cast<std::uint8_t>(field & 0xFF));
         file.push_back(static_cast<std::uint8_t>(field >> 8));
     }
-    if (made.layout == DisplayLayout::MonoMsb) file.insert(file.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    file.insert(file.end(), made.packed.bytes.begin(), made.packed.bytes.end());
+    const std::vector<std::uint8_t> data = rle ? lvglCompressedData(made) : lvglImageData(made);
+    file.insert(file.end(), data.begin(), data.end());
     return file;
 }
 
@@ -486,7 +567,7 @@ void requireMaskRoom(const DisplayExport& made, DisplayFileKind kind) {
 std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
                                            const DisplayFileOptions& options) {
     requireMaskRoom(made, kind);
-    if (kind == DisplayFileKind::Binary) return options.lvgl ? lvglFileImage(made) : made.packed.bytes;
+    if (kind == DisplayFileKind::Binary) return options.lvgl ? lvglFileImage(made, options.rle) : made.packed.bytes;
     const std::string text = kind == DisplayFileKind::Xbm      ? xbmText(made, options.name)
                              : kind == DisplayFileKind::Source ? displaySourceText(made, options, options.name + ".h")
                                                                : displayHeaderText(made, options);
@@ -502,7 +583,7 @@ void writeDisplayFile(const std::string& path, const DisplayExport& made, const 
     const Put put = [&](std::string_view piece) {
         file.write(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
     };
-    if (kind == DisplayFileKind::Binary && options.lvgl) file.write(lvglFileImage(made));
+    if (kind == DisplayFileKind::Binary && options.lvgl) file.write(lvglFileImage(made, options.rle));
     else if (kind == DisplayFileKind::Binary) file.write(made.packed.bytes);
     else if (kind == DisplayFileKind::Xbm) putXbm(made, options.name, put);
     else if (kind == DisplayFileKind::Header) putHeader(made, options, put);

@@ -153,4 +153,20 @@ status 2 export rgb565 alpha.png x.h --mask --lvgl
 status 2 export rgb565 alpha.png x.h --mask --swap-bytes
 status 2 export rgb565 alpha.png alpha.png --mask --output x.h
 
+# LVGL's RLE: flagged in the file image's header, checked by decompressing it
+# as LVGL does; smaller where the picture repeats itself.
+for layout in mono-msb a8 rgb565a8; do
+    got=$("$cli" export "$layout" alpha.png "rle-$layout.bin" --lvgl --compress rle --check | tail -1)
+    check "$layout: RLE checked" bash -c "[[ '$got' == 'check: identical under LVGL'\''s RLE, then '* ]]"
+    check "$layout: flagged compressed" test "$(head -c 4 "rle-$layout.bin" | tail -c 2 | bytesOf | tr '\n' ' ')" == "8 0 "
+    check "$layout: method RLE" test "$(head -c 13 "rle-$layout.bin" | tail -c 1 | bytesOf)" == 1
+done
+"$cli" export a8 alpha.png plain-a8.bin --lvgl
+check "RLE shrinks the disc's alpha" test "$(stat -c %s rle-a8.bin)" -lt "$(stat -c %s plain-a8.bin)"
+"$cli" export gray8 alpha.png rle.h --lvgl --compress rle
+check "RLE in a header: flagged" grep -q "LV_IMAGE_FLAGS_COMPRESSED" rle.h
+status 2 export gray8 alpha.png x.h --compress rle
+status 2 export gray8 alpha.png x.h --lvgl --compress lz4
+status 2 export gray8 alpha.png alpha.png --output x.h --compress rle
+
 finish

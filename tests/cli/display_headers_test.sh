@@ -79,6 +79,26 @@ C
         fi
     done
 done
+# LVGL's RLE: the descriptor flagged compressed, its data the compressed
+# header and runs; a build without LV_USE_RLE stops with a message.
+for layout in gray8 rgb565a8; do
+    name=rle_$layout
+    "$cli" export "$layout" v4.bmp "$name.h" --lvgl --compress rle || { check "$name written" false; continue; }
+    cat > main.c <<C
+#include "$name.h"
+int main(void) {
+    const uint8_t* d = ${name}_map;
+    uint32_t runs = d[4] | d[5] << 8 | (uint32_t)d[6] << 16 | (uint32_t)d[7] << 24;
+    uint32_t size = d[8] | d[9] << 8 | (uint32_t)d[10] << 16 | (uint32_t)d[11] << 24;
+    return !($name.header.flags == LV_IMAGE_FLAGS_COMPRESSED && $name.data_size == sizeof(${name}_map) && d[0] == 1 &&
+             runs + 12 == sizeof(${name}_map) && size == ${bytes[$layout]} && $name.header.stride == ${stride[$layout]});
+}
+C
+    compile "$name" main.c
+    check "$name: LV_USE_RLE 0 stops with a message" bash -c \
+        "gcc -DLV_USE_RLE=0 -I. -I'$stub' -c prog.c -o x.o 2>&1 | grep -q 'set LV_USE_RLE and LV_BIN_DECODER_RAM_LOAD to 1'"
+done
+
 # rgb565 with its mask, as a header and as a source with its header: both
 # arrays there, the mask of whole bytes a row.
 for output in masked.h masked_src.c; do

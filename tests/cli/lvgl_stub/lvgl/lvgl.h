@@ -18,6 +18,17 @@
 #endif
 
 #define LV_IMAGE_HEADER_MAGIC (0x19)
+/* lv_conf.h's switches a compressed image needs (both 1 unless given). */
+#ifndef LV_USE_RLE
+#define LV_USE_RLE 1
+#endif
+#ifndef LV_BIN_DECODER_RAM_LOAD
+#define LV_BIN_DECODER_RAM_LOAD 1
+#endif
+
+typedef enum {
+    LV_IMAGE_FLAGS_COMPRESSED = 0x0008,
+} lv_image_flags_t;
 
 typedef enum {
     LV_COLOR_FORMAT_L8 = 0x06,
