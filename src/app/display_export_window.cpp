@@ -139,7 +139,10 @@ std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnP
     }
     case DisplayLayout::Argb8888:
     case DisplayLayout::Rgb565A8:
-    case DisplayLayout::A8: break;
+    case DisplayLayout::A8:
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8: break;
     }
     return {};
 }
@@ -169,7 +172,10 @@ PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn, 
         break;
     case DisplayLayout::Argb8888:
     case DisplayLayout::Rgb565A8:
-    case DisplayLayout::A8: break;
+    case DisplayLayout::A8:
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8: break;
     }
     return plane;
 }

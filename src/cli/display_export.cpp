@@ -83,7 +83,7 @@ PanelOptions panelOptionsOf(const DisplayOptions& d, bool withAlpha) {
     if (d.background && *d.background == "transparent") {
         if (!withAlpha)
             throw UsageError("--background transparent is for the layouts that keep alpha (argb8888, rgb565a8, a8, "
-                             "rgb565 --mask)");
+                             "i2, i4, i8, rgb565 --mask)");
         panel.transparentBackground = true;
     } else if (d.background) {
         const std::optional<Colour> colour = panelColourNamed(*d.background);
@@ -165,6 +165,7 @@ int runDisplayFrames(const Options& o, const DisplayOptions& d) {
     if (d.lvgl || d.compress) throw UsageError("--lvgl writes one picture a file: give each its own export");
     if (d.progmem && d.ram) throw UsageError("--progmem and --ram exclude each other: the table is in one place");
     if (d.mask) throw UsageError("--mask writes one picture a file: give each its own export");
+    if (indexBits(*layout)) throw UsageError(layoutName + " is LVGL's, written one picture a file with --lvgl");
     const DisplayExportOptions options = layoutOptionsOf(*layout, layoutName, d);
     const PanelOptions panel = panelOptionsOf(d, keepsAlpha(*layout));
     for (const std::string& in : inputs) refusePictureAsExportOutput(out, in);
@@ -249,7 +250,9 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
         throw UsageError("--lvgl is for a C header or source, or a .bin file image, not " + out);
     if (d.progmem && d.ram) throw UsageError("--progmem and --ram exclude each other: the table is in one place");
     if (d.lvgl && !lvglColourFormat(*layout, d.swapBytes))
-        throw UsageError("--lvgl takes gray8, mono-msb, rgb565, argb8888, rgb565a8 or a8: LVGL has no format for " + layoutName);
+        throw UsageError("--lvgl takes gray8, mono-msb, rgb565, argb8888, rgb565a8, a8, i2, i4 or i8: LVGL has no format for " + layoutName);
+    if (indexBits(*layout) && !d.lvgl)
+        throw UsageError(layoutName + " is LVGL's indexed format: give --lvgl, which writes its palette before the indices");
     if (d.compress && *d.compress != "rle") throw UsageError("--compress takes rle, LVGL's run-length compression, not '" + *d.compress + "'");
     if (d.compress && !d.lvgl) throw UsageError("--compress rle is LVGL's: give --lvgl with it");
     if (d.mask && !code) throw UsageError("--mask writes the mask beside the colours in a C header or source, not in " + out);
@@ -330,7 +333,9 @@ std::string displayExportHelp() {
             "  --output OUT        every argument after LAYOUT is a frame: OUT.h holds them all, with\n"
             "                      NAME_FRAME_COUNT and NAME[i] pointing at each; a folder gets a header each\n"
             "  --lvgl              an LVGL v9 lv_image_dsc_t (gray8 L8, mono-msb I1, rgb565 RGB565,\n"
-            "                      argb8888, rgb565a8 and a8 their own formats);\n"
+            "                      argb8888, rgb565a8, a8, i2, i4 and i8 their own formats; the\n"
+            "                      indexed ones need it, for their palette: gray levels for an opaque\n"
+            "                      gray picture, else chosen and dithered by libimagequant);\n"
             "                      with a .bin output, LVGL's file image with its 12-byte header\n"
             "  --compress rle      with --lvgl: the data in LVGL's RLE, flagged compressed (LVGL needs\n"
             "                      LV_USE_RLE and LV_BIN_DECODER_RAM_LOAD); --check decompresses it\n"

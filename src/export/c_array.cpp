@@ -263,12 +263,20 @@ Bitmap pictureOfLayoutBytes(DisplayLayout layout, int width, int height, bool sw
     DisplayExport made;
     made.layout = layout, made.width = width, made.height = height, made.swapBytes = swapBytes;
     const std::size_t wanted = layoutByteCount(layout, width, height);
-    // LVGL's I1 data is led by its two-colour palette.
-    const std::size_t palette = layout == DisplayLayout::MonoMsb && bytes.size() == wanted + 8 ? 8 : 0;
+    // LVGL's I1 data is led by its two-colour palette; its other indexed
+    // formats always by theirs, blue, green, red and alpha an entry.
+    const std::size_t indexed = indexBits(layout) ? std::size_t{4} << indexBits(layout) : 0;
+    const std::size_t palette = layout == DisplayLayout::MonoMsb && bytes.size() == wanted + 8 ? 8 : indexed;
+    if (indexed && bytes.size() < indexed)
+        throw Error("The array holds " + std::to_string(bytes.size()) + " bytes; " + layoutInfo(layout).name +
+                    " starts with a palette of " + std::to_string(indexed) + " bytes");
+    for (std::size_t k = 0; k < indexed; k += 4)
+        made.palette.push_back(static_cast<std::uint32_t>(bytes[k + 3]) << 24 | static_cast<std::uint32_t>(bytes[k + 2]) << 16 |
+                               static_cast<std::uint32_t>(bytes[k + 1]) << 8 | bytes[k]);
     const DrawnPicture drawn = drawnPicture(made, std::span(bytes).subspan(palette));
     if (!drawn.complete)
         throw Error("The array holds " + std::to_string(bytes.size()) + " bytes; " + layoutInfo(layout).name + " of " +
-                    std::to_string(width) + " x " + std::to_string(height) + " pixels takes " + std::to_string(wanted));
+                    std::to_string(width) + " x " + std::to_string(height) + " pixels takes " + std::to_string(wanted + indexed));
     Bitmap picture = Bitmap::unfilled(width, height, PixelFormat::Rgb24);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -277,7 +285,7 @@ Bitmap pictureOfLayoutBytes(DisplayLayout layout, int width, int height, bool sw
             if (!drawn.gray.empty()) c = grayColour(drawn.gray[i]);
             else if (layout == DisplayLayout::Rgb565) c = widened565(drawn.colours[i]);
             else if (layout == DisplayLayout::A8) c = grayColour(static_cast<int>(drawn.pixels[i]));
-            else if (layout == DisplayLayout::Argb8888) {
+            else if (layout == DisplayLayout::Argb8888 || indexed) {
                 const std::uint32_t v = drawn.pixels[i];
                 c = overWhite(rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                                   static_cast<int>(v & 0xFF)),

@@ -108,6 +108,9 @@ std::vector<std::string> drawingCalls(const DisplayExport& made, const std::stri
     case DisplayLayout::Argb8888:
     case DisplayLayout::Rgb565A8:
     case DisplayLayout::A8:
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8:
         return {std::string("(LVGL's ") + layoutInfo(made.layout).rule + " data: --lvgl writes the lv_image_dsc_t that shows it)"};
     case DisplayLayout::Rgb565:
         if (made.mask)
@@ -143,9 +146,12 @@ std::string storageText(TableStorage storage, bool lvgl) {
 }
 
 void checkLvgl(const DisplayExport& made) {
+    if (indexBits(made.layout) != 0 && made.palette.size() != (std::size_t{1} << indexBits(made.layout)))
+        throw Error(std::string(layoutInfo(made.layout).name) + " needs its palette of " +
+                    std::to_string(1 << indexBits(made.layout)) + " colours");
     if (!lvglColourFormat(made.layout, made.swapBytes))
         throw Error(std::string("LVGL has no colour format for ") + layoutInfo(made.layout).name +
-                    ": use gray8, mono-msb, rgb565, argb8888, rgb565a8 or a8");
+                    ": use gray8, mono-msb, rgb565, argb8888, rgb565a8, a8, i2, i4 or i8");
     if (made.mask) throw Error("LVGL draws no mask: rgb565a8 holds the colours with their alpha");
     // LVGL's image header keeps the width, height and stride in 16 bits each.
     if (made.width > 0xFFFF || made.height > 0xFFFF || lvglStride(made.layout, made.width) > 0xFFFF)
@@ -169,7 +175,10 @@ std::string commentLines(const DisplayExport& made, const DisplayFileOptions& op
         text += "// Show with: lv_image_set_src(image, &" + name + ");";
         text += made.layout == DisplayLayout::MonoMsb ? " (palette: index 0 dark, index 1 lit)\n"
                 : made.layout == DisplayLayout::A8    ? " (alpha only: drawn in the image's recolour)\n"
-                                                      : "\n";
+                : indexBits(made.layout) != 0
+                    ? " (" + std::string(made.grayPalette ? "a gray palette" : "a palette chosen by libimagequant, dithered") +
+                          ", " + std::to_string(made.palette.size()) + " colours before the indices)\n"
+                    : "\n";
         text += "// For LVGL 9.0 or later (9.3 for swapped bytes).\n";
         if (options.rle)
             text += "// " + name + "_map is compressed by LVGL's RLE (" + std::to_string(lvglCompressedData(made).size()) +
@@ -222,7 +231,7 @@ std::string arrayNameOf(const DisplayFileOptions& options) { return options.lvgl
 
 std::size_t arrayLength(const DisplayExport& made, const DisplayFileOptions& options) {
     if (options.lvgl && options.rle) return lvglCompressedData(made).size();
-    const std::size_t palette = options.lvgl && made.layout == DisplayLayout::MonoMsb ? 8 : 0;
+    const std::size_t palette = options.lvgl ? lvglPaletteBytes(made).size() : 0;
     return (sixteenBitValues(made, options) ? made.packed.bytes.size() / 2 : made.packed.bytes.size()) + palette;
 }
 
@@ -273,6 +282,11 @@ std::string lvglDescriptor(const DisplayExport& made, const DisplayFileOptions& 
 
 void putValuesOf(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
     if (options.lvgl && options.rle) return putValues(put, lvglCompressedData(made), false);
+    if (options.lvgl && indexBits(made.layout) != 0) {
+        put("    /* palette: blue, green, red, alpha of each of the " + std::to_string(made.palette.size()) + " colours */\n");
+        putValues(put, lvglPaletteBytes(made), false);
+        put("    /* indices */\n");
+    }
     if (options.lvgl && made.layout == DisplayLayout::MonoMsb)
         put("    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, /* palette: blue, green, red, alpha of dark, lit */\n");
     putValues(put, made.packed.bytes, sixteenBitValues(made, options));
@@ -291,7 +305,13 @@ void putMask(const DisplayExport& made, const DisplayFileOptions& options, bool 
     put("};\n");
 }
 
+void requireLvglForIndices(const DisplayExport& made, const DisplayFileOptions& options) {
+    if (indexBits(made.layout) != 0 && !options.lvgl)
+        throw Error(std::string(layoutInfo(made.layout).name) + " is LVGL's indexed format: its palette is written with --lvgl");
+}
+
 void putHeader(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
+    requireLvglForIndices(made, options);
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "#pragma once\n\n" + includeLines(options);
     if (options.lvgl) text += lvglVersionCheck(made, options);
@@ -316,6 +336,7 @@ std::string externDeclarations(const DisplayExport& made, const DisplayFileOptio
 
 void putSource(const DisplayExport& made, const DisplayFileOptions& options, const std::string& headerName,
                const Put& put) {
+    requireLvglForIndices(made, options);
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "// Declared in " + commentText(headerName) + ".\n\n" +
                        includeLines(options);
@@ -380,6 +401,9 @@ std::optional<LvglFormat> lvglFormatOf(DisplayLayout layout, bool swapBytes) {
     case DisplayLayout::Argb8888: return LvglFormat{"LV_COLOR_FORMAT_ARGB8888", 0x10, 32};
     case DisplayLayout::Rgb565A8: return LvglFormat{"LV_COLOR_FORMAT_RGB565A8", 0x14, 16};
     case DisplayLayout::A8: return LvglFormat{"LV_COLOR_FORMAT_A8", 0x0E, 8};
+    case DisplayLayout::I2: return LvglFormat{"LV_COLOR_FORMAT_I2", 0x08, 2};
+    case DisplayLayout::I4: return LvglFormat{"LV_COLOR_FORMAT_I4", 0x09, 4};
+    case DisplayLayout::I8: return LvglFormat{"LV_COLOR_FORMAT_I8", 0x0A, 8};
     case DisplayLayout::MonoLsb:
     case DisplayLayout::MonoPages:
     case DisplayLayout::Gray4:
@@ -401,9 +425,16 @@ std::size_t lvglStride(DisplayLayout layout, int width) {
     return (static_cast<std::size_t>(width) * (format ? format->bits : 1) + 7) / 8;
 }
 
+std::vector<std::uint8_t> lvglPaletteBytes(const DisplayExport& made) {
+    if (made.layout == DisplayLayout::MonoMsb) return {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t c : made.palette)
+        for (unsigned k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(c >> (8 * k))); // blue, green, red, alpha
+    return bytes;
+}
+
 std::vector<std::uint8_t> lvglImageData(const DisplayExport& made) {
-    std::vector<std::uint8_t> data;
-    if (made.layout == DisplayLayout::MonoMsb) data = {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<std::uint8_t> data = lvglPaletteBytes(made);
     data.insert(data.end(), made.packed.bytes.begin(), made.packed.bytes.end());
     return data;
 }
@@ -461,7 +492,7 @@ DisplayCheck checkLvglCompressed(const DisplayExport& made, std::span<const std:
     const std::optional<std::vector<std::uint8_t>> data =
         lvglRleDecompressed(compressed.subspan(kCompressedHeaderBytes), size, lvglRleBlockSize(made.layout));
     if (!data) return failed(std::to_string(size) + " decompressed bytes", "runs that do not give them");
-    const std::size_t palette = made.layout == DisplayLayout::MonoMsb ? 8 : 0;
+    const std::size_t palette = lvglPaletteBytes(made).size();
     const std::vector<std::uint8_t> meantData = lvglImageData(made);
     if (data->size() < palette || !std::equal(meantData.begin(), meantData.begin() + static_cast<std::ptrdiff_t>(palette), data->begin()))
         return failed("the palette", "another");
@@ -558,6 +589,7 @@ std::string xbmText(const DisplayExport& made, const std::string& name) {
 namespace {
 
 void requireMaskRoom(const DisplayExport& made, DisplayFileKind kind) {
+    if (indexBits(made.layout) != 0 && kind == DisplayFileKind::Xbm) throw Error("XBM pictures hold mono-lsb bytes");
     if (made.mask && kind != DisplayFileKind::Header && kind != DisplayFileKind::Source)
         throw Error("A mask is written beside its colours in a C header or source, not in a file of one table");
 }

@@ -66,6 +66,9 @@ std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made, bool rle = fa
 // word; the compressed and the decompressed size; each little-endian), then
 // the runs in blocks of a pixel's bytes (two for RGB565A8).
 std::vector<std::uint8_t> lvglImageData(const DisplayExport& made);
+// The palette before the indices: I1's dark and lit, the indexed layouts'
+// colours; blue, green, red, alpha an entry. None for the other layouts.
+std::vector<std::uint8_t> lvglPaletteBytes(const DisplayExport& made);
 unsigned lvglRleBlockSize(DisplayLayout layout);
 std::vector<std::uint8_t> lvglCompressedData(const DisplayExport& made);
 // The compressed data read back as LVGL does (its header, then

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/parallel.h"
+#include "export/palette.h"
 
 #include "imaging/histogram.h"
 
@@ -116,6 +117,11 @@ std::size_t layoutByteCount(DisplayLayout layout, int width, int height) {
     case DisplayLayout::Argb8888: return 4 * pixelCount(width, height);
     case DisplayLayout::Rgb565A8: return 3 * pixelCount(width, height);
     case DisplayLayout::A8: return pixelCount(width, height);
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8:
+        return (static_cast<std::size_t>(width) * static_cast<std::size_t>(indexBits(layout)) + 7) / 8 *
+               static_cast<std::size_t>(height);
     }
     return 0;
 }
@@ -211,6 +217,19 @@ std::vector<std::uint8_t> packAlphaMask(int width, int height, std::span<const s
     return packRows(opaque, true).bytes;
 }
 
+PackedLayout packIndices(DisplayLayout layout, int width, int height, std::span<const std::uint8_t> indices) {
+    const unsigned bits = static_cast<unsigned>(indexBits(layout)), perByte = 8 / bits;
+    const std::size_t stride = (static_cast<std::size_t>(width) * bits + 7) / 8;
+    PackedLayout packed{std::vector<std::uint8_t>(stride * static_cast<std::size_t>(height), 0), layoutInfo(layout).description};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned shift = bits * (perByte - 1 - static_cast<unsigned>(x) % perByte);
+            std::uint8_t& byte = packed.bytes[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) / perByte];
+            byte = static_cast<std::uint8_t>(byte | indices[static_cast<std::size_t>(y) * width + x] << shift);
+        }
+    return packed;
+}
+
 // The decoders follow each library's loop: a byte is fetched at every eighth
 // column of a row (j * byteWidth + i / 8) and shifted once a column after.
 LitPicture drawnByDrawBitmap(std::span<const std::uint8_t> bytes, int width, int height) {
@@ -298,6 +317,28 @@ std::vector<std::uint32_t> drawnByLvglWithAlpha(DisplayLayout layout, std::span<
     return drawn;
 }
 
+std::vector<std::uint32_t> drawnByLvglIndexed(std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> palette,
+                                              int width, int height, int bits) {
+    // Each row from its own first byte; the shift falls by `bits` a pixel
+    // and moves to the next byte below zero.
+    const std::size_t stride = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 7) / 8;
+    const unsigned mask = (1u << bits) - 1;
+    std::vector<std::uint32_t> drawn(pixelCount(width, height));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = bytes.data() + static_cast<std::size_t>(y) * stride;
+        int shift = 8 - bits;
+        for (int x = 0; x < width; ++x) {
+            drawn[static_cast<std::size_t>(y) * width + x] = palette[(*in >> shift) & mask];
+            shift -= bits;
+            if (shift < 0) {
+                shift = 8 - bits;
+                ++in;
+            }
+        }
+    }
+    return drawn;
+}
+
 std::vector<std::uint32_t> drawnByDrawRGBBitmapMasked(std::span<const std::uint8_t> bytes,
                                                       std::span<const std::uint8_t> mask, int width, int height,
                                                       bool swappedBytesSent) {
@@ -356,6 +397,17 @@ DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportO
                                                                               : c >> 24;
         }
         break;
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8: {
+        PalettePicture indexed = paletteOf(source.width, source.height, source.argb, indexBits(options.layout));
+        made.packed = packIndices(options.layout, source.width, source.height, indexed.indices);
+        made.meantPixels.resize(indexed.indices.size());
+        for (std::size_t i = 0; i < indexed.indices.size(); ++i) made.meantPixels[i] = indexed.palette[indexed.indices[i]];
+        made.palette = std::move(indexed.palette);
+        made.grayPalette = indexed.gray;
+        break;
+    }
     case DisplayLayout::Gray4:
     case DisplayLayout::Gray2:
         made.packed = packFewerGrays(source.width, source.height, source.gray,
@@ -378,6 +430,12 @@ namespace {
 std::string hex565(std::uint16_t v) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(v));
+    return text;
+}
+
+std::string hexArgb(std::uint32_t v) {
+    char text[12];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(v));
     return text;
 }
 
@@ -414,6 +472,12 @@ DrawnPicture drawnPicture(const DisplayExport& made, std::span<const std::uint8_
     case DisplayLayout::Argb8888:
     case DisplayLayout::Rgb565A8:
     case DisplayLayout::A8: drawn.pixels = drawnByLvglWithAlpha(made.layout, bytes, made.width, made.height); break;
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8:
+        if (made.palette.size() != (std::size_t{1} << indexBits(made.layout))) return {};
+        drawn.pixels = drawnByLvglIndexed(bytes, made.palette, made.width, made.height, indexBits(made.layout));
+        break;
     }
     if (made.mask) {
         if (made.maskBytes.size() != layoutByteCount(DisplayLayout::MonoMsb, made.width, made.height)) return {};
@@ -443,12 +507,6 @@ DisplayCheck checkDrawn(const DisplayExport& made, const DrawnPicture& drawn, st
                                                       return v ? hex565(static_cast<std::uint16_t>(v)) : std::string("not drawn");
                                                   });
         return firstDifference<std::uint16_t>(made.meantColours, drawn.colours, made.width, rule, hex565);
-    case DisplayLayout::Argb8888:
-        return firstDifference<std::uint32_t>(made.meantPixels, drawn.pixels, made.width, rule, [](std::uint32_t v) {
-            char text[12];
-            std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(v));
-            return std::string(text);
-        });
     case DisplayLayout::Rgb565A8:
         return firstDifference<std::uint32_t>(made.meantPixels, drawn.pixels, made.width, rule, [](std::uint32_t v) {
             return hex565(static_cast<std::uint16_t>(v)) + " alpha " + std::to_string(v >> 16);
@@ -456,6 +514,11 @@ DisplayCheck checkDrawn(const DisplayExport& made, const DrawnPicture& drawn, st
     case DisplayLayout::A8:
         return firstDifference<std::uint32_t>(made.meantPixels, drawn.pixels, made.width, rule,
                                               [](std::uint32_t v) { return "alpha " + std::to_string(v); });
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8:
+    case DisplayLayout::Argb8888:
+        return firstDifference<std::uint32_t>(made.meantPixels, drawn.pixels, made.width, rule, hexArgb);
     case DisplayLayout::Gray4:
     case DisplayLayout::Gray2:
         return firstDifference<std::uint8_t>(made.meantFewerGrays, drawn.gray, made.width, rule,

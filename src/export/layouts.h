@@ -18,7 +18,7 @@
 
 namespace quorvel {
 
-enum class DisplayLayout { Gray8, MonoMsb, MonoLsb, MonoPages, Rgb565, Gray4, Gray2, Argb8888, Rgb565A8, A8 };
+enum class DisplayLayout { Gray8, MonoMsb, MonoLsb, MonoPages, Rgb565, Gray4, Gray2, Argb8888, Rgb565A8, A8, I2, I4, I8 };
 
 struct DisplayLayoutInfo {
     DisplayLayout layout;
@@ -29,7 +29,7 @@ struct DisplayLayoutInfo {
     bool oneBit;
 };
 
-inline constexpr std::array<DisplayLayoutInfo, 10> kDisplayLayouts = {{
+inline constexpr std::array<DisplayLayoutInfo, 13> kDisplayLayouts = {{
     {DisplayLayout::Gray8, "gray8", "drawGrayscaleBitmap", "one gray level a byte, rows top-down, no padding",
      "Adafruit GFX drawGrayscaleBitmap, LVGL L8", false},
     {DisplayLayout::MonoMsb, "mono-msb", "drawBitmap",
@@ -56,12 +56,27 @@ inline constexpr std::array<DisplayLayoutInfo, 10> kDisplayLayouts = {{
      "the 16-bit 5-6-5 value of every pixel, low byte first, then one alpha byte a pixel", "LVGL RGB565A8", false},
     {DisplayLayout::A8, "a8", "LVGL A8", "one alpha byte a pixel (255 opaque), rows top-down",
      "LVGL A8 (drawn in the image's recolour)", false},
+    {DisplayLayout::I2, "i2", "LVGL I2",
+     "2 bits a pixel indexing a palette of 4 colours, four a byte, the leftmost in the top bits, rows padded to whole bytes",
+     "LVGL I2 (the palette before the indices)", false},
+    {DisplayLayout::I4, "i4", "LVGL I4",
+     "4 bits a pixel indexing a palette of 16 colours, two a byte, the left one in the high nibble, rows padded to whole "
+     "bytes",
+     "LVGL I4 (the palette before the indices)", false},
+    {DisplayLayout::I8, "i8", "LVGL I8", "one byte a pixel indexing a palette of 256 colours, rows top-down",
+     "LVGL I8 (the palette before the indices)", false},
 }};
 
-// The layouts that hold each pixel's alpha: made from a source with alpha
-// (displaySourceWithAlpha).
+// LVGL's indexed formats: bits an index (0 for the other layouts).
+constexpr int indexBits(DisplayLayout layout) {
+    return layout == DisplayLayout::I2 ? 2 : layout == DisplayLayout::I4 ? 4 : layout == DisplayLayout::I8 ? 8 : 0;
+}
+
+// The layouts that hold each pixel's alpha (the indexed ones in their
+// palette's colours): made from a source with alpha (displaySourceWithAlpha).
 constexpr bool keepsAlpha(DisplayLayout layout) {
-    return layout == DisplayLayout::Argb8888 || layout == DisplayLayout::Rgb565A8 || layout == DisplayLayout::A8;
+    return layout == DisplayLayout::Argb8888 || layout == DisplayLayout::Rgb565A8 || layout == DisplayLayout::A8 ||
+           indexBits(layout) != 0;
 }
 
 const DisplayLayoutInfo& layoutInfo(DisplayLayout layout);
@@ -119,6 +134,8 @@ PackedLayout packA8(std::span<const std::uint32_t> argb);
 // Adafruit GFX's mask for drawRGBBitmap(x, y, bitmap, mask, w, h): mono-msb
 // rows, a bit set where alpha is 128 or more.
 std::vector<std::uint8_t> packAlphaMask(int width, int height, std::span<const std::uint32_t> argb);
+// Indices of `bits` each, rows padded to whole bytes, the leftmost in the top bits.
+PackedLayout packIndices(DisplayLayout layout, int width, int height, std::span<const std::uint8_t> indices);
 
 // The number of bytes a layout takes for a width x height picture.
 std::size_t layoutByteCount(DisplayLayout layout, int width, int height);
@@ -139,6 +156,9 @@ std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> by
 // alpha << 16 | 5-6-5 for RGB565A8, the alpha for A8.
 std::vector<std::uint32_t> drawnByLvglWithAlpha(DisplayLayout layout, std::span<const std::uint8_t> bytes, int width,
                                                 int height);
+// LVGL's decode_indexed_line: each index's palette colour, 0xAARRGGBB.
+std::vector<std::uint32_t> drawnByLvglIndexed(std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> palette,
+                                              int width, int height, int bits);
 // drawRGBBitmap with a mask: 0x10000 | the 5-6-5 value a pixel is sent,
 // or 0 where the mask leaves it undrawn.
 std::vector<std::uint32_t> drawnByDrawRGBBitmapMasked(std::span<const std::uint8_t> bytes,
@@ -174,6 +194,8 @@ struct DisplayExport {
     bool mask = false;
     std::vector<std::uint8_t> maskBytes;    // rgb565 with a mask: the mask's mono-msb rows
     std::vector<std::uint32_t> meantPixels; // the layouts with alpha, and rgb565 with a mask: as their decoders give them
+    std::vector<std::uint32_t> palette;     // the indexed layouts: 0xAARRGGBB, 2^bits entries
+    bool grayPalette = false;               // the palette is gray levels spaced evenly
 };
 
 // Throws Error for a layout the source was not made for: alpha from a source

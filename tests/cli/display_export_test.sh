@@ -169,4 +169,31 @@ status 2 export gray8 alpha.png x.h --compress rle
 status 2 export gray8 alpha.png x.h --lvgl --compress lz4
 status 2 export gray8 alpha.png alpha.png --output x.h --compress rle
 
+# LVGL's indexed formats: the palette before the indices, gray levels for a
+# gray picture, libimagequant's for a colour one, the same at any number of
+# its threads; the alpha in the palette.
+declare -A paletteBytes=([i2]=16 [i4]=64 [i8]=1024)
+declare -A indexBytes=([i2]=$((160 * 480)) [i4]=$((320 * 480)) [i8]=$((640 * 480)))
+for layout in i2 i4 i8; do
+    got=$("$cli" export "$layout" rgb24.bmp "$layout.bin" --lvgl --check)
+    check "$layout: check passes" test "$got" == "check: identical under LVGL ${layout^^}"
+    check "$layout: header, palette and indices" test "$(stat -c %s "$layout.bin")" == $((12 + ${paletteBytes[$layout]} + ${indexBytes[$layout]}))
+    OMP_NUM_THREADS=1 "$cli" export "$layout" photo-1600x1200.jpg "one-$layout.h" --lvgl --panel 320x240 --name photo
+    OMP_NUM_THREADS=8 "$cli" export "$layout" photo-1600x1200.jpg "eight-$layout.h" --lvgl --panel 320x240 --name photo
+    check "$layout: the same palette and indices at 1 and 8 threads" cmp -s "one-$layout.h" "eight-$layout.h"
+    check "$layout: libimagequant's palette" grep -q "a palette chosen by libimagequant, dithered" "one-$layout.h"
+done
+"$cli" export i2 indexed8.bmp gray-i2.bin --lvgl
+check "a gray picture: the gray palette (blue, green, red, alpha)" \
+    test "$(head -c 28 gray-i2.bin | tail -c 16 | bytesOf | tr '\n' ' ')" == "0 0 0 255 85 85 85 255 170 170 170 255 255 255 255 255 "
+"$cli" export i4 alpha.png alpha-i4.bin --lvgl --check >/dev/null
+check "i4: the transparent field is a transparent entry" bash -c \
+    "tail -c +13 alpha-i4.bin | head -c 64 | od -An -v -tu1 | awk '{ for (i = 4; i <= NF; i += 4) if (\$i == 0) found = 1 } END { exit !found }'"
+"$cli" export i4 alpha.png back-i4.h --lvgl
+"$cli" import-c back-i4.h back-i4.png --layout i4 --name back_i4_map
+check "i4 reads back" test "$("$cli" info back-i4.png)" == "24x16 rgb24"
+status 2 export i4 rgb24.bmp x.h
+status 2 export i4 rgb24.bmp x.bin
+status 2 export i8 rgb24.bmp rgb24.bmp --output x.h --lvgl
+
 finish

@@ -43,10 +43,12 @@ C
     done
 done
 
-bytes+=([argb8888]=$((4 * w * h)) [rgb565a8]=$((3 * w * h)) [a8]=$((w * h)))
-declare -A stride=([gray8]=$w [mono-msb]=$(((w + 7) / 8)) [rgb565]=$((2 * w)) [argb8888]=$((4 * w)) [rgb565a8]=$((2 * w)) [a8]=$w)
-declare -A palette=([gray8]=0 [mono-msb]=8 [rgb565]=0 [argb8888]=0 [rgb565a8]=0 [a8]=0)
-for layout in gray8 mono-msb rgb565 argb8888 rgb565a8 a8; do
+bytes+=([argb8888]=$((4 * w * h)) [rgb565a8]=$((3 * w * h)) [a8]=$((w * h))
+        [i2]=$(((w + 3) / 4 * h)) [i4]=$(((w + 1) / 2 * h)) [i8]=$((w * h)))
+declare -A stride=([gray8]=$w [mono-msb]=$(((w + 7) / 8)) [rgb565]=$((2 * w)) [argb8888]=$((4 * w)) [rgb565a8]=$((2 * w)) [a8]=$w
+                   [i2]=$(((w + 3) / 4)) [i4]=$(((w + 1) / 2)) [i8]=$w)
+declare -A palette=([gray8]=0 [mono-msb]=8 [rgb565]=0 [argb8888]=0 [rgb565a8]=0 [a8]=0 [i2]=16 [i4]=64 [i8]=1024)
+for layout in gray8 mono-msb rgb565 argb8888 rgb565a8 a8 i2 i4 i8; do
     for swap in "" --swap-bytes; do
         [[ -n $swap && $layout != rgb565 ]] && continue
         name=lv_${layout/-/_}${swap:+_swapped}

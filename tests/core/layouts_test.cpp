@@ -417,3 +417,90 @@ TEST(DisplayLayouts, ASourceGivesOnlyTheLayoutsItWasMadeFor) {
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+DisplayExport indexedExport(DisplayLayout layout, const PixelsWithAlpha& pixels) {
+    DisplayExportOptions options;
+    options.layout = layout;
+    const DisplaySource source = displaySourceWithAlpha(pixels);
+    return exportForDisplay(source, options); // an indexed export owns all it holds
+}
+
+// LVGL's indexed rows read on their own: index x of a row at bit
+// (8 - bits) - bits * (x % (8 / bits)) of byte x / (8 / bits).
+unsigned lvglIndex(const std::vector<std::uint8_t>& data, int w, int bits, int x, int y) {
+    const std::size_t stride = (static_cast<std::size_t>(w) * bits + 7) / 8;
+    const int perByte = 8 / bits;
+    return (data[y * stride + static_cast<std::size_t>(x / perByte)] >> (8 - bits - bits * (x % perByte))) & ((1u << bits) - 1);
+}
+
+TEST(DisplayLayouts, IndexedLayoutsOfAGrayPictureTakeEvenGrayLevels) {
+    PixelsWithAlpha gray{Bitmap(5, 1), {}};
+    const int levels[5] = {0, 85, 170, 255, 128};
+    for (int x = 0; x < 5; ++x) gray.colours.setPixel(x, 0, grayColour(static_cast<std::uint8_t>(levels[x])));
+    const DisplayExport i2 = indexedExport(DisplayLayout::I2, gray);
+    EXPECT_TRUE(i2.grayPalette);
+    EXPECT_EQ(i2.palette, (std::vector<std::uint32_t>{0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}));
+    EXPECT_EQ(i2.packed.bytes, (std::vector<std::uint8_t>{0x1B, 0x80})); // 0 1 2 3, then 128 nearest 170
+    const DisplayExport i4 = indexedExport(DisplayLayout::I4, gray);
+    EXPECT_EQ(i4.packed.bytes, (std::vector<std::uint8_t>{0x05, 0xAF, 0x80})); // 0 5, 10 15, 8
+    EXPECT_EQ(i4.palette[5], 0xFF555555u);
+    const DisplayExport i8 = indexedExport(DisplayLayout::I8, gray);
+    EXPECT_EQ(i8.packed.bytes, (std::vector<std::uint8_t>{0, 85, 170, 255, 128}));
+    EXPECT_EQ(i8.palette[128], 0xFF808080u);
+    for (const DisplayExport* made : {&i2, &i4, &i8}) EXPECT_TRUE(checkDisplayExport(*made).identical);
+}
+
+TEST(DisplayLayouts, IndexedLayoutsOfAColourPictureTakeLibimagequantsPalette) {
+    // Three colours and a transparent corner fit a palette of four.
+    PixelsWithAlpha few{Bitmap(9, 7), {}};
+    const Colour colours[3] = {rgb(200, 30, 40), rgb(20, 180, 60), rgb(30, 40, 220)};
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) {
+            few.colours.setPixel(x, y, colours[(x / 3 + y) % 3]);
+            few.alpha.push_back(x == 0 && y == 0 ? 0 : 255);
+        }
+    const DisplayExport i2 = indexedExport(DisplayLayout::I2, few);
+    EXPECT_FALSE(i2.grayPalette);
+    ASSERT_EQ(i2.palette.size(), 4u);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const std::uint32_t shown = i2.palette[lvglIndex(i2.packed.bytes, 9, 2, x, y)];
+            if (x == 0 && y == 0) {
+                EXPECT_EQ(shown >> 24, 0u) << "the transparent pixel";
+                continue;
+            }
+            const Colour meant = few.colours.pixel(x, y);
+            EXPECT_EQ(shown >> 24, 0xFFu);
+            EXPECT_NEAR(static_cast<int>((shown >> 16) & 0xFF), red(meant), 2) << x << ", " << y;
+            EXPECT_NEAR(static_cast<int>((shown >> 8) & 0xFF), green(meant), 2) << x << ", " << y;
+            EXPECT_NEAR(static_cast<int>(shown & 0xFF), blue(meant), 2) << x << ", " << y;
+        }
+    // A photograph: every index read back by LVGL's rule is the pixel meant,
+    // at widths about each byte, and the same picture gives the same bytes.
+    for (const Size size : sizesOfTheRules())
+        for (const DisplayLayout layout : {DisplayLayout::I2, DisplayLayout::I4, DisplayLayout::I8}) {
+            const PixelsWithAlpha photo{test::randomPicture(size.width, size.height, PixelFormat::Rgb24, 21), {}};
+            const DisplayExport made = indexedExport(layout, photo);
+            const int bits = indexBits(layout);
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    ASSERT_EQ(made.palette[lvglIndex(made.packed.bytes, size.width, bits, x, y)],
+                              made.meantPixels[static_cast<std::size_t>(y) * size.width + x]);
+            EXPECT_TRUE(checkDisplayExport(made).identical);
+            EXPECT_EQ(indexedExport(layout, photo).packed.bytes, made.packed.bytes);
+        }
+    // A damaged index is named with both colours.
+    DisplayExport made = indexedExport(DisplayLayout::I8, few);
+    std::vector<std::uint8_t> damaged = made.packed.bytes;
+    damaged[1] = static_cast<std::uint8_t>(damaged[1] ^ 1);
+    const DisplayCheck check = checkDisplayExport(made, damaged);
+    EXPECT_FALSE(check.identical);
+    EXPECT_EQ(check.x, 1);
+    EXPECT_EQ(check.rule, "LVGL I8");
+}
+
+} // namespace
+} // namespace quorvel
