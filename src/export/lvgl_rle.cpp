@@ -14,39 +14,37 @@ constexpr std::size_t kLongestRun = 127;
 std::vector<std::uint8_t> lvglRleCompressed(std::span<const std::uint8_t> data, unsigned blockSize) {
     const std::size_t block = blockSize;
     const std::size_t whole = data.size() / block;
-    std::vector<std::uint8_t> padded(data.begin(), data.end());
-    const bool partial = data.size() % block != 0;
-    if (partial) padded.resize((whole + 1) * block, 0);
-    const std::size_t blocks = padded.size() / block;
-    const auto same = [&](std::size_t a, std::size_t b) {
-        return std::memcmp(padded.data() + a * block, padded.data() + b * block, block) == 0;
-    };
-    // How many blocks from `at` repeat it; the padded last block never repeats.
-    const auto repeats = [&](std::size_t at) {
+    // The last block the data does not fill, padded; the others are read in place.
+    std::vector<std::uint8_t> last(data.begin() + static_cast<std::ptrdiff_t>(whole * block), data.end());
+    const bool partial = !last.empty();
+    last.resize(block, 0);
+    const std::size_t blocks = whole + (partial ? 1 : 0);
+    const auto at = [&](std::size_t k) { return k < whole ? data.data() + k * block : last.data(); };
+    const auto same = [&](std::size_t a, std::size_t b) { return std::memcmp(at(a), at(b), block) == 0; };
+    // How many blocks from `k` repeat it; the padded last block never repeats.
+    const auto repeats = [&](std::size_t k) {
         std::size_t n = 1;
-        while (n < kLongestRun && at + n < whole && at < whole && same(at, at + n)) ++n;
+        while (n < kLongestRun && k + n < whole && same(k, k + n)) ++n;
         return n;
     };
     // A run pays once it saves more than its control byte.
     const std::size_t worthRepeating = block == 1 ? 3 : 2;
     std::vector<std::uint8_t> out;
-    out.reserve(padded.size() + padded.size() / 64 + 2);
-    std::size_t at = 0;
-    while (at < blocks) {
-        const std::size_t run = repeats(at);
+    out.reserve(data.size() + data.size() / 64 + block + 2);
+    std::size_t k = 0;
+    while (k < blocks) {
+        const std::size_t run = repeats(k);
         if (run >= worthRepeating) {
             out.push_back(static_cast<std::uint8_t>(run));
-            out.insert(out.end(), padded.begin() + static_cast<std::ptrdiff_t>(at * block),
-                       padded.begin() + static_cast<std::ptrdiff_t>((at + 1) * block));
-            at += run;
+            out.insert(out.end(), at(k), at(k) + block);
+            k += run;
             continue;
         }
         std::size_t literal = 1;
-        while (literal < kLongestRun && at + literal < blocks && repeats(at + literal) < worthRepeating) ++literal;
+        while (literal < kLongestRun && k + literal < blocks && repeats(k + literal) < worthRepeating) ++literal;
         out.push_back(static_cast<std::uint8_t>(0x80 | literal));
-        out.insert(out.end(), padded.begin() + static_cast<std::ptrdiff_t>(at * block),
-                   padded.begin() + static_cast<std::ptrdiff_t>((at + literal) * block));
-        at += literal;
+        for (std::size_t i = 0; i < literal; ++i) out.insert(out.end(), at(k + i), at(k + i) + block);
+        k += literal;
     }
     return out;
 }

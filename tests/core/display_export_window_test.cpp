@@ -13,12 +13,16 @@
 namespace quorvel {
 namespace {
 
-DisplaySource grayRow(std::initializer_list<int> levels) {
+Bitmap grayPicture(std::initializer_list<int> levels) {
     Bitmap picture(static_cast<int>(levels.size()), 1);
     int x = 0;
     for (const int v : levels) picture.setPixel(x++, 0, grayColour(v));
+    return picture;
+}
+
+DisplaySource grayRow(std::initializer_list<int> levels) {
     WorkingState working;
-    return displaySourceOf(working, picture);
+    return displaySourceOf(working, grayPicture(levels));
 }
 
 TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
@@ -277,13 +281,6 @@ TEST(DisplayExportSettings, ProgmemAndRamExcludeEachOtherAndTheNamesAreShown) {
 
 namespace quorvel {
 namespace {
-
-Bitmap grayPicture(std::initializer_list<int> levels) {
-    Bitmap picture(static_cast<int>(levels.size()), 1);
-    int x = 0;
-    for (const int v : levels) picture.setPixel(x++, 0, grayColour(v));
-    return picture;
-}
 
 TEST_F(SaveDisplayExport, FramesAreAddedRemovedAndSavedInOneHeader) {
     const std::string second = (dir / "walk 2.png").string(), third = (dir / "walk3.bmp").string();
