@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "export/export_target.h"
+#include "files/save.h"
 #include "imaging/bitmap.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ void displayExportOpened(DisplayExportSettings& settings, const std::string& pic
 }
 
 void layoutChosen(DisplayExportSettings& settings, DisplayLayout layout) {
+    // The shown picture has no alpha to keep: the window offers no layout made of it.
+    if (keepsAlpha(layout)) return;
     settings.layout = layout;
     if (layout != DisplayLayout::Rgb565) settings.swapBytes = false;
     if (!lvglColourFormat(layout, false)) settings.lvgl = false;
@@ -135,6 +138,12 @@ std::vector<std::uint32_t> previewPixels(const DisplayExport& made, const DrawnP
         }
         return out;
     }
+    case DisplayLayout::Argb8888:
+    case DisplayLayout::Rgb565A8:
+    case DisplayLayout::A8:
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8: break;
     }
     return {};
 }
@@ -162,6 +171,12 @@ PreviewPlane previewPlane(const DisplayExport& made, const DrawnPicture& drawn, 
         plane.data = reinterpret_cast<const std::uint8_t*>(drawn.colours.data());
         plane.bytesPerLine = 2 * width;
         break;
+    case DisplayLayout::Argb8888:
+    case DisplayLayout::Rgb565A8:
+    case DisplayLayout::A8:
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8: break;
     }
     return plane;
 }
@@ -224,6 +239,54 @@ std::string saveDisplayExport(const DisplayExportSettings& settings, const Displ
         return "The XBM names are shortened to their first " + std::to_string(kXbmNameMaximum) +
                " characters, as XBM readers take no longer.";
     return "";
+}
+
+void frameAdded(DisplayExportFrames& frames, const std::string& path) {
+    Picture picture = loadPictureByExtension(path);
+    frames.added.push_back({path, std::move(picture)});
+}
+
+void frameRemoved(DisplayExportFrames& frames, int row) {
+    if (row < 1 || static_cast<std::size_t>(row) > frames.added.size()) return;
+    frames.added.erase(frames.added.begin() + (row - 1));
+}
+
+std::vector<std::string> frameListLines(const DisplayExportFrames& frames, const std::string& picturePath) {
+    std::vector<std::string> lines{"1. " + std::string(picturePath.empty() ? "the shown picture" : fileNameOf(picturePath)) +
+                                   " (shown)"};
+    for (std::size_t k = 0; k < frames.added.size(); ++k)
+        lines.push_back(std::to_string(k + 2) + ". " + std::string(fileNameOf(frames.added[k].path)));
+    return lines;
+}
+
+void saveDisplayExportFrames(const DisplayExportSettings& settings, const DisplaySource& shown,
+                             const DisplayExportFrames& frames, const std::string& path, const std::string& picturePath) {
+    if (displayFileKindOf(path) != DisplayFileKind::Header)
+        throw Error("Cannot write " + path + ": the frames are written as one C header (.h)");
+    refusePictureAsExportOutput(path, picturePath);
+    for (const DisplayExportFrame& frame : frames.added) refusePictureAsExportOutput(path, frame.path);
+    DisplayExportOptions options = exportOptionsOf(settings);
+    if (settings.automatic) options.threshold = std::nullopt;
+    // Each frame's source outlives its export, which reads its levels.
+    std::vector<DisplaySource> sources;
+    sources.reserve(frames.added.size());
+    WorkingState working;
+    std::vector<DisplayExport> made{exportForDisplay(shown, options)};
+    std::vector<std::string> names{std::string(fileNameOf(picturePath))};
+    for (const DisplayExportFrame& frame : frames.added) {
+        const Bitmap& pixels = shownPixels(frame.picture);
+        sources.push_back(displaySourceOf(working, settings.panel.changesPicture() ? pictureForPanel(pixels, settings.panel) : pixels));
+        made.push_back(exportForDisplay(sources.back(), options));
+        names.emplace_back(fileNameOf(frame.path));
+    }
+    const DisplayFileOptions fileOptions{exportName(settings, path), "", storageOf(settings), settings.lvgl};
+    try {
+        const std::string text = displayFramesText(made, fileOptions, names);
+        writeFileReplacing(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    } catch (const Error& e) {
+        if (std::string(e.what()).find(path) != std::string::npos) throw;
+        throw Error("Cannot write " + path + ": " + e.what(), e.reason());
+    }
 }
 
 } // namespace quorvel

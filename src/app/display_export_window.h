@@ -5,6 +5,7 @@
 #include "export/display_files.h"
 #include "export/layouts.h"
 #include "export/panel.h"
+#include "files/picture.h"
 
 #include <cstdint>
 #include <string>
@@ -118,5 +119,32 @@ std::string definedNamesShown(const DisplayExportSettings& settings);
 // the file.
 std::string saveDisplayExport(const DisplayExportSettings& settings, const DisplaySource& source,
                               const std::string& path, const std::string& picturePath);
+
+// The frames of an animation: the shown picture first, then the pictures
+// added after it, each saved as its own table of one header.
+struct DisplayExportFrame {
+    std::string path;
+    Picture picture;
+};
+struct DisplayExportFrames {
+    std::vector<DisplayExportFrame> added;
+};
+
+// "Add frame...": the picture at `path`, read as Open reads BMP, JPEG and
+// PNG files, after the last frame. Throws Error naming the file.
+void frameAdded(DisplayExportFrames& frames, const std::string& path);
+// Removes the frame at `row` of the list (1 on: row 0 is the shown picture,
+// which stays); another row changes nothing.
+void frameRemoved(DisplayExportFrames& frames, int row);
+// The list's lines: "1. logo.bmp (shown)", "2. walk2.png".
+std::vector<std::string> frameListLines(const DisplayExportFrames& frames, const std::string& picturePath);
+
+// "Save..." with frames added: the shown picture's export and each added
+// frame's, made for the same panel and layout (an automatic threshold each
+// frame's own Otsu), in one C header at `path`: NAME_FRAME_COUNT and NAME[i]
+// (displayFramesText). Throws Error naming the file for another kind of
+// output, frames of different sizes, or LVGL.
+void saveDisplayExportFrames(const DisplayExportSettings& settings, const DisplaySource& shown,
+                             const DisplayExportFrames& frames, const std::string& path, const std::string& picturePath);
 
 } // namespace quorvel

@@ -5,6 +5,8 @@
 #include "export/display_files.h"
 #include "export/export_target.h"
 #include "export/panel.h"
+#include "files/extension.h"
+#include "files/picture.h"
 #include "files/save.h"
 #include "export/layouts.h"
 
@@ -35,6 +37,7 @@ DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
                                              : a == "--rotate"     ? &d.rotate
                                              : a == "--flip"       ? &d.flip
                                              : a == "--output"     ? &d.output
+                                             : a == "--compress"   ? &d.compress
                                                                    : nullptr;
         if (valued) {
             if (i + 1 == args.size()) throw UsageError(a + " needs a value");
@@ -46,6 +49,7 @@ DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
         else if (a == "--lvgl") d.lvgl = true;
         else if (a == "--swap-bytes") d.swapBytes = true;
         else if (a == "--check") d.check = true;
+        else if (a == "--mask") d.mask = true;
         else rest.push_back(a);
     }
     args = std::move(rest);
@@ -63,7 +67,8 @@ std::optional<int> parseThreshold(const std::string& text) {
     return value;
 }
 
-PanelOptions panelOptionsOf(const DisplayOptions& d) {
+// `withAlpha`: the picture keeps its alpha, so its margins may be transparent.
+PanelOptions panelOptionsOf(const DisplayOptions& d, bool withAlpha) {
     PanelOptions panel;
     if (d.panel) {
         std::tie(panel.width, panel.height) = pixelSizeOption(*d.panel, "--panel");
@@ -75,9 +80,15 @@ PanelOptions panelOptionsOf(const DisplayOptions& d) {
         if (!fit) throw UsageError("--fit takes contain, cover or stretch, not '" + *d.fit + "'");
         panel.fit = *fit;
     }
-    if (d.background) {
+    if (d.background && *d.background == "transparent") {
+        if (!withAlpha)
+            throw UsageError("--background transparent is for the layouts that keep alpha (argb8888, rgb565a8, a8, "
+                             "i2, i4, i8, rgb565 --mask)");
+        panel.transparentBackground = true;
+    } else if (d.background) {
         const std::optional<Colour> colour = panelColourNamed(*d.background);
-        if (!colour) throw UsageError("--background takes #RRGGBB, black or white, not '" + *d.background + "'");
+        if (!colour)
+            throw UsageError("--background takes #RRGGBB, black, white or transparent, not '" + *d.background + "'");
         panel.background = *colour;
     }
     if (d.align) {
@@ -109,11 +120,26 @@ DisplayExportOptions layoutOptionsOf(DisplayLayout layout, const std::string& la
 std::optional<DisplayExport> frameOf(const std::string& in, const Options& o, const DisplayOptions& d,
                                      const DisplayExportOptions& options, const PanelOptions& panel, WorkingState& working,
                                      DisplaySource& source) {
-    const Picture picture = readPicture(working, in, o);
-    source = reportingFailures(in, "taking its display colours", [&] {
-        if (!panel.changesPicture()) return displaySourceOf(working, shownPixels(picture));
-        return displaySourceOf(working, pictureForPanel(shownPixels(picture), panel));
-    });
+    if (keepsAlpha(options.layout) || options.mask) {
+        // A PNG keeps its alpha; any other picture is opaque.
+        PixelsWithAlpha pixels;
+        if (fileKindOf(in) == FileKind::Png) {
+            try {
+                pixels = reportingFailures(in, "reading it", [&] { return loadPngWithAlpha(in); });
+            } catch (const Error& e) {
+                throw namingFile(in, e);
+            }
+        } else pixels.colours = workingBitmap(readPicture(working, in, o));
+        source = reportingFailures(in, "taking its display colours", [&] {
+            return displaySourceWithAlpha(panel.changesPicture() ? pictureForPanel(pixels, panel) : pixels);
+        });
+    } else {
+        const Picture picture = readPicture(working, in, o);
+        source = reportingFailures(in, "taking its display colours", [&] {
+            if (!panel.changesPicture()) return displaySourceOf(working, shownPixels(picture));
+            return displaySourceOf(working, pictureForPanel(shownPixels(picture), panel));
+        });
+    }
     DisplayExport made = reportingFailures(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
     if (d.check) {
         const DisplayCheck check = reportingFailures(in, "checking its bytes", [&] { return checkDisplayExport(made); });
@@ -136,10 +162,12 @@ int runDisplayFrames(const Options& o, const DisplayOptions& d) {
     const bool folder = out.ends_with('/') || (::stat(out.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
     if (!folder && displayFileKindOf(out) != DisplayFileKind::Header)
         throw UsageError("frames are written as one C header (.h) or into a folder, not " + out);
-    if (d.lvgl) throw UsageError("--lvgl writes one picture a file: give each its own export");
+    if (d.lvgl || d.compress) throw UsageError("--lvgl writes one picture a file: give each its own export");
     if (d.progmem && d.ram) throw UsageError("--progmem and --ram exclude each other: the table is in one place");
+    if (d.mask) throw UsageError("--mask writes one picture a file: give each its own export");
+    if (indexBits(*layout)) throw UsageError(layoutName + " is LVGL's, written one picture a file with --lvgl");
     const DisplayExportOptions options = layoutOptionsOf(*layout, layoutName, d);
-    const PanelOptions panel = panelOptionsOf(d);
+    const PanelOptions panel = panelOptionsOf(d, keepsAlpha(*layout));
     for (const std::string& in : inputs) refusePictureAsExportOutput(out, in);
 
     const TableStorage storage = d.ram ? TableStorage::Ram : d.progmem ? TableStorage::Progmem : TableStorage::Default;
@@ -197,6 +225,10 @@ DisplayExportOptions layoutOptionsOf(DisplayLayout layout, const std::string& la
     options.invert = d.invert;
     if (d.swapBytes && layout != DisplayLayout::Rgb565) throw UsageError("--swap-bytes is for rgb565");
     options.swapBytes = d.swapBytes;
+    if (d.mask && layout != DisplayLayout::Rgb565)
+        throw UsageError("--mask is for rgb565, drawn by drawRGBBitmap with the mask; argb8888, rgb565a8 and a8 hold the alpha itself");
+    if (d.mask && d.swapBytes) throw UsageError("--mask is for drawRGBBitmap, which takes the values unswapped");
+    options.mask = d.mask;
     return options;
 }
 
@@ -218,11 +250,17 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
         throw UsageError("--lvgl is for a C header or source, or a .bin file image, not " + out);
     if (d.progmem && d.ram) throw UsageError("--progmem and --ram exclude each other: the table is in one place");
     if (d.lvgl && !lvglColourFormat(*layout, d.swapBytes))
-        throw UsageError("--lvgl takes gray8, mono-msb or rgb565: LVGL has no format for " + layoutName);
+        throw UsageError("--lvgl takes gray8, mono-msb, rgb565, argb8888, rgb565a8, a8, i2, i4 or i8: LVGL has no format for " + layoutName);
+    if (indexBits(*layout) && !d.lvgl)
+        throw UsageError(layoutName + " is LVGL's indexed format: give --lvgl, which writes its palette before the indices");
+    if (d.compress && *d.compress != "rle") throw UsageError("--compress takes rle, LVGL's run-length compression, not '" + *d.compress + "'");
+    if (d.compress && !d.lvgl) throw UsageError("--compress rle is LVGL's: give --lvgl with it");
+    if (d.mask && !code) throw UsageError("--mask writes the mask beside the colours in a C header or source, not in " + out);
+    if (d.mask && d.lvgl) throw UsageError("--mask is for Adafruit GFX: with --lvgl, rgb565a8 holds the colours and their alpha");
     if (kind == DisplayFileKind::Xbm && *layout != DisplayLayout::MonoLsb)
         throw UsageError("an XBM file holds the mono-lsb layout, not " + layoutName);
 
-    const PanelOptions panel = panelOptionsOf(d);
+    const PanelOptions panel = panelOptionsOf(d, keepsAlpha(*layout) || d.mask);
     refusePictureAsExportOutput(out, in);
     if (kind == DisplayFileKind::Source) refusePictureAsExportOutput(headerPathOf(out), in);
 
@@ -233,7 +271,14 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
     const DisplayExport& made = *frame;
     const TableStorage storage = d.ram ? TableStorage::Ram : d.progmem ? TableStorage::Progmem : TableStorage::Default;
     const DisplayFileOptions fileOptions{d.name ? cIdentifier(*d.name) : identifierOfPath(out), std::string(fileNameOf(in)),
-                                         storage, d.lvgl};
+                                         storage, d.lvgl, d.compress.has_value()};
+    if (d.check && fileOptions.rle) {
+        const DisplayCheck check = reportingFailures(in, "checking its compressed bytes", [&] {
+            return checkLvglCompressed(made, lvglCompressedData(made));
+        });
+        std::cout << checkText(check) << '\n';
+        if (!check.identical) return kFailure;
+    }
     if (kind == DisplayFileKind::Xbm && xbmName(fileOptions.name) != fileOptions.name)
         std::cerr << "quorvel-cli: note: " << out << ": the XBM names are shortened to their first " << kXbmNameMaximum
                   << " characters, as XBM readers take no longer\n";
@@ -245,6 +290,7 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
             std::cerr << "descriptor " << fileOptions.name << ", array " << fileOptions.name << "_map, "
                       << macroPrefix(fileOptions.name) << "_WIDTH, " << macroPrefix(fileOptions.name) << "_HEIGHT\n";
         } else if (code) std::cerr << definedNamesText(fileOptions.name) << '\n';
+        if (code && d.mask) std::cerr << "mask " << fileOptions.name << "_mask\n";
     }
     try {
         reportingFailures(out, "writing it", [&] { writeDisplayFile(out, made, fileOptions); });
@@ -281,13 +327,21 @@ std::string displayExportHelp() {
             "                      grown by the nearest pixel\n"
             "  --fit KIND          contain (whole, with margins; the default), cover (filled, cut)\n"
             "                      or stretch\n"
-            "  --background C      the margins' colour: #RRGGBB, black or white (the default)\n"
+            "  --background C      the margins' colour: #RRGGBB, black or white (the default), or\n"
+            "                      transparent for the layouts that keep alpha\n"
             "  --align A           center (the default) or top-left\n"
             "  --output OUT        every argument after LAYOUT is a frame: OUT.h holds them all, with\n"
             "                      NAME_FRAME_COUNT and NAME[i] pointing at each; a folder gets a header each\n"
-            "  --lvgl              an LVGL v9 lv_image_dsc_t (gray8 L8, mono-msb I1, rgb565 RGB565);\n"
+            "  --lvgl              an LVGL v9 lv_image_dsc_t (gray8 L8, mono-msb I1, rgb565 RGB565,\n"
+            "                      argb8888, rgb565a8, a8, i2, i4 and i8 their own formats; the\n"
+            "                      indexed ones need it, for their palette: gray levels for an opaque\n"
+            "                      gray picture, else chosen and dithered by libimagequant);\n"
             "                      with a .bin output, LVGL's file image with its 12-byte header\n"
+            "  --compress rle      with --lvgl: the data in LVGL's RLE, flagged compressed (LVGL needs\n"
+            "                      LV_USE_RLE and LV_BIN_DECODER_RAM_LOAD); --check decompresses it\n"
             "  --swap-bytes        rgb565 with each value's two bytes exchanged\n"
+            "  --mask              rgb565 with NAME_mask beside it, 1 bit a pixel set where the PNG's\n"
+            "                      alpha is 128 or more, for drawRGBBitmap(x, y, NAME, NAME_mask, w, h)\n"
             "  --check             decode the bytes by the layout's drawing rule and compare with the\n"
             "                      picture meant: prints the verdict; exit 1 and nothing written if they differ";
     return text;

@@ -15,10 +15,12 @@ struct DisplayOptions {
     std::optional<std::string> name;      // --name ID
     std::optional<std::string> panel, fit, background, align, rotate, flip; // the panel's picture
     std::optional<std::string> output; // --output OUT: every argument after the layout a frame
+    std::optional<std::string> compress; // --compress rle: LVGL's RLE
     bool invert = false, progmem = false, ram = false, lvgl = false, swapBytes = false, check = false, verbose = false;
+    bool mask = false; // --mask: rgb565 with Adafruit GFX's mask of the alpha
     bool any() const {
-        return threshold || dither || name || invert || progmem || ram || lvgl || swapBytes || check || verbose || panel ||
-               fit || background || align || rotate || flip || output;
+        return threshold || dither || name || invert || progmem || ram || lvgl || swapBytes || check || verbose || mask || panel ||
+               fit || background || align || rotate || flip || output || compress;
     }
 };
 

@@ -157,7 +157,7 @@ const Command& exportCommand() {
         kInputHelp + displayExportHelp();
     static const Command command{"export",
                                  "hex|bin|LAYOUT IN OUT [--threshold N|otsu] [--dither KIND] [--invert] [--name ID] "
-                                 "[--progmem|--ram] [--lvgl] [--swap-bytes] [--check] [--verbose] [--rotate DEG] [--flip h|v] "
+                                 "[--progmem|--ram] [--lvgl [--compress rle]] [--swap-bytes] [--mask] [--check] [--verbose] [--rotate DEG] [--flip h|v] "
                                  "[--panel WxH [--fit KIND] [--background C] [--align A]]",
                                  help.c_str(), &runExport};
     return command;

@@ -242,29 +242,56 @@ std::vector<CArray> readCArrays(const std::string& path) {
     return arrays;
 }
 
+namespace {
+
+Colour widened565(std::uint16_t v) {
+    const unsigned r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
+    return rgb(static_cast<int>((r << 3) | (r >> 2)), static_cast<int>((g << 2) | (g >> 4)),
+               static_cast<int>((b << 3) | (b >> 2)));
+}
+
+Colour overWhite(Colour c, unsigned alpha) {
+    const auto over = [alpha](int v) { return static_cast<int>((static_cast<unsigned>(v) * alpha + 255 * (255 - alpha) + 127) / 255); };
+    return rgb(over(red(c)), over(green(c)), over(blue(c)));
+}
+
+} // namespace
+
 Bitmap pictureOfLayoutBytes(DisplayLayout layout, int width, int height, bool swapBytes,
                             const std::vector<std::uint8_t>& bytes) {
     requirePictureSize("The picture", width, height);
     DisplayExport made;
     made.layout = layout, made.width = width, made.height = height, made.swapBytes = swapBytes;
     const std::size_t wanted = layoutByteCount(layout, width, height);
-    // LVGL's I1 data is led by its two-colour palette.
-    const std::size_t palette = layout == DisplayLayout::MonoMsb && bytes.size() == wanted + 8 ? 8 : 0;
+    // LVGL's I1 data is led by its two-colour palette; its other indexed
+    // formats always by theirs, blue, green, red and alpha an entry.
+    const std::size_t indexed = indexBits(layout) ? std::size_t{4} << indexBits(layout) : 0;
+    const std::size_t palette = layout == DisplayLayout::MonoMsb && bytes.size() == wanted + 8 ? 8 : indexed;
+    if (indexed && bytes.size() < indexed)
+        throw Error("The array holds " + std::to_string(bytes.size()) + " bytes; " + layoutInfo(layout).name +
+                    " starts with a palette of " + std::to_string(indexed) + " bytes");
+    for (std::size_t k = 0; k < indexed; k += 4)
+        made.palette.push_back(static_cast<std::uint32_t>(bytes[k + 3]) << 24 | static_cast<std::uint32_t>(bytes[k + 2]) << 16 |
+                               static_cast<std::uint32_t>(bytes[k + 1]) << 8 | bytes[k]);
     const DrawnPicture drawn = drawnPicture(made, std::span(bytes).subspan(palette));
     if (!drawn.complete)
         throw Error("The array holds " + std::to_string(bytes.size()) + " bytes; " + layoutInfo(layout).name + " of " +
-                    std::to_string(width) + " x " + std::to_string(height) + " pixels takes " + std::to_string(wanted));
+                    std::to_string(width) + " x " + std::to_string(height) + " pixels takes " + std::to_string(wanted + indexed));
     Bitmap picture = Bitmap::unfilled(width, height, PixelFormat::Rgb24);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             Colour c;
             if (!drawn.gray.empty()) c = grayColour(drawn.gray[i]);
-            else if (layout == DisplayLayout::Rgb565) {
-                const unsigned v = drawn.colours[i];
-                const unsigned r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
-                c = rgb(static_cast<int>((r << 3) | (r >> 2)), static_cast<int>((g << 2) | (g >> 4)),
-                        static_cast<int>((b << 3) | (b >> 2)));
+            else if (layout == DisplayLayout::Rgb565) c = widened565(drawn.colours[i]);
+            else if (layout == DisplayLayout::A8) c = grayColour(static_cast<int>(drawn.pixels[i]));
+            else if (layout == DisplayLayout::Argb8888 || indexed) {
+                const std::uint32_t v = drawn.pixels[i];
+                c = overWhite(rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                                  static_cast<int>(v & 0xFF)),
+                              v >> 24);
+            } else if (layout == DisplayLayout::Rgb565A8) {
+                c = overWhite(widened565(static_cast<std::uint16_t>(drawn.pixels[i])), drawn.pixels[i] >> 16);
             } else {
                 c = drawn.lit.lit[i] ? rgb(255, 255, 255) : rgb(0, 0, 0);
             }

@@ -45,7 +45,8 @@ std::vector<CArray> readCArrays(const std::string& path);
 std::pair<int, int> sizeDefinedFor(std::string_view text, const std::string& arrayName);
 
 // The picture a layout's drawing rule makes of `bytes` (lit pixels white,
-// dark ones black; gray levels; 565 colours widened). mono-msb bytes led by
+// dark ones black; gray levels; 565 colours widened; colours with alpha laid
+// over white, and A8's alpha as a gray level). mono-msb bytes led by
 // LVGL's 8-byte I1 palette are read after it. Throws Error when the bytes are
 // not the count the layout takes for width x height.
 Bitmap pictureOfLayoutBytes(DisplayLayout layout, int width, int height, bool swapBytes,

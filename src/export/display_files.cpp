@@ -2,8 +2,10 @@
 
 #include "common/error.h"
 #include "files/extension.h"
+#include "export/lvgl_rle.h"
 #include "files/save.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -103,7 +105,17 @@ std::vector<std::string> drawingCalls(const DisplayExport& made, const std::stri
                                          : " (on AVR, where the table is in program memory)"),
                 "memcpy" + copy + " (elsewhere)", pages};
     }
+    case DisplayLayout::Argb8888:
+    case DisplayLayout::Rgb565A8:
+    case DisplayLayout::A8:
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8:
+        return {std::string("(LVGL's ") + layoutInfo(made.layout).rule + " data: --lvgl writes the lv_image_dsc_t that shows it)"};
     case DisplayLayout::Rgb565:
+        if (made.mask)
+            return {"display.drawRGBBitmap(x, y, " + name + ", " + name + "_mask, " + w + ", " + h + ");",
+                    "(only the pixels whose bit is set in " + name + "_mask are drawn)"};
         if (made.swapBytes)
             return {"tft.setSwapBytes(false); tft.pushImage(x, y, " + w + ", " + h + ", " + name + ");",
                     "(the bytes of each value are swapped: sent in memory order, high byte first)"};
@@ -134,9 +146,13 @@ std::string storageText(TableStorage storage, bool lvgl) {
 }
 
 void checkLvgl(const DisplayExport& made) {
+    if (indexBits(made.layout) != 0 && made.palette.size() != (std::size_t{1} << indexBits(made.layout)))
+        throw Error(std::string(layoutInfo(made.layout).name) + " needs its palette of " +
+                    std::to_string(1 << indexBits(made.layout)) + " colours");
     if (!lvglColourFormat(made.layout, made.swapBytes))
         throw Error(std::string("LVGL has no colour format for ") + layoutInfo(made.layout).name +
-                    ": use gray8, mono-msb or rgb565");
+                    ": use gray8, mono-msb, rgb565, argb8888, rgb565a8, a8, i2, i4 or i8");
+    if (made.mask) throw Error("LVGL draws no mask: rgb565a8 holds the colours with their alpha");
     // LVGL's image header keeps the width, height and stride in 16 bits each.
     if (made.width > 0xFFFF || made.height > 0xFFFF || lvglStride(made.layout, made.width) > 0xFFFF)
         throw Error("LVGL images are at most 65535 pixels and 65535 bytes a row wide: " + pixelsText(made) +
@@ -152,10 +168,21 @@ std::string commentLines(const DisplayExport& made, const DisplayFileOptions& op
     text += ", layout " + std::string(layoutInfo(made.layout).name) + " (" + made.packed.description + "), " +
             std::to_string(made.packed.bytes.size()) + " bytes.\n";
     if (const std::string settings = settingsText(made); !settings.empty()) text += "// " + settings + "\n";
+    if (made.mask)
+        text += "// " + name + "_mask: 1 bit a pixel, rows padded to whole bytes, leftmost pixel in bit 7, set where alpha "
+                "is 128 or more, " + std::to_string(made.maskBytes.size()) + " bytes.\n";
     if (options.lvgl) {
         text += "// Show with: lv_image_set_src(image, &" + name + ");";
-        text += made.layout == DisplayLayout::MonoMsb ? " (palette: index 0 dark, index 1 lit)\n" : "\n";
+        text += made.layout == DisplayLayout::MonoMsb ? " (palette: index 0 dark, index 1 lit)\n"
+                : made.layout == DisplayLayout::A8    ? " (alpha only: drawn in the image's recolour)\n"
+                : indexBits(made.layout) != 0
+                    ? " (" + std::string(made.grayPalette ? "a gray palette" : "a palette chosen by libimagequant, dithered") +
+                          ", " + std::to_string(made.palette.size()) + " colours before the indices)\n"
+                    : "\n";
         text += "// For LVGL 9.0 or later (9.3 for swapped bytes).\n";
+        if (options.rle)
+            text += "// " + name + "_map is compressed by LVGL's RLE (" + std::to_string(lvglCompressedData(made).size()) +
+                    " bytes): LVGL decompresses it into RAM when it opens the image.\n";
     } else {
         const std::vector<std::string> calls = drawingCalls(made, name, macroPrefix(name), "sizeof " + name, options.storage);
         for (std::size_t i = 0; i < calls.size(); ++i) text += (i == 0 ? "// Draw with: " : "//            ") + calls[i] + "\n";
@@ -178,9 +205,12 @@ std::string includeLines(const DisplayFileOptions& options, bool defines = true)
     return text;
 }
 
-std::string lvglVersionCheck(const DisplayExport& made) {
+std::string lvglVersionCheck(const DisplayExport& made, const DisplayFileOptions& options) {
     std::string text = "\n#if !defined(LVGL_VERSION_MAJOR) || LVGL_VERSION_MAJOR != 9\n"
                        "#error \"this picture's descriptor is for LVGL 9\"\n#endif\n";
+    if (options.rle)
+        text += "#if !LV_USE_RLE || !LV_BIN_DECODER_RAM_LOAD\n#error \"this picture is RLE-compressed: set LV_USE_RLE "
+                "and LV_BIN_DECODER_RAM_LOAD to 1 in lv_conf.h\"\n#endif\n";
     if (made.swapBytes)
         text += "#if LVGL_VERSION_MINOR < 3\n#error \"LV_COLOR_FORMAT_RGB565_SWAPPED needs LVGL 9.3 or later\"\n#endif\n";
     return text;
@@ -200,7 +230,8 @@ bool sixteenBitValues(const DisplayExport& made, const DisplayFileOptions& optio
 std::string arrayNameOf(const DisplayFileOptions& options) { return options.lvgl ? options.name + "_map" : options.name; }
 
 std::size_t arrayLength(const DisplayExport& made, const DisplayFileOptions& options) {
-    const std::size_t palette = options.lvgl && made.layout == DisplayLayout::MonoMsb ? 8 : 0;
+    if (options.lvgl && options.rle) return lvglCompressedData(made).size();
+    const std::size_t palette = options.lvgl ? lvglPaletteBytes(made).size() : 0;
     return (sixteenBitValues(made, options) ? made.packed.bytes.size() / 2 : made.packed.bytes.size()) + palette;
 }
 
@@ -236,33 +267,60 @@ std::string lvglDescriptor(const DisplayExport& made, const DisplayFileOptions& 
     const std::string format(*lvglColourFormat(made.layout, made.swapBytes));
     const std::string w = std::to_string(made.width), h = std::to_string(made.height),
                       stride = std::to_string(lvglStride(made.layout, made.width));
+    const std::string flags = options.rle ? "LV_IMAGE_FLAGS_COMPRESSED" : "0";
     // Every field in order, for C and C++ alike: the header's bit fields run
     // the other way on a big-endian system, and 9.1 and 9.3 each added a
     // reserved pointer to the descriptor.
     DisplayFileOptions inMemory = options; // LVGL reads the descriptor as it is, never from program memory
     inMemory.storage = TableStorage::Ram;
     return "\n" + definitionOpening("const lv_image_dsc_t " + name, inMemory, inHeader, " = {\n") +
-           "#if LV_BIG_ENDIAN_SYSTEM\n    {0, " + stride + ", " + h + ", " + w + ", 0, " + format +
-           ", LV_IMAGE_HEADER_MAGIC},\n#else\n    {LV_IMAGE_HEADER_MAGIC, " + format + ", 0, " + w + ", " + h + ", " +
+           "#if LV_BIG_ENDIAN_SYSTEM\n    {0, " + stride + ", " + h + ", " + w + ", " + flags + ", " + format +
+           ", LV_IMAGE_HEADER_MAGIC},\n#else\n    {LV_IMAGE_HEADER_MAGIC, " + format + ", " + flags + ", " + w + ", " + h + ", " +
            stride + ", 0},\n#endif\n    sizeof(" + arrayName + "),\n    " + arrayName +
            ",\n#if LVGL_VERSION_MINOR >= 1\n    NULL,\n#endif\n#if LVGL_VERSION_MINOR >= 3\n    NULL,\n#endif\n};\n";
 }
 
 void putValuesOf(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
+    if (options.lvgl && options.rle) return putValues(put, lvglCompressedData(made), false);
+    if (options.lvgl && indexBits(made.layout) != 0) {
+        put("    /* palette: blue, green, red, alpha of each of the " + std::to_string(made.palette.size()) + " colours */\n");
+        putValues(put, lvglPaletteBytes(made), false);
+        put("    /* indices */\n");
+    }
     if (options.lvgl && made.layout == DisplayLayout::MonoMsb)
         put("    0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, /* palette: blue, green, red, alpha of dark, lit */\n");
     putValues(put, made.packed.bytes, sixteenBitValues(made, options));
 }
 
+// Adafruit GFX's mask beside rgb565 colours, stored as the colours are.
+std::string maskDeclarator(const DisplayExport& made, const DisplayFileOptions& options, bool sized) {
+    return std::string(options.storage == TableStorage::Ram ? "" : "const ") + "uint8_t " + options.name + "_mask[" +
+           (sized ? std::to_string(made.maskBytes.size()) : "") + "]";
+}
+
+void putMask(const DisplayExport& made, const DisplayFileOptions& options, bool inHeader, const Put& put) {
+    if (!made.mask) return;
+    put("\n" + definitionOpening(maskDeclarator(made, options, !inHeader), options, inHeader, " = {\n"));
+    putValues(put, made.maskBytes, false);
+    put("};\n");
+}
+
+void requireLvglForIndices(const DisplayExport& made, const DisplayFileOptions& options) {
+    if (indexBits(made.layout) != 0 && !options.lvgl)
+        throw Error(std::string(layoutInfo(made.layout).name) + " is LVGL's indexed format: its palette is written with --lvgl");
+}
+
 void putHeader(const DisplayExport& made, const DisplayFileOptions& options, const Put& put) {
+    requireLvglForIndices(made, options);
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "#pragma once\n\n" + includeLines(options);
-    if (options.lvgl) text += lvglVersionCheck(made);
+    if (options.lvgl) text += lvglVersionCheck(made, options);
     text += sizeMacros(made, options.name) + "\n";
     text += definitionOpening(arrayDeclarator(made, options, false), options, true, " = {\n");
     put(text);
     putValuesOf(made, options, put);
     put("};\n" + (options.lvgl ? lvglDescriptor(made, options, true) : std::string()));
+    putMask(made, options, true, put);
 }
 
 std::string externBlock(const std::string& declarations) {
@@ -271,24 +329,27 @@ std::string externBlock(const std::string& declarations) {
 
 std::string externDeclarations(const DisplayExport& made, const DisplayFileOptions& options) {
     std::string text = "extern " + arrayDeclarator(made, options, true) + ";\n";
+    if (made.mask) text += "extern " + maskDeclarator(made, options, true) + ";\n";
     if (options.lvgl) text += "extern const lv_image_dsc_t " + options.name + ";\n";
     return text;
 }
 
 void putSource(const DisplayExport& made, const DisplayFileOptions& options, const std::string& headerName,
                const Put& put) {
+    requireLvglForIndices(made, options);
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "// Declared in " + commentText(headerName) + ".\n\n" +
                        includeLines(options);
-    if (options.lvgl) text += lvglVersionCheck(made);
+    if (options.lvgl) text += lvglVersionCheck(made, options);
     // The extern declarations first give the definitions external linkage in
     // C++ too, where a const at namespace scope would otherwise be local.
     text += "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n" + externDeclarations(made, options) + "\n";
     text += definitionOpening(arrayDeclarator(made, options, true), options, false, " = {\n");
     put(text);
     putValuesOf(made, options, put);
-    put("};\n" + (options.lvgl ? lvglDescriptor(made, options, false) : std::string()) +
-        "#ifdef __cplusplus\n}\n#endif\n");
+    put("};\n" + (options.lvgl ? lvglDescriptor(made, options, false) : std::string()));
+    putMask(made, options, false, put);
+    put("#ifdef __cplusplus\n}\n#endif\n");
 }
 
 } // namespace
@@ -298,7 +359,7 @@ std::string displayDeclarationsText(const DisplayExport& made, const DisplayFile
     if (options.lvgl) checkLvgl(made);
     std::string text = commentLines(made, options) + "// Defined in " + commentText(sourceName) + ".\n#pragma once\n\n";
     text += includeLines(options, false);
-    if (options.lvgl) text += lvglVersionCheck(made);
+    if (options.lvgl) text += lvglVersionCheck(made, options);
     return text + sizeMacros(made, options.name) + externBlock(externDeclarations(made, options));
 }
 
@@ -321,11 +382,28 @@ std::string collected(const std::function<void(const Put&)>& pieces) {
 
 } // namespace
 
-std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swapBytes) {
+namespace {
+
+// LVGL's name of a colour format, its number in lv_color_format_t, and the
+// bits a pixel that its stride counts (RGB565A8: the 565 plane's).
+struct LvglFormat {
+    std::string_view name;
+    std::uint8_t code;
+    unsigned bits;
+};
+
+std::optional<LvglFormat> lvglFormatOf(DisplayLayout layout, bool swapBytes) {
     switch (layout) {
-    case DisplayLayout::Gray8: return "LV_COLOR_FORMAT_L8";
-    case DisplayLayout::MonoMsb: return "LV_COLOR_FORMAT_I1";
-    case DisplayLayout::Rgb565: return swapBytes ? "LV_COLOR_FORMAT_RGB565_SWAPPED" : "LV_COLOR_FORMAT_RGB565";
+    case DisplayLayout::Gray8: return LvglFormat{"LV_COLOR_FORMAT_L8", 0x06, 8};
+    case DisplayLayout::MonoMsb: return LvglFormat{"LV_COLOR_FORMAT_I1", 0x07, 1};
+    case DisplayLayout::Rgb565:
+        return swapBytes ? LvglFormat{"LV_COLOR_FORMAT_RGB565_SWAPPED", 0x1B, 16} : LvglFormat{"LV_COLOR_FORMAT_RGB565", 0x12, 16};
+    case DisplayLayout::Argb8888: return LvglFormat{"LV_COLOR_FORMAT_ARGB8888", 0x10, 32};
+    case DisplayLayout::Rgb565A8: return LvglFormat{"LV_COLOR_FORMAT_RGB565A8", 0x14, 16};
+    case DisplayLayout::A8: return LvglFormat{"LV_COLOR_FORMAT_A8", 0x0E, 8};
+    case DisplayLayout::I2: return LvglFormat{"LV_COLOR_FORMAT_I2", 0x08, 2};
+    case DisplayLayout::I4: return LvglFormat{"LV_COLOR_FORMAT_I4", 0x09, 4};
+    case DisplayLayout::I8: return LvglFormat{"LV_COLOR_FORMAT_I8", 0x0A, 8};
     case DisplayLayout::MonoLsb:
     case DisplayLayout::MonoPages:
     case DisplayLayout::Gray4:
@@ -334,25 +412,106 @@ std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swap
     return std::nullopt;
 }
 
-std::size_t lvglStride(DisplayLayout layout, int width) {
-    const std::size_t bits = layout == DisplayLayout::Rgb565 ? 16 : layout == DisplayLayout::Gray8 ? 8 : 1;
-    return (static_cast<std::size_t>(width) * bits + 7) / 8;
+} // namespace
+
+std::optional<std::string_view> lvglColourFormat(DisplayLayout layout, bool swapBytes) {
+    const std::optional<LvglFormat> format = lvglFormatOf(layout, swapBytes);
+    if (!format) return std::nullopt;
+    return format->name;
 }
 
-std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made) {
+std::size_t lvglStride(DisplayLayout layout, int width) {
+    const std::optional<LvglFormat> format = lvglFormatOf(layout, false);
+    return (static_cast<std::size_t>(width) * (format ? format->bits : 1) + 7) / 8;
+}
+
+std::vector<std::uint8_t> lvglPaletteBytes(const DisplayExport& made) {
+    if (made.layout == DisplayLayout::MonoMsb) return {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t c : made.palette)
+        for (unsigned k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(c >> (8 * k))); // blue, green, red, alpha
+    return bytes;
+}
+
+std::vector<std::uint8_t> lvglImageData(const DisplayExport& made) {
+    std::vector<std::uint8_t> data = lvglPaletteBytes(made);
+    data.insert(data.end(), made.packed.bytes.begin(), made.packed.bytes.end());
+    return data;
+}
+
+unsigned lvglRleBlockSize(DisplayLayout layout) {
+    // LVGL compresses RGB565A8 in the 565 plane's blocks, alpha plane and all.
+    if (layout == DisplayLayout::Rgb565A8) return 2;
+    const std::optional<LvglFormat> format = lvglFormatOf(layout, false);
+    return format ? (format->bits + 7) / 8 : 1;
+}
+
+namespace {
+
+void appendLittleEndian32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+}
+
+std::uint32_t littleEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+constexpr std::size_t kCompressedHeaderBytes = 12;
+constexpr std::uint32_t kRleMethod = 1;
+
+} // namespace
+
+std::vector<std::uint8_t> lvglCompressedData(const DisplayExport& made) {
+    const std::vector<std::uint8_t> data = lvglImageData(made);
+    const std::vector<std::uint8_t> runs = lvglRleCompressed(data, lvglRleBlockSize(made.layout));
+    if (data.size() > 0xFFFFFFFFu || runs.size() > 0xFFFFFFFFu)
+        throw Error("LVGL's compressed images hold at most 4 GiB: " + pixelsText(made) + " do not fit");
+    std::vector<std::uint8_t> compressed;
+    compressed.reserve(kCompressedHeaderBytes + runs.size());
+    appendLittleEndian32(compressed, kRleMethod);
+    appendLittleEndian32(compressed, static_cast<std::uint32_t>(runs.size()));
+    appendLittleEndian32(compressed, static_cast<std::uint32_t>(data.size()));
+    compressed.insert(compressed.end(), runs.begin(), runs.end());
+    return compressed;
+}
+
+DisplayCheck checkLvglCompressed(const DisplayExport& made, std::span<const std::uint8_t> compressed) {
+    const std::string rule = std::string("LVGL's RLE, then ") + layoutInfo(made.layout).rule;
+    const auto failed = [&](std::string meant, std::string found) {
+        DisplayCheck check;
+        check.identical = false, check.rule = rule, check.meant = std::move(meant), check.drawn = std::move(found);
+        return check;
+    };
+    if (compressed.size() < kCompressedHeaderBytes) return failed("a compressed header", "none");
+    if ((littleEndian32(compressed, 0) & 0xF) != kRleMethod) return failed("method 1 (RLE)", "another method");
+    const std::uint32_t compressedSize = littleEndian32(compressed, 4), size = littleEndian32(compressed, 8);
+    if (compressedSize != compressed.size() - kCompressedHeaderBytes)
+        return failed(std::to_string(compressed.size() - kCompressedHeaderBytes) + " bytes of runs",
+                      std::to_string(compressedSize) + " in the header");
+    const std::optional<std::vector<std::uint8_t>> data =
+        lvglRleDecompressed(compressed.subspan(kCompressedHeaderBytes), size, lvglRleBlockSize(made.layout));
+    if (!data) return failed(std::to_string(size) + " decompressed bytes", "runs that do not give them");
+    const std::size_t palette = lvglPaletteBytes(made).size();
+    const std::vector<std::uint8_t> meantData = lvglImageData(made);
+    if (data->size() < palette || !std::equal(meantData.begin(), meantData.begin() + static_cast<std::ptrdiff_t>(palette), data->begin()))
+        return failed("the palette", "another");
+    DisplayCheck check = checkDisplayExport(made, std::span(*data).subspan(palette));
+    check.rule = rule;
+    return check;
+}
+
+std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made, bool rle) {
     checkLvgl(made);
-    const std::uint8_t format = made.layout == DisplayLayout::Gray8     ? 0x06
-                                : made.layout == DisplayLayout::MonoMsb ? 0x07
-                                : made.swapBytes                        ? 0x1B
-                                                                        : 0x12;
-    std::vector<std::uint8_t> file = {0x19, format, 0, 0};
+    std::vector<std::uint8_t> file = {0x19, lvglFormatOf(made.layout, made.swapBytes)->code,
+                                      static_cast<std::uint8_t>(rle ? 0x08 : 0), 0};
     for (const std::size_t field : {static_cast<std::size_t>(made.width), static_cast<std::size_t>(made.height),
                                     lvglStride(made.layout, made.width), std::size_t{0}}) {
         file.push_back(static_cast<std::uint8_t>(field & 0xFF));
         file.push_back(static_cast<std::uint8_t>(field >> 8));
     }
-    if (made.layout == DisplayLayout::MonoMsb) file.insert(file.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    file.insert(file.end(), made.packed.bytes.begin(), made.packed.bytes.end());
+    const std::vector<std::uint8_t> data = rle ? lvglCompressedData(made) : lvglImageData(made);
+    file.insert(file.end(), data.begin(), data.end());
     return file;
 }
 
@@ -376,6 +535,8 @@ std::string displayFramesText(const std::vector<DisplayExport>& frames, const Di
                               const std::vector<std::string>& pictureNames) {
     if (frames.empty()) throw Error("No frame to write");
     if (options.lvgl) throw Error("LVGL descriptors are written one picture a file, not as frames");
+    for (const DisplayExport& frame : frames)
+        if (frame.mask) throw Error("A mask is written for one picture a file, not for frames");
     const DisplayExport& first = frames.front();
     for (std::size_t k = 1; k < frames.size(); ++k)
         if (frames[k].width != first.width || frames[k].height != first.height || frames[k].layout != first.layout)
@@ -425,9 +586,20 @@ std::string xbmText(const DisplayExport& made, const std::string& name) {
     return collected([&](const Put& put) { putXbm(made, name, put); });
 }
 
+namespace {
+
+void requireMaskRoom(const DisplayExport& made, DisplayFileKind kind) {
+    if (indexBits(made.layout) != 0 && kind == DisplayFileKind::Xbm) throw Error("XBM pictures hold mono-lsb bytes");
+    if (made.mask && kind != DisplayFileKind::Header && kind != DisplayFileKind::Source)
+        throw Error("A mask is written beside its colours in a C header or source, not in a file of one table");
+}
+
+} // namespace
+
 std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
                                            const DisplayFileOptions& options) {
-    if (kind == DisplayFileKind::Binary) return options.lvgl ? lvglFileImage(made) : made.packed.bytes;
+    requireMaskRoom(made, kind);
+    if (kind == DisplayFileKind::Binary) return options.lvgl ? lvglFileImage(made, options.rle) : made.packed.bytes;
     const std::string text = kind == DisplayFileKind::Xbm      ? xbmText(made, options.name)
                              : kind == DisplayFileKind::Source ? displaySourceText(made, options, options.name + ".h")
                                                                : displayHeaderText(made, options);
@@ -436,13 +608,14 @@ std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFil
 
 void writeDisplayFile(const std::string& path, const DisplayExport& made, const DisplayFileOptions& options) {
     const DisplayFileKind kind = displayFileKindOf(path);
+    requireMaskRoom(made, kind);
     // The text of a large picture runs to hundreds of megabytes: it is written
     // as it is made, a piece at a time.
     ReplacingFile file(path);
     const Put put = [&](std::string_view piece) {
         file.write(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
     };
-    if (kind == DisplayFileKind::Binary && options.lvgl) file.write(lvglFileImage(made));
+    if (kind == DisplayFileKind::Binary && options.lvgl) file.write(lvglFileImage(made, options.rle));
     else if (kind == DisplayFileKind::Binary) file.write(made.packed.bytes);
     else if (kind == DisplayFileKind::Xbm) putXbm(made, options.name, put);
     else if (kind == DisplayFileKind::Header) putHeader(made, options, put);

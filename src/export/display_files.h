@@ -6,6 +6,7 @@
 #include "export/layouts.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ struct DisplayFileOptions {
     std::string pictureName; // the picture's file name, for the comment (made safe there)
     TableStorage storage = TableStorage::Default;
     bool lvgl = false;       // an LVGL v9 lv_image_dsc_t for the data
+    bool rle = false;        // with lvgl: the data in LVGL's RLE (lvglCompressedData)
 };
 
 // XBM readers take names of up to about a thousand characters: the name an
@@ -54,7 +56,25 @@ std::size_t lvglStride(DisplayLayout layout, int width);
 // 16-bit field little-endian), then the data as the descriptor's map holds
 // it, the I1 palette first. lv_image_set_src(image, "S:logo.bin") shows it.
 // Throws Error when LVGL cannot take the picture.
-std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made);
+// With `rle` the header's flags say compressed (LV_IMAGE_FLAGS_COMPRESSED)
+// and the data is lvglCompressedData.
+std::vector<std::uint8_t> lvglFileImage(const DisplayExport& made, bool rle = false);
+
+// The data an LVGL image holds (the palette of an indexed format, then the
+// pixels), and the same compressed as LVGL's binary decoder reads it: a
+// 12-byte header (method 1, RLE, in the low 4 bits of the first 32-bit
+// word; the compressed and the decompressed size; each little-endian), then
+// the runs in blocks of a pixel's bytes (two for RGB565A8).
+std::vector<std::uint8_t> lvglImageData(const DisplayExport& made);
+// The palette before the indices: I1's dark and lit, the indexed layouts'
+// colours; blue, green, red, alpha an entry. None for the other layouts.
+std::vector<std::uint8_t> lvglPaletteBytes(const DisplayExport& made);
+unsigned lvglRleBlockSize(DisplayLayout layout);
+std::vector<std::uint8_t> lvglCompressedData(const DisplayExport& made);
+// The compressed data read back as LVGL does (its header, then
+// lv_rle_decompress's loop) and drawn by the layout's rule against the
+// picture meant.
+DisplayCheck checkLvglCompressed(const DisplayExport& made, std::span<const std::uint8_t> compressed);
 
 // The header: a comment naming the picture, its size, the layout and the
 // drawing calls that read the table where it is stored; #pragma once;

@@ -1,6 +1,8 @@
 #include "export/layouts.h"
 
+#include "common/error.h"
 #include "common/parallel.h"
+#include "export/palette.h"
 
 #include "imaging/histogram.h"
 
@@ -44,6 +46,38 @@ DisplaySource displaySourceOf(WorkingState& working, const Bitmap& picture) {
 
 namespace {
 
+std::uint32_t argbOf(Colour c, unsigned alpha) {
+    return alpha << 24 | static_cast<std::uint32_t>(red(c)) << 16 | static_cast<std::uint32_t>(green(c)) << 8 |
+           static_cast<std::uint32_t>(blue(c));
+}
+std::uint16_t rgb565OfArgb(std::uint32_t argb) {
+    return static_cast<std::uint16_t>(((argb >> 19) & 0x1F) << 11 | ((argb >> 10) & 0x3F) << 5 | ((argb >> 3) & 0x1F));
+}
+
+} // namespace
+
+DisplaySource displaySourceWithAlpha(const PixelsWithAlpha& pixels) {
+    DisplaySource source;
+    source.width = pixels.colours.width();
+    source.height = pixels.colours.height();
+    const std::size_t count = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
+    source.argb.resize(count);
+    source.rgb565.resize(count);
+    std::vector<Colour> row(static_cast<std::size_t>(source.width));
+    for (int y = 0; y < source.height; ++y) {
+        pixels.colours.readRow(y, row.data());
+        const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width);
+        for (int x = 0; x < source.width; ++x) {
+            const std::size_t i = start + static_cast<std::size_t>(x);
+            source.argb[i] = argbOf(row[static_cast<std::size_t>(x)], pixels.opaque() ? 255u : pixels.alpha[i]);
+            source.rgb565[i] = rgb565Of(row[static_cast<std::size_t>(x)]);
+        }
+    }
+    return source;
+}
+
+namespace {
+
 std::size_t rowBytes(int width) { return (static_cast<std::size_t>(width) + 7) / 8; }
 std::size_t pages(int height) { return (static_cast<std::size_t>(height) + 7) / 8; }
 std::size_t pixelCount(int width, int height) { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
@@ -80,6 +114,14 @@ std::size_t layoutByteCount(DisplayLayout layout, int width, int height) {
     case DisplayLayout::Rgb565: return 2 * pixelCount(width, height);
     case DisplayLayout::Gray4: return (static_cast<std::size_t>(width) + 1) / 2 * static_cast<std::size_t>(height);
     case DisplayLayout::Gray2: return (static_cast<std::size_t>(width) + 3) / 4 * static_cast<std::size_t>(height);
+    case DisplayLayout::Argb8888: return 4 * pixelCount(width, height);
+    case DisplayLayout::Rgb565A8: return 3 * pixelCount(width, height);
+    case DisplayLayout::A8: return pixelCount(width, height);
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8:
+        return (static_cast<std::size_t>(width) * static_cast<std::size_t>(indexBits(layout)) + 7) / 8 *
+               static_cast<std::size_t>(height);
     }
     return 0;
 }
@@ -141,6 +183,50 @@ PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> co
             out[2 * i + 1 - high] = static_cast<std::uint8_t>(colours[i] & 0xFF);
         }
     });
+    return packed;
+}
+
+PackedLayout packArgb8888(std::span<const std::uint32_t> argb) {
+    PackedLayout packed{std::vector<std::uint8_t>(4 * argb.size()), layoutInfo(DisplayLayout::Argb8888).description};
+    for (std::size_t i = 0; i < argb.size(); ++i)
+        for (unsigned k = 0; k < 4; ++k) packed.bytes[4 * i + k] = static_cast<std::uint8_t>(argb[i] >> (8 * k));
+    return packed;
+}
+
+PackedLayout packRgb565A8(std::span<const std::uint32_t> argb) {
+    const std::size_t count = argb.size();
+    PackedLayout packed{std::vector<std::uint8_t>(3 * count), layoutInfo(DisplayLayout::Rgb565A8).description};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t value = rgb565OfArgb(argb[i]);
+        packed.bytes[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
+        packed.bytes[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+        packed.bytes[2 * count + i] = static_cast<std::uint8_t>(argb[i] >> 24);
+    }
+    return packed;
+}
+
+PackedLayout packA8(std::span<const std::uint32_t> argb) {
+    PackedLayout packed{std::vector<std::uint8_t>(argb.size()), layoutInfo(DisplayLayout::A8).description};
+    for (std::size_t i = 0; i < argb.size(); ++i) packed.bytes[i] = static_cast<std::uint8_t>(argb[i] >> 24);
+    return packed;
+}
+
+std::vector<std::uint8_t> packAlphaMask(int width, int height, std::span<const std::uint32_t> argb) {
+    LitPicture opaque{width, height, std::vector<std::uint8_t>(pixelCount(width, height))};
+    for (std::size_t i = 0; i < opaque.lit.size(); ++i) opaque.lit[i] = (argb[i] >> 24) >= 128 ? 1 : 0;
+    return packRows(opaque, true).bytes;
+}
+
+PackedLayout packIndices(DisplayLayout layout, int width, int height, std::span<const std::uint8_t> indices) {
+    const unsigned bits = static_cast<unsigned>(indexBits(layout)), perByte = 8 / bits;
+    const std::size_t stride = (static_cast<std::size_t>(width) * bits + 7) / 8;
+    PackedLayout packed{std::vector<std::uint8_t>(stride * static_cast<std::size_t>(height), 0), layoutInfo(layout).description};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned shift = bits * (perByte - 1 - static_cast<unsigned>(x) % perByte);
+            std::uint8_t& byte = packed.bytes[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) / perByte];
+            byte = static_cast<std::uint8_t>(byte | indices[static_cast<std::size_t>(y) * width + x] << shift);
+        }
     return packed;
 }
 
@@ -215,7 +301,63 @@ std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> by
     return drawn;
 }
 
+std::vector<std::uint32_t> drawnByLvglWithAlpha(DisplayLayout layout, std::span<const std::uint8_t> bytes, int width,
+                                                int height) {
+    const std::size_t count = pixelCount(width, height);
+    std::vector<std::uint32_t> drawn(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (layout == DisplayLayout::Argb8888) // lv_color32_t: blue, green, red, alpha
+            drawn[i] = static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24 | static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16 |
+                       static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8 | bytes[4 * i];
+        else if (layout == DisplayLayout::Rgb565A8) // the alpha plane starts after h rows of the 565 stride
+            drawn[i] = static_cast<std::uint32_t>(bytes[2 * count + i]) << 16 |
+                       static_cast<std::uint32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        else drawn[i] = bytes[i];
+    }
+    return drawn;
+}
+
+std::vector<std::uint32_t> drawnByLvglIndexed(std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> palette,
+                                              int width, int height, int bits) {
+    // Each row from its own first byte; the shift falls by `bits` a pixel
+    // and moves to the next byte below zero.
+    const std::size_t stride = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 7) / 8;
+    const unsigned mask = (1u << bits) - 1;
+    std::vector<std::uint32_t> drawn(pixelCount(width, height));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = bytes.data() + static_cast<std::size_t>(y) * stride;
+        int shift = 8 - bits;
+        for (int x = 0; x < width; ++x) {
+            drawn[static_cast<std::size_t>(y) * width + x] = palette[(*in >> shift) & mask];
+            shift -= bits;
+            if (shift < 0) {
+                shift = 8 - bits;
+                ++in;
+            }
+        }
+    }
+    return drawn;
+}
+
+std::vector<std::uint32_t> drawnByDrawRGBBitmapMasked(std::span<const std::uint8_t> bytes,
+                                                      std::span<const std::uint8_t> mask, int width, int height,
+                                                      bool swappedBytesSent) {
+    const std::vector<std::uint16_t> colours = drawnByDrawRGBBitmap(bytes, width, height, swappedBytesSent);
+    // The mask's bytes are read as drawBitmap reads its bitmap.
+    const LitPicture drawnWhere = drawnByDrawBitmap(mask, width, height);
+    std::vector<std::uint32_t> drawn(colours.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) drawn[i] = drawnWhere.lit[i] ? 0x10000u | colours[i] : 0;
+    return drawn;
+}
+
 DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportOptions& options) {
+    const bool withAlpha = keepsAlpha(options.layout) || (options.layout == DisplayLayout::Rgb565 && options.mask);
+    if (withAlpha && source.argb.empty())
+        throw Error(std::string(layoutInfo(options.layout).name) + (options.mask ? " with a mask" : "") +
+                    " needs the picture's alpha, and this source was made without it");
+    if (!withAlpha && options.layout != DisplayLayout::Rgb565 && source.gray.size() != source.rgb565.size())
+        throw Error(std::string(layoutInfo(options.layout).name) + " needs the picture's gray levels");
+    if (options.mask && options.layout != DisplayLayout::Rgb565) throw Error("A mask goes with rgb565 colours");
     DisplayExport made;
     made.layout = options.layout;
     made.width = source.width;
@@ -233,7 +375,39 @@ DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportO
     case DisplayLayout::Rgb565:
         made.meantColours = source.rgb565;
         made.packed = packRgb565(source.width, source.height, source.rgb565, options.swapBytes);
+        if (options.mask) {
+            made.mask = true;
+            made.maskBytes = packAlphaMask(source.width, source.height, source.argb);
+            made.meantPixels.resize(source.argb.size());
+            for (std::size_t i = 0; i < source.argb.size(); ++i)
+                made.meantPixels[i] = (source.argb[i] >> 24) >= 128 ? 0x10000u | source.rgb565[i] : 0;
+        }
         break;
+    case DisplayLayout::Argb8888:
+    case DisplayLayout::Rgb565A8:
+    case DisplayLayout::A8:
+        made.packed = options.layout == DisplayLayout::Argb8888   ? packArgb8888(source.argb)
+                      : options.layout == DisplayLayout::Rgb565A8 ? packRgb565A8(source.argb)
+                                                                  : packA8(source.argb);
+        made.meantPixels.resize(source.argb.size());
+        for (std::size_t i = 0; i < source.argb.size(); ++i) {
+            const std::uint32_t c = source.argb[i];
+            made.meantPixels[i] = options.layout == DisplayLayout::Argb8888   ? c
+                                  : options.layout == DisplayLayout::Rgb565A8 ? (c >> 24) << 16 | rgb565OfArgb(c)
+                                                                              : c >> 24;
+        }
+        break;
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8: {
+        PalettePicture indexed = paletteOf(source.width, source.height, source.argb, indexBits(options.layout));
+        made.packed = packIndices(options.layout, source.width, source.height, indexed.indices);
+        made.meantPixels.resize(indexed.indices.size());
+        for (std::size_t i = 0; i < indexed.indices.size(); ++i) made.meantPixels[i] = indexed.palette[indexed.indices[i]];
+        made.palette = std::move(indexed.palette);
+        made.grayPalette = indexed.gray;
+        break;
+    }
     case DisplayLayout::Gray4:
     case DisplayLayout::Gray2:
         made.packed = packFewerGrays(source.width, source.height, source.gray,
@@ -256,6 +430,12 @@ namespace {
 std::string hex565(std::uint16_t v) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(v));
+    return text;
+}
+
+std::string hexArgb(std::uint32_t v) {
+    char text[12];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(v));
     return text;
 }
 
@@ -289,12 +469,25 @@ DrawnPicture drawnPicture(const DisplayExport& made, std::span<const std::uint8_
     case DisplayLayout::MonoPages: drawn.lit = drawnFromPageMemory(bytes, made.width, made.height); break;
     case DisplayLayout::Gray4: drawn.gray = drawnFromGrayMemory(bytes, made.width, made.height, 4); break;
     case DisplayLayout::Gray2: drawn.gray = drawnFromGrayMemory(bytes, made.width, made.height, 2); break;
+    case DisplayLayout::Argb8888:
+    case DisplayLayout::Rgb565A8:
+    case DisplayLayout::A8: drawn.pixels = drawnByLvglWithAlpha(made.layout, bytes, made.width, made.height); break;
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8:
+        if (made.palette.size() != (std::size_t{1} << indexBits(made.layout))) return {};
+        drawn.pixels = drawnByLvglIndexed(bytes, made.palette, made.width, made.height, indexBits(made.layout));
+        break;
+    }
+    if (made.mask) {
+        if (made.maskBytes.size() != layoutByteCount(DisplayLayout::MonoMsb, made.width, made.height)) return {};
+        drawn.pixels = drawnByDrawRGBBitmapMasked(bytes, made.maskBytes, made.width, made.height, made.swapBytes);
     }
     return drawn;
 }
 
 DisplayCheck checkDrawn(const DisplayExport& made, const DrawnPicture& drawn, std::size_t bytesRead) {
-    const char* rule = layoutInfo(made.layout).rule;
+    const char* rule = made.mask ? "drawRGBBitmap with its mask" : layoutInfo(made.layout).rule;
     if (!drawn.complete) {
         DisplayCheck check;
         check.identical = false;
@@ -308,7 +501,24 @@ DisplayCheck checkDrawn(const DisplayExport& made, const DrawnPicture& drawn, st
         return firstDifference<std::uint8_t>(made.meantGray, drawn.gray, made.width, rule,
                                [](std::uint8_t v) { return "level " + std::to_string(v); });
     case DisplayLayout::Rgb565:
+        if (made.mask)
+            return firstDifference<std::uint32_t>(made.meantPixels, drawn.pixels, made.width, "drawRGBBitmap with its mask",
+                                                  [](std::uint32_t v) {
+                                                      return v ? hex565(static_cast<std::uint16_t>(v)) : std::string("not drawn");
+                                                  });
         return firstDifference<std::uint16_t>(made.meantColours, drawn.colours, made.width, rule, hex565);
+    case DisplayLayout::Rgb565A8:
+        return firstDifference<std::uint32_t>(made.meantPixels, drawn.pixels, made.width, rule, [](std::uint32_t v) {
+            return hex565(static_cast<std::uint16_t>(v)) + " alpha " + std::to_string(v >> 16);
+        });
+    case DisplayLayout::A8:
+        return firstDifference<std::uint32_t>(made.meantPixels, drawn.pixels, made.width, rule,
+                                              [](std::uint32_t v) { return "alpha " + std::to_string(v); });
+    case DisplayLayout::I2:
+    case DisplayLayout::I4:
+    case DisplayLayout::I8:
+    case DisplayLayout::Argb8888:
+        return firstDifference<std::uint32_t>(made.meantPixels, drawn.pixels, made.width, rule, hexArgb);
     case DisplayLayout::Gray4:
     case DisplayLayout::Gray2:
         return firstDifference<std::uint8_t>(made.meantFewerGrays, drawn.gray, made.width, rule,

@@ -5,6 +5,7 @@
 
 #include "common/state.h"
 #include "export/threshold.h"
+#include "imaging/alpha.h"
 #include "imaging/bitmap.h"
 
 #include <array>
@@ -17,7 +18,7 @@
 
 namespace quorvel {
 
-enum class DisplayLayout { Gray8, MonoMsb, MonoLsb, MonoPages, Rgb565, Gray4, Gray2 };
+enum class DisplayLayout { Gray8, MonoMsb, MonoLsb, MonoPages, Rgb565, Gray4, Gray2, Argb8888, Rgb565A8, A8, I2, I4, I8 };
 
 struct DisplayLayoutInfo {
     DisplayLayout layout;
@@ -28,7 +29,7 @@ struct DisplayLayoutInfo {
     bool oneBit;
 };
 
-inline constexpr std::array<DisplayLayoutInfo, 7> kDisplayLayouts = {{
+inline constexpr std::array<DisplayLayoutInfo, 13> kDisplayLayouts = {{
     {DisplayLayout::Gray8, "gray8", "drawGrayscaleBitmap", "one gray level a byte, rows top-down, no padding",
      "Adafruit GFX drawGrayscaleBitmap, LVGL L8", false},
     {DisplayLayout::MonoMsb, "mono-msb", "drawBitmap",
@@ -49,7 +50,34 @@ inline constexpr std::array<DisplayLayoutInfo, 7> kDisplayLayouts = {{
     {DisplayLayout::Gray2, "gray2", "2-bit gray memory",
      "2 bits a pixel, four a byte, the leftmost in the top bits, rows padded to whole bytes, 3 = white",
      "4-level gray display memory", false},
+    {DisplayLayout::Argb8888, "argb8888", "LVGL ARGB8888",
+     "4 bytes a pixel: blue, green, red, alpha (255 opaque), rows top-down", "LVGL ARGB8888", false},
+    {DisplayLayout::Rgb565A8, "rgb565a8", "LVGL RGB565A8",
+     "the 16-bit 5-6-5 value of every pixel, low byte first, then one alpha byte a pixel", "LVGL RGB565A8", false},
+    {DisplayLayout::A8, "a8", "LVGL A8", "one alpha byte a pixel (255 opaque), rows top-down",
+     "LVGL A8 (drawn in the image's recolour)", false},
+    {DisplayLayout::I2, "i2", "LVGL I2",
+     "2 bits a pixel indexing a palette of 4 colours, four a byte, the leftmost in the top bits, rows padded to whole bytes",
+     "LVGL I2 (the palette before the indices)", false},
+    {DisplayLayout::I4, "i4", "LVGL I4",
+     "4 bits a pixel indexing a palette of 16 colours, two a byte, the left one in the high nibble, rows padded to whole "
+     "bytes",
+     "LVGL I4 (the palette before the indices)", false},
+    {DisplayLayout::I8, "i8", "LVGL I8", "one byte a pixel indexing a palette of 256 colours, rows top-down",
+     "LVGL I8 (the palette before the indices)", false},
 }};
+
+// LVGL's indexed formats: bits an index (0 for the other layouts).
+constexpr int indexBits(DisplayLayout layout) {
+    return layout == DisplayLayout::I2 ? 2 : layout == DisplayLayout::I4 ? 4 : layout == DisplayLayout::I8 ? 8 : 0;
+}
+
+// The layouts that hold each pixel's alpha (the indexed ones in their
+// palette's colours): made from a source with alpha (displaySourceWithAlpha).
+constexpr bool keepsAlpha(DisplayLayout layout) {
+    return layout == DisplayLayout::Argb8888 || layout == DisplayLayout::Rgb565A8 || layout == DisplayLayout::A8 ||
+           indexBits(layout) != 0;
+}
 
 const DisplayLayoutInfo& layoutInfo(DisplayLayout layout);
 std::optional<DisplayLayout> displayLayoutNamed(std::string_view name);
@@ -62,11 +90,17 @@ struct DisplaySource {
     std::vector<std::uint8_t> gray;
     std::vector<std::uint16_t> rgb565;
     std::array<std::int32_t, 256> histogram{};
+    // Made with alpha only: the colours as 0xAARRGGBB, not laid over
+    // anything (rgb565 then holds their 5-6-5), and no gray levels.
+    std::vector<std::uint32_t> argb;
 };
 
 // Fills GrayGrid and Histogram of `working` from the picture, as the
 // histogram command does, and returns the picture's levels, colours and histogram.
 DisplaySource displaySourceOf(WorkingState& working, const Bitmap& picture);
+// A source for the layouts with alpha and for rgb565 with a mask: the
+// colours and alpha as they are (an opaque picture: alpha 255).
+DisplaySource displaySourceWithAlpha(const PixelsWithAlpha& pixels);
 
 // 5-6-5 of a colour: each channel's top bits.
 constexpr std::uint16_t rgb565Of(Colour c) {
@@ -92,6 +126,16 @@ PackedLayout packMonoLsb(const LitPicture& picture);
 PackedLayout packMonoPages(const LitPicture& picture);
 // With `swapBytes` each value has its two bytes exchanged, for controllers fed high byte first.
 PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> colours, bool swapBytes);
+// From 0xAARRGGBB colours: blue, green, red, alpha bytes; the 5-6-5 plane
+// then the alpha plane; the alpha alone.
+PackedLayout packArgb8888(std::span<const std::uint32_t> argb);
+PackedLayout packRgb565A8(std::span<const std::uint32_t> argb);
+PackedLayout packA8(std::span<const std::uint32_t> argb);
+// Adafruit GFX's mask for drawRGBBitmap(x, y, bitmap, mask, w, h): mono-msb
+// rows, a bit set where alpha is 128 or more.
+std::vector<std::uint8_t> packAlphaMask(int width, int height, std::span<const std::uint32_t> argb);
+// Indices of `bits` each, rows padded to whole bytes, the leftmost in the top bits.
+PackedLayout packIndices(DisplayLayout layout, int width, int height, std::span<const std::uint8_t> indices);
 
 // The number of bytes a layout takes for a width x height picture.
 std::size_t layoutByteCount(DisplayLayout layout, int width, int height);
@@ -108,6 +152,18 @@ std::vector<std::uint8_t> drawnByDrawGrayscaleBitmap(std::span<const std::uint8_
 std::vector<std::uint8_t> drawnFromGrayMemory(std::span<const std::uint8_t> bytes, int width, int height, int bits);
 std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> bytes, int width, int height,
                                                 bool swappedBytes);
+// LVGL's reading of its formats with alpha, as 0xAARRGGBB for ARGB8888,
+// alpha << 16 | 5-6-5 for RGB565A8, the alpha for A8.
+std::vector<std::uint32_t> drawnByLvglWithAlpha(DisplayLayout layout, std::span<const std::uint8_t> bytes, int width,
+                                                int height);
+// LVGL's decode_indexed_line: each index's palette colour, 0xAARRGGBB.
+std::vector<std::uint32_t> drawnByLvglIndexed(std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> palette,
+                                              int width, int height, int bits);
+// drawRGBBitmap with a mask: 0x10000 | the 5-6-5 value a pixel is sent,
+// or 0 where the mask leaves it undrawn.
+std::vector<std::uint32_t> drawnByDrawRGBBitmapMasked(std::span<const std::uint8_t> bytes,
+                                                      std::span<const std::uint8_t> mask, int width, int height,
+                                                      bool swappedBytes);
 
 // How a picture is made into a layout.
 struct DisplayExportOptions {
@@ -116,6 +172,7 @@ struct DisplayExportOptions {
     Dither dither = Dither::None;
     bool invert = false;
     bool swapBytes = false;
+    bool mask = false; // rgb565: Adafruit GFX's 1-bit mask beside the colours (a source with alpha)
 };
 
 // A layout made: the bytes, and the picture they are meant to show (the lit
@@ -134,8 +191,15 @@ struct DisplayExport {
     std::span<const std::uint8_t> meantGray;
     std::vector<std::uint8_t> meantFewerGrays; // gray4, gray2: the rounded levels, widened
     std::span<const std::uint16_t> meantColours;
+    bool mask = false;
+    std::vector<std::uint8_t> maskBytes;    // rgb565 with a mask: the mask's mono-msb rows
+    std::vector<std::uint32_t> meantPixels; // the layouts with alpha, and rgb565 with a mask: as their decoders give them
+    std::vector<std::uint32_t> palette;     // the indexed layouts: 0xAARRGGBB, 2^bits entries
+    bool grayPalette = false;               // the palette is gray levels spaced evenly
 };
 
+// Throws Error for a layout the source was not made for: alpha from a source
+// without it, gray levels from one with alpha only.
 DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportOptions& options);
 // The export reads the source's levels and colours: a temporary source would leave it none.
 DisplayExport exportForDisplay(DisplaySource&& source, const DisplayExportOptions& options) = delete;
@@ -155,6 +219,7 @@ struct DrawnPicture {
     LitPicture lit;
     std::vector<std::uint8_t> gray;
     std::vector<std::uint16_t> colours;
+    std::vector<std::uint32_t> pixels; // the layouts with alpha, and rgb565 with a mask
 };
 DrawnPicture drawnPicture(const DisplayExport& made, std::span<const std::uint8_t> bytes);
 DisplayCheck checkDrawn(const DisplayExport& made, const DrawnPicture& drawn, std::size_t bytesRead);

@@ -13,19 +13,25 @@ namespace quorvel {
 
 namespace {
 
-// Pixels as red, green, blue bytes, rows top-down without padding.
-struct Plane {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    std::uint8_t* at(int x, int y) { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
-    const std::uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+// Pixels as `channels` samples each (red, green, blue, and alpha where there
+// is one), rows top-down without padding.
+template <class Sample>
+struct BasicPlane {
+    int width = 0, height = 0, channels = 3;
+    std::vector<Sample> samples;
+    Sample* at(int x, int y) { return samples.data() + (static_cast<std::size_t>(y) * width + x) * channels; }
+    const Sample* at(int x, int y) const {
+        return samples.data() + (static_cast<std::size_t>(y) * width + x) * channels;
+    }
+    std::size_t rowSamples() const { return static_cast<std::size_t>(width) * channels; }
 };
+using Plane = BasicPlane<std::uint8_t>;
 
 // Each row of the passes below is made from its own rows of the source, so
 // the threads' runs give the bytes one thread does.
 Plane planeOf(const Bitmap& picture) {
-    Plane plane{picture.width(), picture.height(), {}};
-    plane.rgb.resize(static_cast<std::size_t>(plane.width) * plane.height * 3);
+    Plane plane{picture.width(), picture.height(), 3, {}};
+    plane.samples.resize(static_cast<std::size_t>(plane.width) * plane.height * 3);
     forEachChunk(plane.height, 16, [&](std::int64_t first, std::int64_t end) {
         std::vector<Colour> row(static_cast<std::size_t>(plane.width));
         for (auto y = static_cast<int>(first); y < end; ++y) {
@@ -61,10 +67,11 @@ Bitmap bitmapOf(const Plane& plane) {
 }
 
 // Where output pixel (x, y) of the turned and mirrored picture comes from.
-Plane turned(const Plane& in, int turn, bool flipAcross, bool flipUpDown) {
+template <class Sample>
+BasicPlane<Sample> turned(const BasicPlane<Sample>& in, int turn, bool flipAcross, bool flipUpDown) {
     const bool sideways = turn == 90 || turn == 270;
-    Plane out{sideways ? in.height : in.width, sideways ? in.width : in.height, {}};
-    out.rgb.resize(in.rgb.size());
+    BasicPlane<Sample> out{sideways ? in.height : in.width, sideways ? in.width : in.height, in.channels, {}};
+    out.samples.resize(in.samples.size());
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
             const int tx = flipAcross ? out.width - 1 - x : x, ty = flipUpDown ? out.height - 1 - y : y;
@@ -72,7 +79,7 @@ Plane turned(const Plane& in, int turn, bool flipAcross, bool flipUpDown) {
             if (turn == 90) sx = ty, sy = in.height - 1 - tx;
             else if (turn == 180) sx = in.width - 1 - tx, sy = in.height - 1 - ty;
             else if (turn == 270) sx = in.width - 1 - ty, sy = tx;
-            std::copy_n(in.at(sx, sy), 3, out.at(x, y));
+            std::copy_n(in.at(sx, sy), in.channels, out.at(x, y));
         }
     return out;
 }
@@ -102,51 +109,57 @@ std::vector<std::vector<Tap>> tapsFor(int from, int to) {
     return taps;
 }
 
-std::uint8_t weighed(std::int64_t sum, std::int64_t total) { return static_cast<std::uint8_t>((sum + total / 2) / total); }
+template <class Sample>
+Sample weighed(std::int64_t sum, std::int64_t total) {
+    return static_cast<Sample>((sum + total / 2) / total);
+}
 
-Plane scaledAcross(Plane in, int width) {
+template <class Sample>
+BasicPlane<Sample> scaledAcross(BasicPlane<Sample> in, int width) {
     if (width == in.width) return in;
     const auto taps = tapsFor(in.width, width);
-    Plane out{width, in.height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * in.height * 3)};
+    const int channels = in.channels;
+    BasicPlane<Sample> out{width, in.height, channels,
+                           std::vector<Sample>(static_cast<std::size_t>(width) * in.height * channels)};
     forEachChunk(in.height, 4, [&](std::int64_t first, std::int64_t end) {
         for (auto y = static_cast<int>(first); y < end; ++y) {
-            const std::uint8_t* row = in.at(0, y);
-            std::uint8_t* result = out.at(0, y);
+            const Sample* row = in.at(0, y);
+            Sample* result = out.at(0, y);
             for (int x = 0; x < width; ++x) {
-                std::int64_t r = 0, g = 0, b = 0;
+                std::int64_t sums[4] = {};
                 for (const Tap& t : taps[static_cast<std::size_t>(x)]) {
-                    const std::uint8_t* p = row + static_cast<std::size_t>(t.source) * 3;
-                    r += t.weight * p[0], g += t.weight * p[1], b += t.weight * p[2];
+                    const Sample* p = row + static_cast<std::size_t>(t.source) * channels;
+                    for (int c = 0; c < channels; ++c) sums[c] += t.weight * p[c];
                 }
-                result[3 * x] = weighed(r, in.width);
-                result[3 * x + 1] = weighed(g, in.width);
-                result[3 * x + 2] = weighed(b, in.width);
+                for (int c = 0; c < channels; ++c) result[channels * x + c] = weighed<Sample>(sums[c], in.width);
             }
         }
     });
     return out;
 }
 
-Plane scaledUpDown(Plane in, int height) {
+template <class Sample>
+BasicPlane<Sample> scaledUpDown(BasicPlane<Sample> in, int height) {
     if (height == in.height) return in;
     const auto taps = tapsFor(in.height, height);
-    Plane out{in.width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(in.width) * height * 3)};
+    BasicPlane<Sample> out{in.width, height, in.channels, std::vector<Sample>(in.rowSamples() * height)};
     forEachChunk(height, 1, [&](std::int64_t first, std::int64_t end) {
-        std::vector<std::int64_t> sums(static_cast<std::size_t>(in.width) * 3);
+        std::vector<std::int64_t> sums(in.rowSamples());
         for (auto y = static_cast<int>(first); y < end; ++y) {
             std::fill(sums.begin(), sums.end(), 0);
             for (const Tap& t : taps[static_cast<std::size_t>(y)]) {
-                const std::uint8_t* row = in.at(0, t.source);
+                const Sample* row = in.at(0, t.source);
                 for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += t.weight * row[k];
             }
-            std::uint8_t* row = out.at(0, y);
-            for (std::size_t k = 0; k < sums.size(); ++k) row[k] = weighed(sums[k], in.height);
+            Sample* row = out.at(0, y);
+            for (std::size_t k = 0; k < sums.size(); ++k) row[k] = weighed<Sample>(sums[k], in.height);
         }
     });
     return out;
 }
 
-Plane scaled(Plane in, int width, int height) {
+template <class Sample>
+BasicPlane<Sample> scaled(BasicPlane<Sample> in, int width, int height) {
     // The side that shrinks first: fewer pixels for the second pass.
     if (width < in.width) return scaledUpDown(scaledAcross(std::move(in), width), height);
     return scaledAcross(scaledUpDown(std::move(in), height), width);
@@ -156,28 +169,66 @@ int rounded(std::int64_t numerator, std::int64_t denominator) {
     return static_cast<int>(std::max<std::int64_t>(1, (2 * numerator + denominator) / (2 * denominator)));
 }
 
-Plane fitted(Plane in, const PanelOptions& o) {
+// `background`: the samples of a margin pixel.
+template <class Sample>
+BasicPlane<Sample> fitted(BasicPlane<Sample> in, const PanelOptions& o, const Sample* background) {
     if (o.width <= 0 || o.height <= 0 || in.width == 0 || in.height == 0) return in;
     if (o.fit == PanelFit::Stretch) return scaled(std::move(in), o.width, o.height);
     // Contain scales by the smaller of the two ratios, cover by the larger.
     const bool byWidth = (std::int64_t{o.width} * in.height <= std::int64_t{o.height} * in.width) == (o.fit == PanelFit::Contain);
     const int w = byWidth ? o.width : rounded(std::int64_t{in.width} * o.height, in.height);
     const int h = byWidth ? rounded(std::int64_t{in.height} * o.width, in.width) : o.height;
-    const Plane picture = scaled(std::move(in), w, h);
-    Plane panel{o.width, o.height, std::vector<std::uint8_t>(static_cast<std::size_t>(o.width) * o.height * 3)};
+    const int channels = in.channels;
+    const BasicPlane<Sample> picture = scaled(std::move(in), w, h);
+    BasicPlane<Sample> panel{o.width, o.height, channels,
+                             std::vector<Sample>(static_cast<std::size_t>(o.width) * o.height * channels)};
     for (int y = 0; y < o.height; ++y)
-        for (int x = 0; x < o.width; ++x) {
-            std::uint8_t* p = panel.at(x, y);
-            p[0] = static_cast<std::uint8_t>(red(o.background));
-            p[1] = static_cast<std::uint8_t>(green(o.background));
-            p[2] = static_cast<std::uint8_t>(blue(o.background));
-        }
+        for (int x = 0; x < o.width; ++x) std::copy_n(background, channels, panel.at(x, y));
     const int left = o.align == PanelAlign::Center ? (o.width - w) / 2 : 0;
     const int top = o.align == PanelAlign::Center ? (o.height - h) / 2 : 0;
     for (int y = std::max(0, top); y < std::min(o.height, top + h); ++y)
         for (int x = std::max(0, left); x < std::min(o.width, left + w); ++x)
-            std::copy_n(picture.at(x - left, y - top), 3, panel.at(x, y));
+            std::copy_n(picture.at(x - left, y - top), channels, panel.at(x, y));
     return panel;
+}
+
+// The colours multiplied by their alpha, and the alpha, each in 0 .. 255 * 255:
+// averaged so, a transparent pixel's colour weighs nothing in its neighbours'.
+using PremultipliedPlane = BasicPlane<std::uint16_t>;
+
+PremultipliedPlane premultipliedOf(const PixelsWithAlpha& pixels) {
+    const Plane colours = planeOf(pixels.colours);
+    PremultipliedPlane plane{colours.width, colours.height, 4, {}};
+    plane.samples.resize(static_cast<std::size_t>(plane.width) * plane.height * 4);
+    const std::size_t count = static_cast<std::size_t>(plane.width) * plane.height;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned alpha = pixels.opaque() ? 255 : pixels.alpha[i];
+        for (int c = 0; c < 3; ++c) plane.samples[4 * i + c] = static_cast<std::uint16_t>(colours.samples[3 * i + c] * alpha);
+        plane.samples[4 * i + 3] = static_cast<std::uint16_t>(255 * alpha);
+    }
+    return plane;
+}
+
+PixelsWithAlpha straightOf(const PremultipliedPlane& plane) {
+    Plane colours{plane.width, plane.height, 3, std::vector<std::uint8_t>(static_cast<std::size_t>(plane.width) * plane.height * 3)};
+    PixelsWithAlpha pixels;
+    pixels.alpha.resize(static_cast<std::size_t>(plane.width) * plane.height);
+    for (std::size_t i = 0; i < pixels.alpha.size(); ++i) {
+        const unsigned alpha = plane.samples[4 * i + 3];
+        pixels.alpha[i] = static_cast<std::uint8_t>((alpha + 127) / 255);
+        for (int c = 0; c < 3; ++c)
+            colours.samples[3 * i + c] =
+                alpha == 0 ? 0
+                           : static_cast<std::uint8_t>(std::min<unsigned>(255, (plane.samples[4 * i + c] * 255u + alpha / 2) / alpha));
+    }
+    pixels.colours = bitmapOf(colours);
+    return pixels;
+}
+
+void requirePanelTurn(const PanelOptions& options) {
+    if (options.turn != 0 && options.turn != 90 && options.turn != 180 && options.turn != 270)
+        throw Error("A panel turns by 90, 180 or 270 degrees, not " + std::to_string(options.turn));
+    if (options.width > 0 && options.height > 0) requirePictureSize("The panel's picture", options.width, options.height);
 }
 
 } // namespace
@@ -189,13 +240,28 @@ Bitmap scaledForPanel(const Bitmap& picture, int width, int height) {
 
 Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options) {
     if (!options.changesPicture() || picture.empty()) return picture;
-    if (options.turn != 0 && options.turn != 90 && options.turn != 180 && options.turn != 270)
-        throw Error("A panel turns by 90, 180 or 270 degrees, not " + std::to_string(options.turn));
-    if (options.width > 0 && options.height > 0) requirePictureSize("The panel's picture", options.width, options.height);
+    requirePanelTurn(options);
     Plane plane = planeOf(picture);
     if (options.turn != 0 || options.flipAcross || options.flipUpDown)
         plane = turned(plane, options.turn, options.flipAcross, options.flipUpDown);
-    return bitmapOf(fitted(std::move(plane), options));
+    const std::uint8_t background[3] = {static_cast<std::uint8_t>(red(options.background)),
+                                         static_cast<std::uint8_t>(green(options.background)),
+                                         static_cast<std::uint8_t>(blue(options.background))};
+    return bitmapOf(fitted(std::move(plane), options, background));
+}
+
+PixelsWithAlpha pictureForPanel(const PixelsWithAlpha& picture, const PanelOptions& options) {
+    if (!options.changesPicture() || picture.colours.empty()) return picture;
+    requirePanelTurn(options);
+    PremultipliedPlane plane = premultipliedOf(picture);
+    if (options.turn != 0 || options.flipAcross || options.flipUpDown)
+        plane = turned(plane, options.turn, options.flipAcross, options.flipUpDown);
+    const bool clear = options.transparentBackground;
+    const std::uint16_t background[4] = {static_cast<std::uint16_t>(clear ? 0 : red(options.background) * 255),
+                                          static_cast<std::uint16_t>(clear ? 0 : green(options.background) * 255),
+                                          static_cast<std::uint16_t>(clear ? 0 : blue(options.background) * 255),
+                                          static_cast<std::uint16_t>(clear ? 0 : 255 * 255)};
+    return straightOf(fitted(std::move(plane), options, background));
 }
 
 std::optional<PanelFit> panelFitNamed(std::string_view name) {

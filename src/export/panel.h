@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/colour.h"
+#include "imaging/alpha.h"
 #include "imaging/bitmap.h"
 
 #include <optional>
@@ -20,6 +21,7 @@ struct PanelOptions {
     int width = 0, height = 0; // the panel; 0: the picture's own size
     PanelFit fit = PanelFit::Contain;
     Colour background = rgb(255, 255, 255); // the margins of contain
+    bool transparentBackground = false;     // margins of alpha 0 instead, where the picture keeps its alpha
     PanelAlign align = PanelAlign::Center;
 
     bool changesPicture() const { return turn != 0 || flipAcross || flipUpDown || (width > 0 && height > 0); }
@@ -34,6 +36,12 @@ struct PanelOptions {
 // the nearest level) and grows by the nearest pixel, so pixel art stays
 // sharp. A 24-bit bitmap; the picture itself when nothing changes it.
 Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options);
+
+// The same for a picture that keeps its alpha: the alpha turns, mirrors and
+// scales with the colours, a colour weighing by its alpha in the average (so
+// a transparent neighbour darkens nothing), and the margins are the
+// background, opaque, or transparent with transparentBackground.
+PixelsWithAlpha pictureForPanel(const PixelsWithAlpha& picture, const PanelOptions& options);
 
 // The picture scaled to width x height as above, each side on its own.
 Bitmap scaledForPanel(const Bitmap& picture, int width, int height);

@@ -51,10 +51,17 @@ std::string damageWarning(const Picture& picture, const std::string& path) {
     return "The file " + path + " is damaged; part of the picture is filler (" + jpeg->firstDamage + ")";
 }
 
+namespace {
+// A PNG of the largest allowed picture, stored without compression.
+constexpr std::uint64_t kLargestPngFile = std::uint64_t{3} << 30;
+} // namespace
+
 Picture loadPngPicture(const std::string& path) {
-    // A PNG of the largest allowed picture, stored without compression.
-    constexpr std::uint64_t kLargestPngFile = std::uint64_t{3} << 30;
     return Picture(decodePng(readWholeFile(path, kLargestPngFile, kPngNotValid)));
+}
+
+PixelsWithAlpha loadPngWithAlpha(const std::string& path) {
+    return decodePngWithAlpha(readWholeFile(path, kLargestPngFile, kPngNotValid));
 }
 
 Picture loadBmpPicture(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files/filebytes.h"
+#include "imaging/alpha.h"
 #include "imaging/bitmap.h"
 
 #include <cstdint>
@@ -64,6 +65,8 @@ Picture loadJpegPicture(const std::string& path);
 Picture loadBmpPicture(const std::string& path);
 // A PNG file as a 24-bit bitmap, alpha laid over white (decodePng).
 Picture loadPngPicture(const std::string& path);
+// A PNG file's colours and alpha as it holds them (decodePngWithAlpha).
+PixelsWithAlpha loadPngWithAlpha(const std::string& path);
 
 // Loads a JPEG or BMP path as Open does, by the same extension rule; throws
 // Error for a raw or unknown extension too, for callers without a raw import.

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -86,10 +87,10 @@ bool readPixels(PngSession& s, png_bytepp rows) {
     return true;
 }
 
-bool writePixels(PngSession& s, png_uint_32 width, png_uint_32 height, png_bytepp rows) {
+bool writePixels(PngSession& s, png_uint_32 width, png_uint_32 height, int colourType, png_bytepp rows) {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_write_fn(s.png, &s, writeBytes, flushBytes);
-    png_set_IHDR(s.png, s.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(s.png, s.info, width, height, 8, colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(s.png, s.info);
     png_set_bgr(s.png);
@@ -120,7 +121,11 @@ std::uint8_t overWhite(unsigned value, unsigned alpha) {
 
 } // namespace
 
-Bitmap decodePng(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The pixels as 24-bit colours; with alpha, each pixel's alpha too: laid over
+// white into the colours (overWhite) or kept beside them.
+Bitmap decodedPng(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* keptAlpha) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) throw Error(kPngNotValid, "no PNG signature");
     ReadSession session(bytes);
     PngSession& s = session.s;
@@ -139,30 +144,55 @@ Bitmap decodePng(std::span<const std::uint8_t> bytes) {
         rows[static_cast<std::size_t>(y)] =
             shape.alpha ? withAlpha.data() + static_cast<std::size_t>(y) * width * 4 : bitmap.row(y);
     if (!readPixels(s, rows.data())) throw Error(kPngNotValid, s.message);
-    if (shape.alpha)
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* in = rows[static_cast<std::size_t>(y)];
-            std::uint8_t* out = bitmap.row(y);
-            for (int x = 0; x < width; ++x, in += 4, out += 3)
+    if (!shape.alpha) return bitmap;
+    if (keptAlpha) keptAlpha->resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = rows[static_cast<std::size_t>(y)];
+        std::uint8_t* out = bitmap.row(y);
+        std::uint8_t* alphaOut = keptAlpha ? keptAlpha->data() + static_cast<std::size_t>(y) * width : nullptr;
+        for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            if (alphaOut) {
+                std::copy_n(in, 3, out);
+                alphaOut[x] = in[3];
+            } else
                 for (int c = 0; c < 3; ++c) out[c] = overWhite(in[c], in[3]);
         }
+    }
     return bitmap;
 }
 
-std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
+} // namespace
+
+Bitmap decodePng(std::span<const std::uint8_t> bytes) { return decodedPng(bytes, nullptr); }
+
+PixelsWithAlpha decodePngWithAlpha(std::span<const std::uint8_t> bytes) {
+    PixelsWithAlpha pixels;
+    pixels.colours = decodedPng(bytes, &pixels.alpha);
+    return pixels;
+}
+
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) { return encodePng(bitmap, {}); }
+
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap, std::span<const std::uint8_t> alpha) {
     if (bitmap.empty()) return {};
     const int width = bitmap.width(), height = bitmap.height();
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 3 * height);
+    const bool withAlpha = !alpha.empty();
+    if (withAlpha && alpha.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        throw Error("Cannot make the PNG file", "the alpha plane is not the picture's size");
+    const std::size_t channels = withAlpha ? 4 : 3;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * channels * height);
     std::vector<Colour> colours(static_cast<std::size_t>(width));
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = pixels.data() + static_cast<std::size_t>(y) * width * 3;
+        std::uint8_t* out = pixels.data() + static_cast<std::size_t>(y) * width * channels;
         rows[static_cast<std::size_t>(y)] = out;
         bitmap.readRow(y, colours.data());
-        for (const Colour c : colours) {
+        for (int x = 0; x < width; ++x) {
+            const Colour c = colours[static_cast<std::size_t>(x)];
             *out++ = static_cast<std::uint8_t>(blue(c));
             *out++ = static_cast<std::uint8_t>(green(c));
             *out++ = static_cast<std::uint8_t>(red(c));
+            if (withAlpha) *out++ = alpha[static_cast<std::size_t>(y) * width + x];
         }
     }
     std::vector<std::uint8_t> file;
@@ -171,7 +201,8 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
     if (s.png) s.info = png_create_info_struct(s.png);
     const bool written = s.png && s.info &&
-                         writePixels(s, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data());
+                         writePixels(s, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                                     withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, rows.data());
     png_destroy_write_struct(&s.png, &s.info);
     if (!written) throw Error("Cannot make the PNG file", s.message);
     return file;

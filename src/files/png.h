@@ -1,6 +1,7 @@
 // Decoding and encoding PNG files through libpng.
 #pragma once
 
+#include "imaging/alpha.h"
 #include "imaging/bitmap.h"
 
 #include <cstdint>
@@ -19,10 +20,16 @@ namespace quorvel {
 // kMaxPngInflation times the file's length (no deflate stream can), all
 // before the pixels are inflated.
 Bitmap decodePng(std::span<const std::uint8_t> bytes);
+// The same file for an export that keeps transparency: the colours as the
+// file holds them, not laid over anything, and one alpha byte a pixel (from
+// the alpha channel or the tRNS chunk); no alpha for a file without any.
+PixelsWithAlpha decodePngWithAlpha(std::span<const std::uint8_t> bytes);
 
 // The bytes of a PNG file of `bitmap`: 8-bit RGB, not interlaced, zlib's
 // default level. An empty bitmap gives no bytes.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
+// With an alpha byte a pixel beside the colours (rows top-down): 8-bit RGBA.
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap, std::span<const std::uint8_t> alpha);
 
 inline constexpr char kPngNotValid[] = "PNG image is not valid";
 // Deflate codes at most 258 bytes in a little over two bits: about 1,032

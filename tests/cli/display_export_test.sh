@@ -116,4 +116,84 @@ status 1 export mono-msb text.bmp x.h
 status 1 export mono-msb rgb24.bmp no-such-dir/x.h
 check "output named" grep -q "no-such-dir/x.h" err.txt
 check "nothing written" test ! -e x.h -a ! -e x.xbm -a ! -e x.bin -a ! -e x.c
+# Alpha: a PNG's alpha kept by the layouts that hold it and checked; every
+# other layout sees the picture over white, as before. alpha.png is a disc
+# (alpha 255, its edge 100) in a blue field of alpha 0.
+bytesOf() { od -An -v -tu1 "$@" | tr -s ' ' '\n' | sed '/^$/d'; }
+declare -A alphaRule=([argb8888]=ARGB8888 [rgb565a8]=RGB565A8 [a8]=A8)
+for layout in argb8888 rgb565a8 a8; do
+    got=$("$cli" export "$layout" alpha.png "$layout.bin" --lvgl --check)
+    check "$layout: check passes" test "$got" == "check: identical under LVGL ${alphaRule[$layout]}"
+    "$cli" export "$layout" alpha.png "alpha-$layout.h" --check >/dev/null
+    check "$layout: header names it" grep -q "layout $layout (" "alpha-$layout.h"
+done
+check "a8: 24 x 16 alpha levels after the header" test "$(stat -c %s a8.bin)" == $((12 + 24 * 16))
+check "a8: the file's own levels" test "$(tail -c +13 a8.bin | bytesOf | sort -un | tr '\n' ' ')" == "0 100 255 "
+check "argb8888: a transparent pixel keeps its colour (blue, green, red, alpha)" \
+    test "$(tail -c +13 argb8888.bin | head -c 4 | bytesOf | tr '\n' ' ')" == "255 0 0 0 "
+"$cli" export gray8 alpha.png over-white.bin
+check "gray8: the transparent field is white" test "$(head -c 24 over-white.bin | bytesOf | sort -u)" == 255
+"$cli" export a8 alpha.png clear.bin --panel 24x20 --background transparent --check >/dev/null
+check "transparent margins: alpha 0" test "$(head -c 48 clear.bin | bytesOf | sort -u)" == 0
+"$cli" export argb8888 alpha.png black.bin --panel 24x20 --background black
+check "coloured margins are opaque" test "$(head -c 96 black.bin | bytesOf | sort -u | tr '\n' ' ')" == "0 255 "
+"$cli" export a8 rgb24.bmp opaque.bin
+check "a picture without alpha is opaque" test "$(bytesOf opaque.bin | sort -u)" == 255
+got=$("$cli" export rgb565 alpha.png masked.h --mask --check --verbose 2>names.txt)
+check "--mask: checked" test "$got" == "check: identical under drawRGBBitmap with its mask"
+check "--mask: the mask's array" grep -q '^static const uint8_t masked_mask\[\] __attribute__((unused)) = {$' masked.h
+check "--mask: the call" grep -q 'display.drawRGBBitmap(x, y, masked, masked_mask, MASKED_WIDTH, MASKED_HEIGHT);' masked.h
+check "--mask: named" grep -q '^mask masked_mask$' names.txt
+"$cli" export rgb565 alpha.png unmasked.h
+check "--mask: the colours are the picture's own, not laid over white" bash -c '! cmp -s masked.h unmasked.h'
+status 2 export gray8 alpha.png x.h --panel 4x4 --background transparent
+status 2 export mono-msb alpha.png x.h --mask
+status 2 export rgb565 alpha.png x.bin --mask
+status 2 export rgb565 alpha.png x.h --mask --lvgl
+status 2 export rgb565 alpha.png x.h --mask --swap-bytes
+status 2 export rgb565 alpha.png alpha.png --mask --output x.h
+
+# LVGL's RLE: flagged in the file image's header, checked by decompressing it
+# as LVGL does; smaller where the picture repeats itself.
+for layout in mono-msb a8 rgb565a8; do
+    got=$("$cli" export "$layout" alpha.png "rle-$layout.bin" --lvgl --compress rle --check | tail -1)
+    check "$layout: RLE checked" bash -c "[[ '$got' == 'check: identical under LVGL'\''s RLE, then '* ]]"
+    check "$layout: flagged compressed" test "$(head -c 4 "rle-$layout.bin" | tail -c 2 | bytesOf | tr '\n' ' ')" == "8 0 "
+    check "$layout: method RLE" test "$(head -c 13 "rle-$layout.bin" | tail -c 1 | bytesOf)" == 1
+done
+"$cli" export a8 alpha.png plain-a8.bin --lvgl
+check "RLE shrinks the disc's alpha" test "$(stat -c %s rle-a8.bin)" -lt "$(stat -c %s plain-a8.bin)"
+"$cli" export gray8 alpha.png rle.h --lvgl --compress rle
+check "RLE in a header: flagged" grep -q "LV_IMAGE_FLAGS_COMPRESSED" rle.h
+status 2 export gray8 alpha.png x.h --compress rle
+status 2 export gray8 alpha.png x.h --lvgl --compress lz4
+status 2 export gray8 alpha.png alpha.png --output x.h --compress rle
+
+# LVGL's indexed formats: the palette before the indices, gray levels for a
+# gray picture, libimagequant's for a colour one, the same at any number of
+# its threads; the alpha in the palette.
+declare -A paletteBytes=([i2]=16 [i4]=64 [i8]=1024)
+declare -A indexBytes=([i2]=$((160 * 480)) [i4]=$((320 * 480)) [i8]=$((640 * 480)))
+for layout in i2 i4 i8; do
+    got=$("$cli" export "$layout" rgb24.bmp "$layout.bin" --lvgl --check)
+    check "$layout: check passes" test "$got" == "check: identical under LVGL ${layout^^}"
+    check "$layout: header, palette and indices" test "$(stat -c %s "$layout.bin")" == $((12 + ${paletteBytes[$layout]} + ${indexBytes[$layout]}))
+    OMP_NUM_THREADS=1 "$cli" export "$layout" photo-1600x1200.jpg "one-$layout.h" --lvgl --panel 320x240 --name photo
+    OMP_NUM_THREADS=8 "$cli" export "$layout" photo-1600x1200.jpg "eight-$layout.h" --lvgl --panel 320x240 --name photo
+    check "$layout: the same palette and indices at 1 and 8 threads" cmp -s "one-$layout.h" "eight-$layout.h"
+    check "$layout: libimagequant's palette" grep -q "a palette chosen by libimagequant, dithered" "one-$layout.h"
+done
+"$cli" export i2 indexed8.bmp gray-i2.bin --lvgl
+check "a gray picture: the gray palette (blue, green, red, alpha)" \
+    test "$(head -c 28 gray-i2.bin | tail -c 16 | bytesOf | tr '\n' ' ')" == "0 0 0 255 85 85 85 255 170 170 170 255 255 255 255 255 "
+"$cli" export i4 alpha.png alpha-i4.bin --lvgl --check >/dev/null
+check "i4: the transparent field is a transparent entry" bash -c \
+    "tail -c +13 alpha-i4.bin | head -c 64 | od -An -v -tu1 | awk '{ for (i = 4; i <= NF; i += 4) if (\$i == 0) found = 1 } END { exit !found }'"
+"$cli" export i4 alpha.png back-i4.h --lvgl
+"$cli" import-c back-i4.h back-i4.png --layout i4 --name back_i4_map
+check "i4 reads back" test "$("$cli" info back-i4.png)" == "24x16 rgb24"
+status 2 export i4 rgb24.bmp x.h
+status 2 export i4 rgb24.bmp x.bin
+status 2 export i8 rgb24.bmp rgb24.bmp --output x.h --lvgl
+
 finish

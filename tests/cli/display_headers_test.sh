@@ -43,9 +43,12 @@ C
     done
 done
 
-declare -A stride=([gray8]=$w [mono-msb]=$(((w + 7) / 8)) [rgb565]=$((2 * w)))
-declare -A palette=([gray8]=0 [mono-msb]=8 [rgb565]=0)
-for layout in gray8 mono-msb rgb565; do
+bytes+=([argb8888]=$((4 * w * h)) [rgb565a8]=$((3 * w * h)) [a8]=$((w * h))
+        [i2]=$(((w + 3) / 4 * h)) [i4]=$(((w + 1) / 2 * h)) [i8]=$((w * h)))
+declare -A stride=([gray8]=$w [mono-msb]=$(((w + 7) / 8)) [rgb565]=$((2 * w)) [argb8888]=$((4 * w)) [rgb565a8]=$((2 * w)) [a8]=$w
+                   [i2]=$(((w + 3) / 4)) [i4]=$(((w + 1) / 2)) [i8]=$w)
+declare -A palette=([gray8]=0 [mono-msb]=8 [rgb565]=0 [argb8888]=0 [rgb565a8]=0 [a8]=0 [i2]=16 [i4]=64 [i8]=1024)
+for layout in gray8 mono-msb rgb565 argb8888 rgb565a8 a8 i2 i4 i8; do
     for swap in "" --swap-bytes; do
         [[ -n $swap && $layout != rgb565 ]] && continue
         name=lv_${layout/-/_}${swap:+_swapped}
@@ -77,5 +80,41 @@ C
                 "gcc -DLVGL_VERSION_MINOR=2 -I. -I'$stub' -c prog.c -o x.o 2>&1 | grep -q 'needs LVGL 9.3 or later'"
         fi
     done
+done
+# LVGL's RLE: the descriptor flagged compressed, its data the compressed
+# header and runs; a build without LV_USE_RLE stops with a message.
+for layout in gray8 rgb565a8; do
+    name=rle_$layout
+    "$cli" export "$layout" v4.bmp "$name.h" --lvgl --compress rle || { check "$name written" false; continue; }
+    cat > main.c <<C
+#include "$name.h"
+int main(void) {
+    const uint8_t* d = ${name}_map;
+    uint32_t runs = d[4] | d[5] << 8 | (uint32_t)d[6] << 16 | (uint32_t)d[7] << 24;
+    uint32_t size = d[8] | d[9] << 8 | (uint32_t)d[10] << 16 | (uint32_t)d[11] << 24;
+    return !($name.header.flags == LV_IMAGE_FLAGS_COMPRESSED && $name.data_size == sizeof(${name}_map) && d[0] == 1 &&
+             runs + 12 == sizeof(${name}_map) && size == ${bytes[$layout]} && $name.header.stride == ${stride[$layout]});
+}
+C
+    compile "$name" main.c
+    check "$name: LV_USE_RLE 0 stops with a message" bash -c \
+        "gcc -DLV_USE_RLE=0 -I. -I'$stub' -c prog.c -o x.o 2>&1 | grep -q 'set LV_USE_RLE and LV_BIN_DECODER_RAM_LOAD to 1'"
+done
+
+# rgb565 with its mask, as a header and as a source with its header: both
+# arrays there, the mask of whole bytes a row.
+for output in masked.h masked_src.c; do
+    name=${output%.*}
+    "$cli" export rgb565 v4.bmp "$output" --mask || { check "$output written" false; continue; }
+    cat > main.c <<C
+#include "$name.h"
+int main(void) { return !(sizeof ${name}_mask == $(((w + 7) / 8 * h)) && sizeof $name == ${bytes[rgb565]} && ${name}_mask[0] == 0xFF); }
+C
+    if [[ $output == *.c ]]; then
+        check "$output: gcc" bash -c "gcc -std=c99 -Wall -Wextra -Werror -pedantic -I. main.c $output -o prog-c && ./prog-c"
+        check "$output: g++" bash -c "g++ -std=c++17 -Wall -Wextra -Werror -pedantic -I. -x c++ main.c -x c++ $output -o prog-cpp && ./prog-cpp"
+    else
+        compile "$output" main.c
+    fi
 done
 finish

@@ -6,6 +6,7 @@
 
 #include "files/picture.h"
 #include "files/rawlayout.h"
+#include "files/png.h"
 #include "files/save.h"
 
 #include <cstdio>
@@ -135,6 +136,19 @@ int main(int argc, char** argv) {
     put("odd16.raw", noise(120'001));
     put("prime.raw", noise(120'011));
     put("empty.raw", Bytes{});
+    {
+        // 24 x 16: a red disc of opaque pixels in a transparent field, its
+        // edge half transparent; the field's colour is blue, to be hidden.
+        Bitmap colours(24, 16);
+        Bytes alpha;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const int d = (x - 12) * (x - 12) + (y - 8) * (y - 8);
+                colours.setPixel(x, y, d <= 36 ? rgb(220, 30 + 5 * x, 40) : rgb(0, 0, 255));
+                alpha.push_back(static_cast<std::uint8_t>(d <= 25 ? 255 : d <= 36 ? 100 : 0));
+            }
+        put("alpha.png", encodePng(colours, alpha));
+    }
 
     // Hostile and unusual JPEGs: a progressive file claiming 16384 x 16384
     // whose 1,000 scans are empty, arithmetic-coded flat pictures far denser

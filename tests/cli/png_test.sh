@@ -51,6 +51,13 @@ done
 check "a saved PNG reads back in another program" same photo.png back.png
 check "8-bit RGB, not interlaced" test "$(identify -format '%[png:IHDR.color-type-orig] %[png:IHDR.bit-depth-orig] %[interlace]' back.png)" == "2 8 None"
 
+# The layouts with alpha hold ImageMagick's own colours and alpha.
+convert -size 41x29 gradient:red-blue -alpha set -channel A -fx i/w PNG32:with-alpha.png
+"$cli" export argb8888 with-alpha.png argb.bin --lvgl
+convert with-alpha.png -depth 8 BGRA:meant.bgra
+tail -c +13 argb.bin > argb.bgra
+check "argb8888: blue, green, red, alpha as ImageMagick reads them" cmp -s argb.bgra meant.bgra
+
 # Damage and refusals name the file; a failed save writes nothing.
 head -c 200 photo.png > cut.png
 "$cli" info cut.png 2>err.txt

@@ -94,6 +94,13 @@ TEST(CArrays, BytesAreDrawnByTheLayoutsRule) {
     EXPECT_EQ(gray4.pixel(0, 0), grayColour(255));
     EXPECT_EQ(gray4.pixel(1, 0), grayColour(0));
     EXPECT_EQ(gray4.pixel(2, 0), grayColour(8 * 17));
+    // Colours with alpha are laid over white; A8's alpha is a gray level.
+    const Bitmap argb = pictureOfLayoutBytes(DisplayLayout::Argb8888, 2, 1, false, {0, 0, 255, 255, 0, 0, 255, 0});
+    EXPECT_EQ(argb.pixel(0, 0), rgb(255, 0, 0));
+    EXPECT_EQ(argb.pixel(1, 0), rgb(255, 255, 255));
+    const Bitmap halfRed = pictureOfLayoutBytes(DisplayLayout::Rgb565A8, 1, 1, false, {0x00, 0xF8, 128});
+    EXPECT_EQ(halfRed.pixel(0, 0), rgb(255, 127, 127));
+    EXPECT_EQ(pictureOfLayoutBytes(DisplayLayout::A8, 2, 1, false, {0, 90}).pixel(1, 0), grayColour(90));
     // The bin table's five by two: digits run across the rows.
     const Bitmap bin = pictureOfBinaryDigits(5, 2, "0101101101");
     EXPECT_EQ(bin.pixel(1, 0), rgb(255, 255, 255));

@@ -1,6 +1,7 @@
 #include "app/display_export_window.h"
 
 #include "common/error.h"
+#include "files/save.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,16 @@
 namespace quorvel {
 namespace {
 
-DisplaySource grayRow(std::initializer_list<int> levels) {
+Bitmap grayPicture(std::initializer_list<int> levels) {
     Bitmap picture(static_cast<int>(levels.size()), 1);
     int x = 0;
     for (const int v : levels) picture.setPixel(x++, 0, grayColour(v));
+    return picture;
+}
+
+DisplaySource grayRow(std::initializer_list<int> levels) {
     WorkingState working;
-    return displaySourceOf(working, picture);
+    return displaySourceOf(working, grayPicture(levels));
 }
 
 TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
@@ -58,6 +63,11 @@ TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
     swapBytesToggled(s, true);
     EXPECT_FALSE(s.swapBytes);
     EXPECT_EQ(s.threshold, 90);
+    // The shown picture has no alpha: a layout made of alpha is not taken.
+    for (const DisplayLayout alpha : {DisplayLayout::Argb8888, DisplayLayout::Rgb565A8, DisplayLayout::A8}) {
+        layoutChosen(s, alpha);
+        EXPECT_EQ(s.layout, DisplayLayout::MonoPages);
+    }
 }
 
 // The window enables its controls by this rule and the view reports the same.
@@ -264,6 +274,60 @@ TEST(DisplayExportSettings, ProgmemAndRamExcludeEachOtherAndTheNamesAreShown) {
     EXPECT_EQ(definedNamesShown(s), "Names from the saved file's name");
     nameEdited(s, "my-logo");
     EXPECT_EQ(definedNamesShown(s), "Defines array my_logo, MY_LOGO_WIDTH, MY_LOGO_HEIGHT");
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST_F(SaveDisplayExport, FramesAreAddedRemovedAndSavedInOneHeader) {
+    const std::string second = (dir / "walk 2.png").string(), third = (dir / "walk3.bmp").string();
+    savePngFile(second, Picture(grayPicture({255, 0})));
+    saveBmpFile(third, Picture(grayPicture({255, 255})));
+    DisplayExportFrames frames;
+    frameAdded(frames, second);
+    frameAdded(frames, third);
+    EXPECT_EQ(frameListLines(frames, "/p/walk1.bmp"),
+              (std::vector<std::string>{"1. walk1.bmp (shown)", "2. walk 2.png", "3. walk3.bmp"}));
+    EXPECT_THROW(frameAdded(frames, (dir / "missing.bmp").string()), Error);
+    EXPECT_EQ(frames.added.size(), 2u);
+
+    // The shown picture's table first, then each frame's in the list's order.
+    DisplayExportSettings s;
+    const DisplaySource shown = grayRow({0, 255});
+    saveDisplayExportFrames(s, shown, frames, (dir / "walk.h").string(), "/p/walk1.bmp");
+    const std::string header = contents(dir / "walk.h");
+    EXPECT_NE(header.find("#define WALK_FRAME_COUNT 3\n"), std::string::npos) << header;
+    for (const char* table : {"walk_0[] = {\n#endif\n    0x40,\n};", "walk_1[] = {\n#endif\n    0x80,\n};",
+                              "walk_2[] = {\n#endif\n    0xC0,\n};", "// walk_1 from walk 2.png\n"})
+        EXPECT_NE(header.find(table), std::string::npos) << table << "\n" << header;
+
+    // Removing: the shown picture stays, the others go by their row.
+    frameRemoved(frames, 0);
+    frameRemoved(frames, 9);
+    EXPECT_EQ(frames.added.size(), 2u);
+    frameRemoved(frames, 1);
+    ASSERT_EQ(frames.added.size(), 1u);
+    EXPECT_EQ(frames.added[0].path, third);
+
+    // Frames of another size, another kind of file, or LVGL are refused and write nothing.
+    const std::string wide = (dir / "wide.bmp").string();
+    saveBmpFile(wide, Picture(grayPicture({0, 0, 0})));
+    frameAdded(frames, wide);
+    EXPECT_THROW(saveDisplayExportFrames(s, shown, frames, (dir / "sizes.h").string(), ""), Error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "sizes.h"));
+    // A panel makes them one size.
+    PanelOptions panel;
+    panel.width = 2, panel.height = 1, panel.fit = PanelFit::Stretch;
+    panelChosen(s, panel);
+    saveDisplayExportFrames(s, shown, frames, (dir / "fitted.h").string(), "");
+    EXPECT_NE(contents(dir / "fitted.h").find("#define FITTED_FRAME_COUNT 3\n"), std::string::npos);
+    EXPECT_THROW(saveDisplayExportFrames(s, shown, frames, (dir / "frames.bin").string(), ""), Error);
+    lvglToggled(s, true);
+    EXPECT_THROW(saveDisplayExportFrames(s, shown, frames, (dir / "lvgl.h").string(), ""), Error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "lvgl.h"));
 }
 
 } // namespace

@@ -297,6 +297,49 @@ TEST(DisplayFiles, LvglFileImagesLeadWithTheImageHeader) {
     EXPECT_THROW(lvglFileImage(nineByTwo(DisplayLayout::MonoPages)), Error);
 }
 
+TEST(DisplayFiles, RleCompressedLvglImages) {
+    // mono-msb of 9 x 2: the I1 palette, then 80 00 40 00 (red lit at (0, 0) and (1, 1)).
+    const DisplayExport made = nineByTwo(DisplayLayout::MonoMsb);
+    const std::vector<std::uint8_t> data = {0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x40, 0x00};
+    EXPECT_EQ(lvglImageData(made), data);
+    const std::vector<std::uint8_t> runs = {0x03, 0x00, 0x05, 0xFF, 0x84, 0x80, 0x00, 0x40, 0x00};
+    std::vector<std::uint8_t> compressed = {1, 0, 0, 0, 9, 0, 0, 0, 12, 0, 0, 0};
+    compressed.insert(compressed.end(), runs.begin(), runs.end());
+    EXPECT_EQ(lvglCompressedData(made), compressed);
+    DisplayFileOptions rle = optionsNamed("i", "", TableStorage::Default, true);
+    rle.rle = true;
+    // The file image: flags 0x0008, then the compressed data.
+    std::vector<std::uint8_t> file = {0x19, 0x07, 0x08, 0, 9, 0, 2, 0, 2, 0, 0, 0};
+    file.insert(file.end(), compressed.begin(), compressed.end());
+    EXPECT_EQ(displayFileBytes(made, DisplayFileKind::Binary, rle), file);
+    const std::string text = displayHeaderText(made, rle);
+    EXPECT_NE(text.find("{LV_IMAGE_HEADER_MAGIC, LV_COLOR_FORMAT_I1, LV_IMAGE_FLAGS_COMPRESSED, 9, 2, 2, 0},"), std::string::npos) << text;
+    EXPECT_NE(text.find("{0, 2, 2, 9, LV_IMAGE_FLAGS_COMPRESSED, LV_COLOR_FORMAT_I1, LV_IMAGE_HEADER_MAGIC},"), std::string::npos);
+    EXPECT_NE(text.find("#if !LV_USE_RLE || !LV_BIN_DECODER_RAM_LOAD\n#error"), std::string::npos);
+    EXPECT_NE(text.find("static const uint8_t i_map[] = {\n#endif\n    0x01, 0x00, 0x00, 0x00, 0x09,"), std::string::npos) << text;
+    // Every layout LVGL takes reads back, the check naming LVGL's RLE.
+    for (const DisplayLayout layout : {DisplayLayout::Gray8, DisplayLayout::MonoMsb, DisplayLayout::Rgb565}) {
+        const DisplayExport each = nineByTwo(layout);
+        EXPECT_EQ(checkText(checkLvglCompressed(each, lvglCompressedData(each))),
+                  std::string("check: identical under LVGL's RLE, then ") + layoutInfo(layout).rule);
+    }
+    // A damaged run names its pixel; a wrong size in the header, and runs
+    // that give too little, are named too.
+    std::vector<std::uint8_t> damaged = compressed;
+    damaged[12 + 7] ^= 0x40; // 0x40 of the second row: (1, 1) dark
+    EXPECT_EQ(checkText(checkLvglCompressed(made, damaged)),
+              "check: pixel (1, 1) is meant lit, LVGL's RLE, then drawBitmap draws it dark");
+    damaged = compressed;
+    damaged[4] = 12;
+    EXPECT_FALSE(checkLvglCompressed(made, damaged).identical);
+    damaged = compressed;
+    damaged[8] = 13;
+    EXPECT_FALSE(checkLvglCompressed(made, damaged).identical);
+    EXPECT_EQ(lvglRleBlockSize(DisplayLayout::Rgb565A8), 2u);
+    EXPECT_EQ(lvglRleBlockSize(DisplayLayout::Argb8888), 4u);
+    EXPECT_EQ(lvglRleBlockSize(DisplayLayout::MonoMsb), 1u);
+}
+
 TEST(DisplayFiles, XbmNamesAreShortenedForTheirReaders) {
     const std::string longName(1500, 'n');
     EXPECT_EQ(xbmName(longName), std::string(kXbmNameMaximum, 'n'));

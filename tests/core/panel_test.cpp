@@ -161,3 +161,55 @@ TEST(Panel, NamesOfFitsAlignmentsAndColours) {
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(Panel, TheAlphaMovesWithItsColoursAndWeighsThem) {
+    // Turned: the alpha lands where its pixel does.
+    PixelsWithAlpha numberedWithAlpha{numbered(3, 2), {1, 2, 3, 4, 5, 6}};
+    PanelOptions turn;
+    turn.turn = 90;
+    const PixelsWithAlpha turned = pictureForPanel(numberedWithAlpha, turn);
+    EXPECT_EQ(levels(turned.colours), (std::vector<int>{40, 10, 50, 20, 60, 30}));
+    EXPECT_EQ(turned.alpha, (std::vector<std::uint8_t>{4, 1, 5, 2, 6, 3}));
+
+    struct Case {
+        const char* desc;
+        Colour left, right;
+        std::uint8_t leftAlpha, rightAlpha;
+        Colour colour;
+        std::uint8_t alpha;
+    };
+    const Case cases[] = {
+        {"a transparent neighbour adds nothing to the colour", rgb(255, 0, 0), rgb(0, 255, 0), 255, 0, rgb(255, 0, 0), 128},
+        {"the more opaque weighs more", rgb(200, 0, 0), rgb(0, 0, 100), 192, 64, rgb(150, 0, 25), 128},
+        {"both opaque: the plain mean", rgb(10, 20, 30), rgb(20, 40, 61), 255, 255, rgb(15, 30, 46), 255},
+        {"both transparent: nothing left", rgb(10, 20, 30), rgb(20, 40, 60), 0, 0, rgb(0, 0, 0), 0},
+    };
+    for (const Case& c : cases) {
+        PixelsWithAlpha pair{Bitmap(2, 1), {c.leftAlpha, c.rightAlpha}};
+        pair.colours.setPixel(0, 0, c.left);
+        pair.colours.setPixel(1, 0, c.right);
+        PanelOptions halve;
+        halve.width = 1, halve.height = 1, halve.fit = PanelFit::Stretch;
+        const PixelsWithAlpha made = pictureForPanel(pair, halve);
+        EXPECT_EQ(made.colours.pixel(0, 0), c.colour) << c.desc;
+        EXPECT_EQ(made.alpha, std::vector<std::uint8_t>{c.alpha}) << c.desc;
+    }
+
+    // Contain's margins: the background, opaque, or transparent.
+    PixelsWithAlpha square{numbered(2, 2), {}};
+    PanelOptions contain;
+    contain.width = 4, contain.height = 2, contain.background = rgb(0, 0, 0);
+    const PixelsWithAlpha black = pictureForPanel(square, contain);
+    EXPECT_EQ(levels(black.colours), (std::vector<int>{0, 10, 20, 0, 0, 30, 40, 0}));
+    EXPECT_EQ(black.alpha, std::vector<std::uint8_t>(8, 255));
+    contain.transparentBackground = true;
+    EXPECT_EQ(pictureForPanel(square, contain).alpha, (std::vector<std::uint8_t>{0, 255, 255, 0, 0, 255, 255, 0}));
+    // Nothing to change: the picture as it was, opaque still.
+    EXPECT_TRUE(pictureForPanel(square, PanelOptions{}).opaque());
+}
+
+} // namespace
+} // namespace quorvel

@@ -141,6 +141,64 @@ TEST(Png, EveryKindDecodesToItsColoursOverWhite) {
     }
 }
 
+TEST(Png, TheExportsReadingKeepsTheAlphaBesideTheStraightColours) {
+    constexpr int w = 11, h = 5;
+    const auto level = [](int x, int y, int c) { return static_cast<unsigned>((x * 23 + y * 41 + c * 67) % 256); };
+    struct Case {
+        PngKind kind;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {{"rgb 8: no alpha", PNG_COLOR_TYPE_RGB, 8}, false},
+        {{"rgba 8", PNG_COLOR_TYPE_RGB_ALPHA, 8}, true},
+        {{"rgba 16 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true}, true},
+        {{"gray with alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8}, true},
+        {{"palette with a transparent entry", PNG_COLOR_TYPE_PALETTE, 8, false, true}, true},
+    };
+    const unsigned paletteColours[4][3] = {{0, 0, 0}, {200, 100, 50}, {10, 220, 30}, {255, 255, 255}};
+    for (const Case& c : cases) {
+        const PngKind& kind = c.kind;
+        const auto sample = [&](int x, int y, int ch) -> unsigned {
+            if (kind.colourType == PNG_COLOR_TYPE_PALETTE) return static_cast<unsigned>((x + y) % 4);
+            return kind.bitDepth == 16 ? level(x, y, ch) * 257 : level(x, y, ch);
+        };
+        const std::vector<std::uint8_t> file = writtenPng(kind, w, h, sample);
+        const PixelsWithAlpha kept = decodePngWithAlpha(file);
+        ASSERT_EQ(kept.opaque(), !c.alpha) << kind.desc;
+        if (!c.alpha) {
+            const Bitmap overWhiteToo = decodePng(file);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) ASSERT_EQ(kept.colours.pixel(x, y), overWhiteToo.pixel(x, y)) << kind.desc;
+            continue;
+        }
+        ASSERT_EQ(kept.alpha.size(), std::size_t{w * h}) << kind.desc;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned r, g, b, a;
+                if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
+                    const unsigned index = sample(x, y, 0);
+                    r = paletteColours[index][0], g = paletteColours[index][1], b = paletteColours[index][2];
+                    a = index == 1 ? 128 : 255;
+                } else if (kind.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+                    r = g = b = level(x, y, 0), a = level(x, y, 1);
+                } else {
+                    r = level(x, y, 0), g = level(x, y, 1), b = level(x, y, 2), a = level(x, y, 3);
+                }
+                ASSERT_EQ(kept.colours.pixel(x, y), rgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)))
+                    << kind.desc << " at " << x << ", " << y;
+                ASSERT_EQ(kept.alpha[static_cast<std::size_t>(y) * w + x], a) << kind.desc << " at " << x << ", " << y;
+            }
+    }
+    // Written with its alpha, a picture reads back as it was.
+    Bitmap picture(3, 2);
+    for (int i = 0; i < 6; ++i) picture.setPixel(i % 3, i / 3, rgb(40 * i, 255 - 40 * i, 7 * i));
+    const std::vector<std::uint8_t> alpha = {0, 1, 127, 128, 254, 255};
+    const PixelsWithAlpha back = decodePngWithAlpha(encodePng(picture, alpha));
+    EXPECT_EQ(back.alpha, alpha);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(back.colours.pixel(i % 3, i / 3), picture.pixel(i % 3, i / 3));
+    EXPECT_THROW(encodePng(picture, std::vector<std::uint8_t>(5)), Error);
+}
+
 TEST(Png, SavedPicturesReadBackPixelForPixel) {
     Bitmap colour(37, 5);
     for (int y = 0; y < 5; ++y)

@@ -59,7 +59,7 @@ check "quorvel-cli filter " lowpass highpass vertical-edge horizontal-edge diago
 check "quorvel-cli filter --in-bits 8 " lowpass highpass vertical-edge horizontal-edge diagonal-edge
 check "quorvel-cli filter h" highpass horizontal-edge
 check "quorvel-cli filter lowpass " "${pictures[@]}"
-check "quorvel-cli export " hex bin gray8 mono-msb mono-lsb mono-pages rgb565 gray4 gray2
+check "quorvel-cli export " hex bin gray8 mono-msb mono-lsb mono-pages rgb565 gray4 gray2 argb8888 rgb565a8 a8 i2 i4 i8
 check "quorvel-cli export hex " "${pictures[@]}"
 check "quorvel-cli export hex a.bmp " table.c table.dat folder
 check "quorvel-cli export mono-lsb a.bmp " logo.h logo.xbm logo.bin folder

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,7 +30,7 @@ private:
     QString picturePath;
 
     // A 24-bit BMP of w x h: gray rising to the right, a dark left third.
-    void openRamp(int w, int h, const QString& name = {}) {
+    QString writeRamp(int w, int h, const QString& name) {
         test::BmpLayout s;
         s.width = w;
         s.height = h;
@@ -41,8 +42,12 @@ private:
             }
             s.rows.push_back(row);
         }
-        picturePath = file(name.isEmpty() ? QString("ramp%1x%2.bmp").arg(w).arg(h) : name);
-        test::writeFile(picturePath.toStdString(), test::buildBmp(s));
+        const QString path = file(name);
+        test::writeFile(path.toStdString(), test::buildBmp(s));
+        return path;
+    }
+    void openRamp(int w, int h, const QString& name = {}) {
+        picturePath = writeRamp(w, h, name.isEmpty() ? QString("ramp%1x%2.bmp").arg(w).arg(h) : name);
         open(picturePath);
         QVERIFY(!form().shownPicture().isEmpty());
     }
@@ -371,6 +376,62 @@ private slots:
         const QString fromCli = file("cli-panel.bin");
         cliExport({"mono-msb", picturePath, fromCli, "--rotate", "90", "--panel", "16x8"});
         QCOMPARE(contents(file("panel.bin")), contents(fromCli));
+    }
+
+    void framesAreAddedAndRemovedInTheListAndSavedInOneHeader() {
+        openRamp(40, 24, "walk1.bmp");
+        const QString second = writeRamp(40, 24, "walk2.bmp"), wide = writeRamp(50, 24, "wide.bmp");
+        DisplayExportWindow& w = openWindow();
+        settle(w);
+        QCOMPARE(w.FrameList->count(), 1);
+        QCOMPARE(w.FrameList->item(0)->text(), QString("1. walk1.bmp (shown)"));
+        QVERIFY(!w.RemoveFrameButton->isEnabled());
+        // Alt+O reaches the list; Insert adds a frame through the file dialog.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.FrameList));
+        dialogs->fileAnswers.push_back(second);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(dialogs->fileRequests.back().title, QString("Add frame"));
+        QCOMPARE(w.FrameList->count(), 2);
+        QCOMPARE(w.FrameList->item(1)->text(), QString("2. walk2.bmp"));
+        QCOMPARE(w.FrameList->currentRow(), 1);
+        QVERIFY(w.RemoveFrameButton->isEnabled());
+        // A cancelled dialog adds nothing; a file that cannot be read says so.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(w.FrameList->count(), 2);
+        dialogs->fileAnswers.push_back(file("missing.bmp"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(w.FrameList->count(), 2);
+        QCOMPARE(dialogs->messages.size(), std::size_t{1});
+        QVERIFY(dialogs->messages.back().text.contains("missing.bmp"));
+        // Delete on the shown picture keeps it; on an added frame removes it.
+        dialogs->fileAnswers.push_back(wide);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(w.FrameList->count(), 3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCOMPARE(w.FrameList->count(), 3);
+        screenshot(w, "display-export-frames");
+        // Frames of two sizes are refused when saved, naming the file.
+        dialogs->fileAnswers.push_back(file("walk.h"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier); // a button's letter clicks it a moment later
+        QTRY_COMPARE(dialogs->messages.size(), std::size_t{2});
+        QVERIFY(dialogs->messages.back().text.contains("walk.h"));
+        QVERIFY(!QFile::exists(file("walk.h")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCOMPARE(w.FrameList->count(), 2);
+        QCOMPARE(w.FrameList->currentRow(), 1);
+        // Saved: the header the CLI writes of the same two pictures.
+        dialogs->fileAnswers.push_back(file("walk.h"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(QFile::exists(file("walk.h")));
+        QCOMPARE(dialogs->messages.size(), std::size_t{2});
+        const QString fromCli = file("cli/walk.h");
+        QDir().mkpath(file("cli"));
+        cliExport({"mono-msb", picturePath, second, "--output", fromCli, "--name", "walk1"});
+        QCOMPARE(contents(file("walk.h")), contents(fromCli));
     }
 
     void withNoPictureNothingCanBeSaved() {

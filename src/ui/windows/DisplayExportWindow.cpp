@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,7 +84,7 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     ui::addLabel(c, "LayoutLabel", "&Layout:", 8, 8, 220);
     LayoutList = place(new QListWidget(c), "LayoutList", 8, 26, 228, 148);
     for (const DisplayLayoutInfo& info : kDisplayLayouts)
-        LayoutList->addItem(QString("%1  (%2)").arg(info.name, info.rule));
+        if (!keepsAlpha(info.layout)) LayoutList->addItem(QString("%1  (%2)").arg(info.name, info.rule));
 
     ThresholdLabel = place(new QLabel("&Threshold:", c), "ThresholdLabel", 8, 184, 228, 18);
     ThresholdSlider = place(new QSlider(Qt::Horizontal, c), "ThresholdSlider", 8, 204, 228, 22);
@@ -137,10 +138,15 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
     BackgroundBox = place(new QComboBox(c), "BackgroundBox", 846, 8, 106, 24);
     BackgroundBox->addItems({"White margins", "Black margins"});
 
-    ui::addLabel(c, "ActualSizeLabel", "As the display shows it, 1:1", 248, 40, 700);
+    ui::addLabel(c, "ActualSizeLabel", "As the display shows it, 1:1", 248, 40, 480);
     ActualSizePreview = new DisplayPreview(1);
     ActualSizePreview->setObjectName("ActualSizePreview");
-    ActualSizeArea = previewArea(c, "ActualSizeArea", ActualSizePreview, 248, 58, 704, 258);
+    ActualSizeArea = previewArea(c, "ActualSizeArea", ActualSizePreview, 248, 58, 480, 258);
+    ui::addLabel(c, "FrameLabel", "Frames, in &order:", 736, 40, 216);
+    FrameList = place(new QListWidget(c), "FrameList", 736, 58, 216, 222);
+    FrameList->installEventFilter(this);
+    AddFrameButton = place(new QPushButton("Add frame...", c), "AddFrameButton", 736, 286, 104, 28);
+    RemoveFrameButton = place(new QPushButton("Remo&ve", c), "RemoveFrameButton", 848, 286, 104, 28);
     ui::addLabel(c, "EnlargedLabel", QString("Enlarged %1:1, one square a pixel").arg(kEnlargement), 248, 324, 480);
     ui::addLabel(c, "ShownAsLabel", "S&hown as:", 736, 324, 62);
     ShownAsBox = place(new QComboBox(c), "ShownAsBox", 800, 319, 152, 22);
@@ -158,12 +164,15 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
         if (label->objectName() == "TurnLabel") label->setBuddy(TurnBox);
         if (label->objectName() == "MirrorLabel") label->setBuddy(MirrorBox);
         if (label->objectName() == "ShownAsLabel") label->setBuddy(ShownAsBox);
+        if (label->objectName() == "FrameLabel") label->setBuddy(FrameList);
     }
 
     ThresholdLabel->setBuddy(ThresholdSlider);
     SaveDialog.title = "Export for display";
     SaveDialog.filter = kSaveFilter;
     SaveDialog.defaultExtension = "h";
+    FrameDialog.title = "Add frame";
+    FrameDialog.filter = kFrameFilter;
 
     applySettings();
     connect(LayoutList, &QListWidget::currentRowChanged, this, &DisplayExportWindow::LayoutListChange);
@@ -183,6 +192,10 @@ DisplayExportWindow::DisplayExportWindow(ui::Dialogs& dialogs)
         settings_.shownAs = static_cast<PanelColour>(index);
         scheduleView();
     });
+    connect(AddFrameButton, &QPushButton::clicked, this, &DisplayExportWindow::AddFrameButtonClick);
+    connect(RemoveFrameButton, &QPushButton::clicked, this, &DisplayExportWindow::RemoveFrameButtonClick);
+    connect(FrameList, &QListWidget::currentRowChanged, this,
+            [this](int row) { RemoveFrameButton->setEnabled(row >= 1); });
     connect(SaveButton, &QPushButton::clicked, this, &DisplayExportWindow::SaveButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     closeOnEscape([this] { close(); });
@@ -277,6 +290,7 @@ void DisplayExportWindow::applySettings() {
     LvglBox->setEnabled(controls.lvglEnabled);
     const bool picture = source_.width > 0 && source_.height > 0;
     SaveButton->setEnabled(picture);
+    showFrames();
     applying_ = false;
     scheduleView();
 }
@@ -358,6 +372,47 @@ void DisplayExportWindow::NameEditChange() {
     NamesLabel->setText(QString::fromStdString(definedNamesShown(settings_)));
 }
 
+void DisplayExportWindow::showFrames() {
+    const std::vector<std::string> lines = frameListLines(frames_, picturePath_);
+    const int row = std::min(FrameList->currentRow(), static_cast<int>(lines.size()) - 1);
+    const QSignalBlocker blocking(FrameList);
+    FrameList->clear();
+    for (const std::string& line : lines) FrameList->addItem(QString::fromStdString(line));
+    FrameList->setCurrentRow(std::max(row, 0));
+    RemoveFrameButton->setEnabled(FrameList->currentRow() >= 1);
+}
+
+bool DisplayExportWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FrameList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Insert) {
+            AddFrameButtonClick();
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            RemoveFrameButtonClick();
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(watched, event);
+}
+
+void DisplayExportWindow::AddFrameButtonClick() {
+    ui::runGuarded(dialogs_, this, [&] {
+        const std::optional<QString> path = dialogs_.openFile(this, FrameDialog);
+        if (!path) return;
+        const ui::BusyCursor busy;
+        frameAdded(frames_, path->toStdString());
+        showFrames();
+        FrameList->setCurrentRow(FrameList->count() - 1);
+    });
+}
+
+void DisplayExportWindow::RemoveFrameButtonClick() {
+    frameRemoved(frames_, FrameList->currentRow());
+    showFrames();
+}
+
 void DisplayExportWindow::SaveButtonClick() {
     ui::runGuarded(dialogs_, this, [&] {
         if (SaveDialog.fileName.isEmpty())
@@ -365,6 +420,10 @@ void DisplayExportWindow::SaveButtonClick() {
         const std::optional<QString> path = dialogs_.saveFile(this, SaveDialog);
         if (!path) return;
         const ui::BusyCursor busy;
+        if (!frames_.added.empty()) {
+            saveDisplayExportFrames(settings_, source_, frames_, path->toStdString(), picturePath_);
+            return;
+        }
         const std::string note = saveDisplayExport(settings_, source_, path->toStdString(), picturePath_);
         if (!note.empty()) dialogs_.message(this, ui::Dialogs::Icon::Information, windowTitle(), QString::fromStdString(note));
     });

@@ -63,9 +63,12 @@ public:
     void OptionBoxClick();
     void NameEditChange();
     void PanelChange();
+    void AddFrameButtonClick();
+    void RemoveFrameButtonClick();
     void SaveButtonClick();
 
     const DisplayExportSettings& settings() const { return settings_; }
+    const DisplayExportFrames& frames() const { return frames_; }
     const DisplayExportView& view() const { return view_; }
     // A preview waits to be drawn: changes that come quickly are drawn once.
     bool viewPending() const { return viewPending_; }
@@ -74,6 +77,8 @@ public:
 
     inline static const QString kSaveFilter =
         "C header (*.h)|*.h|XBM picture (*.xbm)|*.xbm|Bytes (*.bin)|*.bin|C source with its header (*.c)|*.c";
+    inline static const QString kFrameFilter =
+        "Pictures (*.bmp *.jpg *.jpeg *.png)|*.bmp; *.jpg; *.jpeg; *.png|All files (*)|*";
     inline static constexpr int kEnlargement = 8;
     // Pictures from this many pixels on show the busy cursor while drawn.
     inline static constexpr std::size_t kBusyPixels = std::size_t{1} << 21;
@@ -100,6 +105,9 @@ public:
     QLabel* NamesLabel;
     QLabel* ByteCountLabel;
     QLabel* CheckLabel;
+    QListWidget* FrameList;
+    QPushButton* AddFrameButton;
+    QPushButton* RemoveFrameButton;
     QPushButton* SaveButton;
     QPushButton* CloseButton;
     QScrollArea* ActualSizeArea;
@@ -108,8 +116,14 @@ public:
     DisplayPreview* EnlargedPreview;
 
     ui::FileDialogRequest SaveDialog;
+    ui::FileDialogRequest FrameDialog;
+
+protected:
+    // Insert and Delete in the frame list add and remove frames.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showFrames();
     // Pushes the settings onto the controls and asks for a new preview.
     void applySettings();
     void scheduleView();
@@ -133,6 +147,7 @@ private:
         friend bool operator==(const Followed&, const Followed&) = default;
     } followed_;
     DisplayExportSettings settings_;
+    DisplayExportFrames frames_;
     DisplayExportView view_;
     bool viewPending_ = false;
     bool applying_ = false;

@@ -18,11 +18,28 @@
 #endif
 
 #define LV_IMAGE_HEADER_MAGIC (0x19)
+/* lv_conf.h's switches a compressed image needs (both 1 unless given). */
+#ifndef LV_USE_RLE
+#define LV_USE_RLE 1
+#endif
+#ifndef LV_BIN_DECODER_RAM_LOAD
+#define LV_BIN_DECODER_RAM_LOAD 1
+#endif
+
+typedef enum {
+    LV_IMAGE_FLAGS_COMPRESSED = 0x0008,
+} lv_image_flags_t;
 
 typedef enum {
     LV_COLOR_FORMAT_L8 = 0x06,
     LV_COLOR_FORMAT_I1 = 0x07,
+    LV_COLOR_FORMAT_I2 = 0x08,
+    LV_COLOR_FORMAT_I4 = 0x09,
+    LV_COLOR_FORMAT_I8 = 0x0A,
+    LV_COLOR_FORMAT_A8 = 0x0E,
+    LV_COLOR_FORMAT_ARGB8888 = 0x10,
     LV_COLOR_FORMAT_RGB565 = 0x12,
+    LV_COLOR_FORMAT_RGB565A8 = 0x14,
 #if LVGL_VERSION_MINOR >= 3
     LV_COLOR_FORMAT_RGB565_SWAPPED = 0x1B,
 #endif
