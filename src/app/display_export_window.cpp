@@ -215,7 +215,7 @@ std::string saveDisplayExport(const DisplayExportSettings& settings, const Displ
     const DisplayFileOptions options{exportName(settings, path), std::string(fileNameOf(picturePath)),
                                      storageOf(settings), settings.lvgl && kind != DisplayFileKind::Xbm};
     try {
-        writeDisplayFile(path, made, options);
+        writeDisplayFile(path, kind, made, options);
     } catch (const Error& e) {
         if (std::string(e.what()).find(path) != std::string::npos) throw;
         throw Error("Cannot write " + path + ": " + e.what(), e.reason());

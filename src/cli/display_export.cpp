@@ -160,7 +160,7 @@ int runDisplayFrames(const Options& o, const DisplayOptions& d) {
             const std::string path = (out.ends_with('/') ? out : out + "/") + name + "_" + std::to_string(k) + ".h";
             const DisplayFileOptions fileOptions{name + "_" + std::to_string(k), names[k], storage, false};
             try {
-                reportingFailures(path, "writing it", [&] { writeDisplayFile(path, frames[k], fileOptions); });
+                reportingFailures(path, "writing it", [&] { writeDisplayFile(path, DisplayFileKind::Header, frames[k], fileOptions); });
             } catch (const Error& e) {
                 throw namingFile(path, e);
             }
@@ -247,7 +247,7 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
         } else if (code) std::cerr << definedNamesText(fileOptions.name) << '\n';
     }
     try {
-        reportingFailures(out, "writing it", [&] { writeDisplayFile(out, made, fileOptions); });
+        reportingFailures(out, "writing it", [&] { writeDisplayFile(out, kind, made, fileOptions); });
     } catch (const Error& e) {
         throw namingFile(out, e);
     }

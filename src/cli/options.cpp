@@ -145,13 +145,14 @@ Picture readRawPicture(WorkingState& working, const std::string& path, const Opt
 }
 
 Picture readPicture(WorkingState& working, const std::string& path, const Options& options) {
-    const bool raw = fileKindOf(path) == FileKind::Raw;
+    const FileKind kind = fileKindOf(path);
+    const bool raw = kind == FileKind::Raw;
     if (!raw && (options.inBits || options.size || options.autosize))
         throw UsageError("--in-bits, --size and --autosize are for raw input");
     Picture picture;
     try {
         picture = reportingFailures(path, "reading it", [&] {
-            return raw ? readRawPicture(working, path, options) : loadPictureByExtension(path);
+            return raw ? readRawPicture(working, path, options) : loadPicture(path, kind);
         });
     } catch (const Error& e) {
         throw namingFile(path, e);

@@ -10,7 +10,7 @@
 namespace quorvel {
 
 DisplayFileKind displayFileKindOf(std::string_view path) {
-    const std::string extension = lowerExtension(fileNameOf(path));
+    const std::string extension = lowerExtension(path);
     if (extension == ".xbm") return DisplayFileKind::Xbm;
     if (extension == ".bin") return DisplayFileKind::Binary;
     if (extension == ".c") return DisplayFileKind::Source;
@@ -18,13 +18,8 @@ DisplayFileKind displayFileKindOf(std::string_view path) {
 }
 
 std::string headerPathOf(const std::string& sourcePath) {
-    const std::size_t extension = pathExtension(fileNameOf(sourcePath)).size();
+    const std::size_t extension = pathExtension(sourcePath).size();
     return sourcePath.substr(0, sourcePath.size() - extension) + ".h";
-}
-
-std::string_view fileNameOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 namespace {
@@ -435,7 +430,11 @@ std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFil
 }
 
 void writeDisplayFile(const std::string& path, const DisplayExport& made, const DisplayFileOptions& options) {
-    const DisplayFileKind kind = displayFileKindOf(path);
+    writeDisplayFile(path, displayFileKindOf(path), made, options);
+}
+
+void writeDisplayFile(const std::string& path, DisplayFileKind kind, const DisplayExport& made,
+                      const DisplayFileOptions& options) {
     // The text of a large picture runs to hundreds of megabytes: it is written
     // as it is made, a piece at a time.
     ReplacingFile file(path);

@@ -122,13 +122,6 @@ TEST(DisplayFiles, KindByExtension) {
     EXPECT_EQ(headerPathOf("logo"), "logo.h");
 }
 
-TEST(DisplayFiles, FileNameAfterTheLastSlash) {
-    EXPECT_EQ(fileNameOf("/pictures/2 cats.jpg"), "2 cats.jpg");
-    EXPECT_EQ(fileNameOf("logo.bmp"), "logo.bmp");
-    EXPECT_EQ(fileNameOf("dir/"), "");
-    EXPECT_EQ(fileNameOf(""), "");
-}
-
 TEST(DisplayFiles, HeaderOfMonoMsb) {
     const std::string text = displayHeaderText(nineByTwo(DisplayLayout::MonoMsb), optionsNamed("logo", "logo.bmp"));
     EXPECT_EQ(text,
