@@ -4,7 +4,7 @@
 #include "app/undo.h"
 #include "app/window_state.h"
 #include "common/error.h"
-#include "common/state.h"
+#include "app/working_state.h"
 #include "files/extension.h"
 #include "files/picture.h"
 

@@ -111,8 +111,8 @@ std::optional<DisplayExport> frameOf(const std::string& in, const Options& o, co
                                      DisplaySource& source) {
     const Picture picture = readPicture(working, in, o);
     source = reportingFailures(in, "taking its display colours", [&] {
-        if (!panel.changesPicture()) return displaySourceOf(working, shownPixels(picture));
-        return displaySourceOf(working, pictureForPanel(shownPixels(picture), panel));
+        if (!panel.changesPicture()) return displaySourceOf(shownPixels(picture));
+        return displaySourceOf(pictureForPanel(shownPixels(picture), panel));
     });
     DisplayExport made = reportingFailures(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
     if (d.check) {

@@ -3,7 +3,7 @@
 
 #include "cli/command.h"
 #include "common/error.h"
-#include "common/state.h"
+#include "app/working_state.h"
 #include "files/picture.h"
 
 #include <new>

@@ -17,19 +17,13 @@ std::optional<DisplayLayout> displayLayoutNamed(std::string_view name) {
     return std::nullopt;
 }
 
-DisplaySource displaySourceOf(WorkingState& working, const Bitmap& picture) {
+DisplaySource displaySourceOf(const Bitmap& picture) {
     DisplaySource source;
     source.width = picture.width();
     source.height = picture.height();
     const std::size_t count = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
-    fillGrayGrid(working, picture);
-    countHistogram(working, source.width, source.height);
-    source.histogram = working.Histogram;
     source.gray.resize(count);
-    for (int y0 = 0; y0 < source.height; y0 += kGridBandRows) {
-        const int rows = std::min(kGridBandRows, source.height - y0);
-        readGridBand(working, y0, rows, source.width, source.gray.data() + static_cast<std::size_t>(y0) * source.width);
-    }
+    source.histogram = grayLevelsByRows(picture, source.gray.data());
     source.rgb565.resize(count);
     forEachChunk(source.height, 1, [&](std::int64_t first, std::int64_t end) {
         std::vector<Colour> row(static_cast<std::size_t>(source.width));

@@ -3,7 +3,6 @@
 // self-check.
 #pragma once
 
-#include "common/state.h"
 #include "export/threshold.h"
 #include "imaging/bitmap.h"
 
@@ -64,9 +63,8 @@ struct DisplaySource {
     std::array<std::int32_t, 256> histogram{};
 };
 
-// Fills GrayGrid and Histogram of `working` from the picture, as the
-// histogram command does, and returns the picture's levels, colours and histogram.
-DisplaySource displaySourceOf(WorkingState& working, const Bitmap& picture);
+// The picture's levels, colours and histogram, its levels read by rows.
+DisplaySource displaySourceOf(const Bitmap& picture);
 
 // 5-6-5 of a colour: each channel's top bits.
 constexpr std::uint16_t rgb565Of(Colour c) {

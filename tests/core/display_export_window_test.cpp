@@ -16,8 +16,7 @@ DisplaySource grayRow(std::initializer_list<int> levels) {
     Bitmap picture(static_cast<int>(levels.size()), 1);
     int x = 0;
     for (const int v : levels) picture.setPixel(x++, 0, grayColour(v));
-    WorkingState working;
-    return displaySourceOf(working, picture);
+    return displaySourceOf(picture);
 }
 
 TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
@@ -130,8 +129,7 @@ TEST(DisplayExportWindow, ViewShowsBytesVerdictAndPreview) {
 
 TEST(DisplayExportWindow, ByteCountsAreGrouped) {
     Bitmap picture(100, 40);
-    WorkingState working;
-    const DisplaySource source = displaySourceOf(working, picture);
+    const DisplaySource source = displaySourceOf(picture);
     DisplayExportSettings s;
     layoutChosen(s, DisplayLayout::Rgb565);
     EXPECT_EQ(displayExportView(s, source).byteCountText, "8,000 bytes");

@@ -18,8 +18,7 @@ const DisplaySource& nineByTwoSource() {
         Bitmap picture(9, 2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 9; ++x) picture.setPixel(x, y, x == y ? rgb(255, 0, 0) : kBlack);
-        WorkingState working;
-        return displaySourceOf(working, picture);
+        return displaySourceOf(picture);
     }();
     return source;
 }
@@ -312,8 +311,7 @@ TEST(DisplayFiles, WrittenFilesAreTheTextsInPieces) {
     Bitmap picture(300, 300);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x) picture.setPixel(x, y, grayColour((x * 7 + y * 3) & 255));
-    WorkingState working;
-    const DisplaySource source = displaySourceOf(working, picture);
+    const DisplaySource source = displaySourceOf(picture);
     const auto dir = std::filesystem::temp_directory_path() / ("quorvel-files-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto read = [](const std::filesystem::path& p) {

@@ -1,3 +1,4 @@
+#include "app/working_state.h"
 #include "imaging/histogram.h"
 
 #include "imaging/gray.h"

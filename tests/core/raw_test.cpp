@@ -1,3 +1,4 @@
+#include "app/working_state.h"
 #include "files/raw.h"
 
 #include "common/error.h"
@@ -82,8 +83,8 @@ TEST(RawFormat, RoundTripKeepsEveryByteAtEveryWidth) {
         working.settings.Width = w;
         working.settings.Height = h;
         working.settings.RawInBytesPerPixel = b;
-        DecodeRawToGrid(working);
-        const Bitmap shown = colorGridBitmap(working);
+        DecodeRawToGrid(working, working.settings);
+        const Bitmap shown = colorGridBitmap(working, working.settings);
         EXPECT_EQ(encodeRaw(shown, b), file) << b * 8 << " bits";
         // The plain decode the CLI uses gives the very bitmap the grid's road gives.
         const Bitmap direct = decodeRaw(file, b, w, h);
@@ -109,15 +110,15 @@ TEST(RawFormat, DecodeFillsTheGridByColumnsFromRowsOfTheFile) {
     working.settings.Height = 300;
     working.settings.RawInBytesPerPixel = 1;
     for (std::size_t i = 0; i < 120'000; ++i) working.RawBuffer[i] = static_cast<std::uint8_t>(i % 251);
-    DecodeRawToGrid(working);
+    DecodeRawToGrid(working, working.settings);
     EXPECT_EQ(working.ColorGrid[gridIndex(2, 5)], grayColour((5 * 400 + 2) % 251));
-    const Bitmap shown = colorGridBitmap(working);
+    const Bitmap shown = colorGridBitmap(working, working.settings);
     EXPECT_EQ(shown.width(), 400);
     EXPECT_EQ(shown.height(), 300);
     EXPECT_EQ(shown.pixel(399, 299), grayColour(119'999 % 251));
     working.settings.RawInBytesPerPixel = 4;
     working.ColorGrid[0] = 1234;
-    DecodeRawToGrid(working);
+    DecodeRawToGrid(working, working.settings);
     EXPECT_EQ(working.ColorGrid[0], 1234u);
 }
 

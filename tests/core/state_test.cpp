@@ -1,4 +1,4 @@
-#include "common/state.h"
+#include "app/working_state.h"
 
 #include <gtest/gtest.h>
 

@@ -65,7 +65,7 @@ TEST_F(Undo, AnEmptyPictureComesBackEmpty) {
 }
 
 TEST_F(Undo, TheCommandsLeaveTheShownPictureForUndoToTake) {
-    WorkingState working;
+    GrayLevelBuffers working;
     const Picture before = shown;
     const Picture filtered = filteredPicture(shown, FilterKind::HighPass);
     const Picture equalized = equalizedPicture(working, shown);
