@@ -420,15 +420,6 @@ std::string xbmText(const DisplayExport& made, const std::string& name) {
     return collected([&](const Put& put) { putXbm(made, name, put); });
 }
 
-std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
-                                           const DisplayFileOptions& options) {
-    if (kind == DisplayFileKind::Binary) return options.lvgl ? lvglFileImage(made) : made.packed.bytes;
-    const std::string text = kind == DisplayFileKind::Xbm      ? xbmText(made, options.name)
-                             : kind == DisplayFileKind::Source ? displaySourceText(made, options, options.name + ".h")
-                                                               : displayHeaderText(made, options);
-    return {text.begin(), text.end()};
-}
-
 void writeDisplayFile(const std::string& path, const DisplayExport& made, const DisplayFileOptions& options) {
     writeDisplayFile(path, displayFileKindOf(path), made, options);
 }

@@ -80,10 +80,6 @@ std::string displayFramesText(const std::vector<DisplayExport>& frames, const Di
 // An XBM picture of mono-lsb bytes: NAME_width, NAME_height, NAME_bits.
 std::string xbmText(const DisplayExport& made, const std::string& name);
 
-// What `kind` holds for the export, ready to write.
-std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
-                                           const DisplayFileOptions& options);
-
 // Writes the file of `kind` (a Source output: the file and its header)
 // through the safe replace; nothing is replaced unless every text was made.
 // Without a kind, the path's own (displayFileKindOf).

@@ -78,11 +78,16 @@ std::size_t layoutByteCount(DisplayLayout layout, int width, int height) {
     return 0;
 }
 
+namespace {
+
 PackedLayout packGray8(int width, int height, std::span<const std::uint8_t> gray) {
     return {std::vector<std::uint8_t>(gray.begin(), gray.begin() + static_cast<std::ptrdiff_t>(pixelCount(width, height))),
             layoutInfo(DisplayLayout::Gray8).description};
 }
 
+// `bits` 4 or 2: each level rounded to the nearest of 2^bits, packed from the
+// top bits of each byte; `shown` gets the rounded levels widened back to
+// 0 .. 255, as the panel shows them.
 PackedLayout packFewerGrays(int width, int height, std::span<const std::uint8_t> gray, int bits,
                             std::vector<std::uint8_t>& shown) {
     const unsigned top = (1u << bits) - 1, perByte = 8u / static_cast<unsigned>(bits);
@@ -122,6 +127,7 @@ PackedLayout packMonoPages(const LitPicture& picture) {
     return packed;
 }
 
+// With `swapBytes` each value has its two bytes exchanged, for controllers fed high byte first.
 PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> colours, bool swapBytes) {
     const std::size_t count = pixelCount(width, height);
     PackedLayout packed{std::vector<std::uint8_t>(2 * count), layoutInfo(DisplayLayout::Rgb565).description};
@@ -138,6 +144,9 @@ PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> co
     return packed;
 }
 
+// What each library draws from the bytes, by its own loop: lit pixels for
+// the 1-bit layouts, gray levels, or the 565 colour each pixel is sent
+// (after the controller's swap for swapped bytes).
 // The decoders follow each library's loop: a byte is fetched at every eighth
 // column of a row (j * byteWidth + i / 8) and shifted once a column after.
 LitPicture drawnByDrawBitmap(std::span<const std::uint8_t> bytes, int width, int height) {
@@ -186,6 +195,8 @@ std::vector<std::uint8_t> drawnByDrawGrayscaleBitmap(std::span<const std::uint8_
     return drawn;
 }
 
+// A 4- or 2-bit display memory read as its controller scans it, each level
+// widened to 0 .. 255 (times 17 or 85).
 std::vector<std::uint8_t> drawnFromGrayMemory(std::span<const std::uint8_t> bytes, int width, int height, int bits) {
     const unsigned top = (1u << bits) - 1, perByte = 8u / static_cast<unsigned>(bits);
     const std::size_t stride = (static_cast<std::size_t>(width) + perByte - 1) / perByte;
@@ -208,6 +219,8 @@ std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> by
     }
     return drawn;
 }
+
+} // namespace
 
 DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportOptions& options) {
     DisplayExport made;

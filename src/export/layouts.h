@@ -79,33 +79,8 @@ struct PackedLayout {
     std::string description;
 };
 
-PackedLayout packGray8(int width, int height, std::span<const std::uint8_t> gray);
-// `bits` 4 or 2: each level rounded to the nearest of 2^bits, packed from the
-// top bits of each byte; `shown` gets the rounded levels widened back to
-// 0 .. 255, as the panel shows them.
-PackedLayout packFewerGrays(int width, int height, std::span<const std::uint8_t> gray, int bits,
-                            std::vector<std::uint8_t>& shown);
-PackedLayout packMonoMsb(const LitPicture& picture);
-PackedLayout packMonoLsb(const LitPicture& picture);
-PackedLayout packMonoPages(const LitPicture& picture);
-// With `swapBytes` each value has its two bytes exchanged, for controllers fed high byte first.
-PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> colours, bool swapBytes);
-
 // The number of bytes a layout takes for a width x height picture.
 std::size_t layoutByteCount(DisplayLayout layout, int width, int height);
-
-// What each library draws from the bytes, by its own loop: lit pixels for
-// the 1-bit layouts, gray levels, or the 565 colour each pixel is sent
-// (after the controller's swap for swapped bytes).
-LitPicture drawnByDrawBitmap(std::span<const std::uint8_t> bytes, int width, int height);
-LitPicture drawnByDrawXBitmap(std::span<const std::uint8_t> bytes, int width, int height);
-LitPicture drawnFromPageMemory(std::span<const std::uint8_t> bytes, int width, int height);
-std::vector<std::uint8_t> drawnByDrawGrayscaleBitmap(std::span<const std::uint8_t> bytes, int width, int height);
-// A 4- or 2-bit display memory read as its controller scans it, each level
-// widened to 0 .. 255 (times 17 or 85).
-std::vector<std::uint8_t> drawnFromGrayMemory(std::span<const std::uint8_t> bytes, int width, int height, int bits);
-std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> bytes, int width, int height,
-                                                bool swappedBytes);
 
 // How a picture is made into a layout.
 struct DisplayExportOptions {

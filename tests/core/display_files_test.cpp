@@ -280,8 +280,7 @@ TEST(DisplayFiles, LvglFileImagesLeadWithTheImageHeader) {
     };
     for (const Case& c : cases) {
         const DisplayExport made = nineByTwo(c.layout, c.swap);
-        const std::vector<std::uint8_t> file =
-            displayFileBytes(made, DisplayFileKind::Binary, optionsNamed("i", "", TableStorage::Default, true));
+        const std::vector<std::uint8_t> file = lvglFileImage(made);
         ASSERT_GE(file.size(), c.start.size());
         EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<long>(c.start.size())), c.start);
         EXPECT_EQ(file.size(), 12 + (c.layout == DisplayLayout::MonoMsb ? 8 : 0) + made.packed.bytes.size());
@@ -303,7 +302,7 @@ TEST(DisplayFiles, XbmAndBinary) {
     EXPECT_EQ(xbmText(made, "icon"), "#define icon_width 9\n#define icon_height 2\nstatic unsigned char icon_bits[] = {\n"
                                      "    0x01, 0x00, 0x02, 0x00,\n};\n");
     EXPECT_THROW(xbmText(nineByTwo(DisplayLayout::MonoMsb), "icon"), Error);
-    EXPECT_EQ(displayFileBytes(made, DisplayFileKind::Binary, {}), (std::vector<std::uint8_t>{0x01, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(made.packed.bytes, (std::vector<std::uint8_t>{0x01, 0x00, 0x02, 0x00}));
 }
 
 TEST(DisplayFiles, WrittenFilesAreTheTextsInPieces) {
