@@ -16,39 +16,17 @@ namespace quorvel::cli {
 
 DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
     DisplayOptions d;
-    std::vector<std::string> rest;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--") optionsEnded = true;
-        if (optionsEnded) {
-            rest.push_back(a);
-            continue;
-        }
-        std::optional<std::string>* valued = a == "--threshold"    ? &d.threshold
-                                             : a == "--dither"     ? &d.dither
-                                             : a == "--name"       ? &d.name
-                                             : a == "--panel"      ? &d.panel
-                                             : a == "--fit"        ? &d.fit
-                                             : a == "--background" ? &d.background
-                                             : a == "--align"      ? &d.align
-                                             : a == "--rotate"     ? &d.rotate
-                                             : a == "--flip"       ? &d.flip
-                                             : a == "--output"     ? &d.output
-                                                                   : nullptr;
-        if (valued) {
-            if (i + 1 == args.size()) throw UsageError(a + " needs a value");
-            *valued = args[++i];
-        } else if (a == "--invert") d.invert = true;
-        else if (a == "--progmem") d.progmem = true;
-        else if (a == "--ram") d.ram = true;
-        else if (a == "--verbose") d.verbose = true;
-        else if (a == "--lvgl") d.lvgl = true;
-        else if (a == "--swap-bytes") d.swapBytes = true;
-        else if (a == "--check") d.check = true;
-        else rest.push_back(a);
-    }
-    args = std::move(rest);
+    std::vector<OptionRule> rules;
+    for (const auto& [name, value] : {std::pair{"--threshold", &d.threshold}, {"--dither", &d.dither}, {"--name", &d.name},
+                                      {"--panel", &d.panel}, {"--fit", &d.fit}, {"--background", &d.background},
+                                      {"--align", &d.align}, {"--rotate", &d.rotate}, {"--flip", &d.flip},
+                                      {"--output", &d.output}})
+        rules.push_back({name, true, [value](const std::string& v) { *value = v; }});
+    for (const auto& [name, flag] : {std::pair{"--invert", &d.invert}, {"--progmem", &d.progmem}, {"--ram", &d.ram},
+                                     {"--verbose", &d.verbose}, {"--lvgl", &d.lvgl}, {"--swap-bytes", &d.swapBytes},
+                                     {"--check", &d.check}})
+        rules.push_back({name, false, [flag](const std::string&) { *flag = true; }});
+    args = parseOptionTable(args, rules, {OtherArguments::LeftInPlace});
     return d;
 }
 
