@@ -17,15 +17,15 @@ namespace quorvel::cli {
 DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
     DisplayOptions d;
     std::vector<OptionRule> rules;
-    for (const auto& [name, value] : {std::pair{"--threshold", &d.threshold}, {"--dither", &d.dither}, {"--name", &d.name},
-                                      {"--panel", &d.panel}, {"--fit", &d.fit}, {"--background", &d.background},
-                                      {"--align", &d.align}, {"--rotate", &d.rotate}, {"--flip", &d.flip},
-                                      {"--output", &d.output}})
-        rules.push_back({name, true, [value](const std::string& v) { *value = v; }});
-    for (const auto& [name, flag] : {std::pair{"--invert", &d.invert}, {"--progmem", &d.progmem}, {"--ram", &d.ram},
-                                     {"--verbose", &d.verbose}, {"--lvgl", &d.lvgl}, {"--swap-bytes", &d.swapBytes},
-                                     {"--check", &d.check}})
-        rules.push_back({name, false, [flag](const std::string&) { *flag = true; }});
+    for (const auto& valued : {std::pair{"--threshold", &d.threshold}, {"--dither", &d.dither}, {"--name", &d.name},
+                               {"--panel", &d.panel}, {"--fit", &d.fit}, {"--background", &d.background},
+                               {"--align", &d.align}, {"--rotate", &d.rotate}, {"--flip", &d.flip},
+                               {"--output", &d.output}})
+        rules.push_back({valued.first, true, [value = valued.second](const std::string& v) { *value = v; }});
+    for (const auto& flag : {std::pair{"--invert", &d.invert}, {"--progmem", &d.progmem}, {"--ram", &d.ram},
+                             {"--verbose", &d.verbose}, {"--lvgl", &d.lvgl}, {"--swap-bytes", &d.swapBytes},
+                             {"--check", &d.check}})
+        rules.push_back({flag.first, false, [set = flag.second](const std::string&) { *set = true; }});
     args = parseOptionTable(args, rules, {OtherArguments::LeftInPlace});
     return d;
 }
