@@ -3,7 +3,7 @@
 // per second: source pixels, or result pixels for rotation and zoom.
 #include "bench/pictures.h"
 
-#include "common/state.h"
+#include "app/working_state.h"
 #include "app/window_state.h"
 #include "export/table.h"
 #include "files/bmp.h"
@@ -190,8 +190,8 @@ void RawDecode(benchmark::State& s) {
     working.settings.Height = 1000;
     working.settings.RawInBytesPerPixel = b;
     for (auto _ : s) {
-        DecodeRawToGrid(working);
-        benchmark::DoNotOptimize(colorGridBitmap(working));
+        DecodeRawToGrid(working, working.settings);
+        benchmark::DoNotOptimize(colorGridBitmap(working, working.settings));
     }
     countPixels(s, 1300 * 1000);
 }

@@ -19,16 +19,14 @@ const DisplaySource& sourceOf(int width, int height) {
     static std::map<std::pair<int, int>, DisplaySource> sources;
     auto& source = sources[{width, height}];
     if (source.gray.empty()) {
-        WorkingState working;
-        source = displaySourceOf(working, bench::photo(width, height));
+        source = displaySourceOf(bench::photo(width, height));
     }
     return source;
 }
 
 void PrepareSource(benchmark::State& s) {
     const Bitmap& picture = bench::photo(4000, 3000);
-    WorkingState working;
-    for (auto _ : s) benchmark::DoNotOptimize(displaySourceOf(working, picture));
+    for (auto _ : s) benchmark::DoNotOptimize(displaySourceOf(picture));
     s.SetItemsProcessed(static_cast<std::int64_t>(s.iterations()) * 12'000'000);
 }
 BENCHMARK(PrepareSource)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,6 @@
 // control byte, no byte that is not UTF-8), in headers, sources and XBM.
 #include "export/c_text.h"
 #include "export/display_files.h"
-#include "common/state.h"
 #include "imaging/bitmap.h"
 
 #include <cstdlib>
@@ -44,8 +43,7 @@ const DisplaySource& source() {
         Bitmap picture(11, 3);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 11; ++x) picture.setPixel(x, y, grayColour(static_cast<std::uint8_t>(x * 23 + y * 40)));
-        WorkingState working;
-        return displaySourceOf(working, picture);
+        return displaySourceOf(picture);
     }();
     return made;
 }

@@ -13,15 +13,15 @@ Picture filteredPicture(const Picture& shown, FilterKind kind) { return Picture(
 
 void filterPicture(Picture& shown, FilterKind kind) { shown = filteredPicture(shown, kind); }
 
-Picture equalizedPicture(WorkingState& working, const Picture& shown) {
+Picture equalizedPicture(GrayLevelBuffers& working, const Picture& shown) {
     return Picture(equalize(working, shownPixels(shown)));
 }
 
-void equalizePicture(WorkingState& working, Picture& shown) { shown = equalizedPicture(working, shown); }
+void equalizePicture(GrayLevelBuffers& working, Picture& shown) { shown = equalizedPicture(working, shown); }
 
-Bitmap histogramGraphOf(WorkingState& working, const Picture& shown) { return histogramOf(working, shownPixels(shown)); }
+Bitmap histogramGraphOf(GrayLevelBuffers& working, const Picture& shown) { return histogramOf(working, shownPixels(shown)); }
 
-void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path,
+void exportTable(GrayLevelBuffers& working, const Picture& shown, TableKind kind, const std::string& path,
                  const std::string& picturePath) {
     requirePictureToSave(shown);
     refusePictureAsExportOutput(path, picturePath);

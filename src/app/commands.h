@@ -2,9 +2,9 @@
 // quorvel-cli both run them.
 #pragma once
 
-#include "common/state.h"
 #include "files/picture.h"
 #include "imaging/filters.h"
+#include "imaging/histogram.h"
 
 #include <string>
 
@@ -16,12 +16,12 @@ void filterPicture(Picture& shown, FilterKind kind);
 Picture filteredPicture(const Picture& shown, FilterKind kind);
 
 // Replaces the shown picture with its equalized copy (same pixel format).
-void equalizePicture(WorkingState& working, Picture& shown);
+void equalizePicture(GrayLevelBuffers& working, Picture& shown);
 // The equalized copy alone; `shown` stays as it is.
-Picture equalizedPicture(WorkingState& working, const Picture& shown);
+Picture equalizedPicture(GrayLevelBuffers& working, const Picture& shown);
 
 // The histogram graph of the shown picture, which stays unchanged.
-Bitmap histogramGraphOf(WorkingState& working, const Picture& shown);
+Bitmap histogramGraphOf(GrayLevelBuffers& working, const Picture& shown);
 
 enum class TableKind { Hex, Bin };
 
@@ -30,7 +30,7 @@ enum class TableKind { Hex, Bin };
 // cannot, and Error(kNoPictureToSave) when no picture is shown. A path with a
 // picture's extension, or the picture's own file (`picturePath`, may be
 // empty), is refused before anything is written.
-void exportTable(WorkingState& working, const Picture& shown, TableKind kind, const std::string& path,
+void exportTable(GrayLevelBuffers& working, const Picture& shown, TableKind kind, const std::string& path,
                  const std::string& picturePath = {});
 
 } // namespace quorvel

@@ -230,7 +230,7 @@ std::string saveDisplayExport(const DisplayExportSettings& settings, const Displ
     const DisplayFileOptions options{exportName(settings, path), std::string(fileNameOf(picturePath)),
                                      storageOf(settings), settings.lvgl && kind != DisplayFileKind::Xbm};
     try {
-        writeDisplayFile(path, made, options);
+        writeDisplayFile(path, kind, made, options);
     } catch (const Error& e) {
         if (std::string(e.what()).find(path) != std::string::npos) throw;
         throw Error("Cannot write " + path + ": " + e.what(), e.reason());
@@ -270,12 +270,11 @@ void saveDisplayExportFrames(const DisplayExportSettings& settings, const Displa
     // Each frame's source outlives its export, which reads its levels.
     std::vector<DisplaySource> sources;
     sources.reserve(frames.added.size());
-    WorkingState working;
     std::vector<DisplayExport> made{exportForDisplay(shown, options)};
     std::vector<std::string> names{std::string(fileNameOf(picturePath))};
     for (const DisplayExportFrame& frame : frames.added) {
         const Bitmap& pixels = shownPixels(frame.picture);
-        sources.push_back(displaySourceOf(working, settings.panel.changesPicture() ? pictureForPanel(pixels, settings.panel) : pixels));
+        sources.push_back(displaySourceOf(settings.panel.changesPicture() ? pictureForPanel(pixels, settings.panel) : pixels));
         made.push_back(exportForDisplay(sources.back(), options));
         names.emplace_back(fileNameOf(frame.path));
     }

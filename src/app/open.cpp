@@ -11,15 +11,20 @@ Error namingFile(const Error& error, const std::string& path) {
 }
 
 FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path) {
+    const FileKind kind = fileKindOf(path);
+    openConfirmedFile(state, shown, path, kind);
+    return kind;
+}
+
+void openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path, FileKind kind) {
     openConfirmed(state, path);
     shown = Picture();
-    const FileKind kind = fileKindOf(path);
     try {
         switch (kind) {
         case FileKind::Jpeg:
         case FileKind::Bmp:
         case FileKind::Png:
-            shown = loadPictureByExtension(path);
+            shown = loadPicture(path, kind);
             pictureLoaded(state);
             break;
         case FileKind::Raw: rawFileChosen(state); break;
@@ -28,20 +33,21 @@ FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::st
     } catch (const Error& error) {
         throw namingFile(error, path);
     }
-    return kind;
 }
 
 FileKind openInWindow(WorkingState& working, MainWindowState& state, Picture& shown, UndoLevel& undo,
                       const std::string& path, std::optional<WindowBeforeRawOpen>& before) {
     before.reset();
-    if (fileKindOf(path) != FileKind::Raw) {
+    const FileKind kind = fileKindOf(path);
+    if (kind != FileKind::Raw) {
         undoForgotten(state, undo);
-        return openConfirmedFile(state, shown, path);
+        openConfirmedFile(state, shown, path, kind);
+        return kind;
     }
     WindowBeforeRawOpen kept{state, std::exchange(shown, Picture()), std::exchange(undo, UndoLevel()),
                              working.settings.RawInBytesPerPixel};
     undoForgotten(state, undo);
-    const FileKind kind = openConfirmedFile(state, shown, path);
+    openConfirmedFile(state, shown, path, kind);
     before = std::move(kept);
     return kind;
 }

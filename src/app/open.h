@@ -4,7 +4,7 @@
 #include "app/undo.h"
 #include "app/window_state.h"
 #include "common/error.h"
-#include "common/state.h"
+#include "app/working_state.h"
 #include "files/extension.h"
 #include "files/picture.h"
 
@@ -26,6 +26,8 @@ Error namingFile(const Error& error, const std::string& path);
 // namingFile); the first step has then taken effect and the picture stays
 // empty.
 FileKind openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path);
+// The same for a path whose kind the caller has found already.
+void openConfirmedFile(MainWindowState& state, Picture& shown, const std::string& path, FileKind kind);
 
 // The main window as an Open of a raw file found it, kept while the depth
 // list waits, so that Escape there can put it back.

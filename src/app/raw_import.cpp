@@ -88,8 +88,8 @@ AutosizeProposal Autosize(WorkingState& working, MainWindowState& state) {
 }
 
 void refreshClicked(WorkingState& working, MainWindowState& state, Picture& shown) {
-    DecodeRawToGrid(working);
-    shown = Picture(colorGridBitmap(working));
+    DecodeRawToGrid(working, working.settings);
+    shown = Picture(colorGridBitmap(working, working.settings));
     rawPictureShown(state);
 }
 

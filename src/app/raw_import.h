@@ -2,7 +2,7 @@
 // controls and Autosize, then Refresh.
 #pragma once
 
-#include "common/state.h"
+#include "app/working_state.h"
 #include "app/window_state.h"
 #include "files/picture.h"
 #include "files/rawsize.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/raw_import.h"
-#include "common/state.h"
+#include "app/working_state.h"
 #include "app/window_state.h"
 #include "files/extension.h"
 #include "files/picture.h"

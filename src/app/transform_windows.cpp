@@ -39,13 +39,6 @@ std::string zoomBoxText(float z) {
     return text;
 }
 
-Bitmap updateZoom(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
-                  Interpolation interpolation) {
-    Bitmap result;
-    updateZoomInto(settings, window, shown, interpolation, result);
-    return result;
-}
-
 void updateZoomInto(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
                     Interpolation interpolation, Bitmap& result) {
     zoomPictureInto(shownPixels(shown), settings.ZoomFactor, interpolation, result);

@@ -1,6 +1,7 @@
 // The rotation and zoom windows as data: the texts and colours of their
 // boxes, the angle and factor steps, and Accept and Update on the shown
-// picture, as the windows and quorvel-cli run them.
+// picture, as TForm3 and TForm4 run them (quorvel-cli calls rotatePicture and
+// zoomPicture itself).
 #pragma once
 
 #include "common/state.h"
@@ -50,11 +51,9 @@ void zoomPositionReported(PictureSettings& settings, ZoomWindowState& window, in
 void zoomInterpolationChosen(ZoomWindowState& window);
 // ZoomFactorText of `z`, with ".0" after a whole number.
 std::string zoomBoxText(float z);
-// The scaled shown picture; the box turns white. On an error the box keeps
-// its colour.
-Bitmap updateZoom(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
-                  Interpolation interpolation);
-// The same into `result`, reusing its memory for a result of the same size.
+// The scaled shown picture into `result`, reusing its memory for a result of
+// the same size; the box turns white. On an error the box keeps its colour
+// and `result` what it held.
 void updateZoomInto(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
                     Interpolation interpolation, Bitmap& result);
 

@@ -18,41 +18,17 @@ namespace quorvel::cli {
 
 DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
     DisplayOptions d;
-    std::vector<std::string> rest;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--") optionsEnded = true;
-        if (optionsEnded) {
-            rest.push_back(a);
-            continue;
-        }
-        std::optional<std::string>* valued = a == "--threshold"    ? &d.threshold
-                                             : a == "--dither"     ? &d.dither
-                                             : a == "--name"       ? &d.name
-                                             : a == "--panel"      ? &d.panel
-                                             : a == "--fit"        ? &d.fit
-                                             : a == "--background" ? &d.background
-                                             : a == "--align"      ? &d.align
-                                             : a == "--rotate"     ? &d.rotate
-                                             : a == "--flip"       ? &d.flip
-                                             : a == "--output"     ? &d.output
-                                             : a == "--compress"   ? &d.compress
-                                                                   : nullptr;
-        if (valued) {
-            if (i + 1 == args.size()) throw UsageError(a + " needs a value");
-            *valued = args[++i];
-        } else if (a == "--invert") d.invert = true;
-        else if (a == "--progmem") d.progmem = true;
-        else if (a == "--ram") d.ram = true;
-        else if (a == "--verbose") d.verbose = true;
-        else if (a == "--lvgl") d.lvgl = true;
-        else if (a == "--swap-bytes") d.swapBytes = true;
-        else if (a == "--check") d.check = true;
-        else if (a == "--mask") d.mask = true;
-        else rest.push_back(a);
-    }
-    args = std::move(rest);
+    std::vector<OptionRule> rules;
+    for (const auto& valued : {std::pair{"--threshold", &d.threshold}, {"--dither", &d.dither}, {"--name", &d.name},
+                               {"--panel", &d.panel}, {"--fit", &d.fit}, {"--background", &d.background},
+                               {"--align", &d.align}, {"--rotate", &d.rotate}, {"--flip", &d.flip},
+                               {"--output", &d.output}, {"--compress", &d.compress}})
+        rules.push_back({valued.first, true, [value = valued.second](const std::string& v) { *value = v; }});
+    for (const auto& flag : {std::pair{"--invert", &d.invert}, {"--progmem", &d.progmem}, {"--ram", &d.ram},
+                             {"--verbose", &d.verbose}, {"--lvgl", &d.lvgl}, {"--swap-bytes", &d.swapBytes},
+                             {"--check", &d.check}, {"--mask", &d.mask}})
+        rules.push_back({flag.first, false, [set = flag.second](const std::string&) { *set = true; }});
+    args = parseOptionTable(args, rules, {OtherArguments::LeftInPlace});
     return d;
 }
 
@@ -136,8 +112,8 @@ std::optional<DisplayExport> frameOf(const std::string& in, const Options& o, co
     } else {
         const Picture picture = readPicture(working, in, o);
         source = reportingFailures(in, "taking its display colours", [&] {
-            if (!panel.changesPicture()) return displaySourceOf(working, shownPixels(picture));
-            return displaySourceOf(working, pictureForPanel(shownPixels(picture), panel));
+            if (!panel.changesPicture()) return displaySourceOf(shownPixels(picture));
+            return displaySourceOf(pictureForPanel(shownPixels(picture), panel));
         });
     }
     DisplayExport made = reportingFailures(in, "laying it out for the display", [&] { return exportForDisplay(source, options); });
@@ -188,7 +164,7 @@ int runDisplayFrames(const Options& o, const DisplayOptions& d) {
             const std::string path = (out.ends_with('/') ? out : out + "/") + name + "_" + std::to_string(k) + ".h";
             const DisplayFileOptions fileOptions{name + "_" + std::to_string(k), names[k], storage, false};
             try {
-                reportingFailures(path, "writing it", [&] { writeDisplayFile(path, frames[k], fileOptions); });
+                reportingFailures(path, "writing it", [&] { writeDisplayFile(path, DisplayFileKind::Header, frames[k], fileOptions); });
             } catch (const Error& e) {
                 throw namingFile(path, e);
             }
@@ -293,7 +269,7 @@ int runDisplayExport(const Options& o, const DisplayOptions& d) {
         if (code && d.mask) std::cerr << "mask " << fileOptions.name << "_mask\n";
     }
     try {
-        reportingFailures(out, "writing it", [&] { writeDisplayFile(out, made, fileOptions); });
+        reportingFailures(out, "writing it", [&] { writeDisplayFile(out, kind, made, fileOptions); });
     } catch (const Error& e) {
         throw namingFile(out, e);
     }

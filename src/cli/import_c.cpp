@@ -18,24 +18,15 @@ struct ImportOptions {
 
 ImportOptions importOptionsOf(const std::vector<std::string>& args) {
     ImportOptions o;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
-            o.positional.push_back(a);
-            continue;
-        }
-        if (a == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::optional<std::string>* valued = a == "--layout" ? &o.layout : a == "--size" ? &o.size : a == "--name" ? &o.name : nullptr;
-        if (valued) {
-            if (i + 1 == args.size()) throw UsageError(a + " needs a value");
-            *valued = args[++i];
-        } else if (a == "--swap-bytes") o.swapBytes = true;
-        else throw UsageError("import-c does not take " + a);
-    }
+    const auto valueInto = [](std::optional<std::string>& option) {
+        return [&option](const std::string& v) { option = v; };
+    };
+    o.positional = parseOptionTable(args,
+                                    {{"--layout", true, valueInto(o.layout)},
+                                     {"--size", true, valueInto(o.size)},
+                                     {"--name", true, valueInto(o.name)},
+                                     {"--swap-bytes", false, [&](const std::string&) { o.swapBytes = true; }}},
+                                    {OtherArguments::Refused, true, "import-c does not take "});
     return o;
 }
 

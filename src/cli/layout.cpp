@@ -18,27 +18,15 @@ std::vector<RawCandidate> candidatesOf(const std::string& path, const MappedFile
 }
 
 int runGuess(const std::vector<std::string>& args) {
-    std::vector<std::string> files;
     int top = 9;
-    bool json = false, optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--" && !optionsEnded) {
-            optionsEnded = true;
-        } else if (optionsEnded || a.rfind("--", 0) != 0) {
-            files.push_back(a);
-        } else if (a == "--json") {
-            json = true;
-        } else if (a == "--top") {
-            if (i + 1 == args.size()) throw UsageError("--top needs a value");
-            const std::string& value = args[++i];
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), top);
-            if (error != std::errc() || end != value.data() + value.size() || top < 1 || top > 100)
-                throw UsageError("--top takes 1 to 100, not '" + value + "'");
-        } else {
-            throw UsageError("unknown option " + a);
-        }
-    }
+    bool json = false;
+    const std::vector<std::string> files = parseOptionTable(
+        args, {{"--json", false, [&](const std::string&) { json = true; }},
+               {"--top", true, [&](const std::string& value) {
+                    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), top);
+                    if (error != std::errc() || end != value.data() + value.size() || top < 1 || top > 100)
+                        throw UsageError("--top takes 1 to 100, not '" + value + "'");
+                }}});
     if (files.size() != 1) throw UsageError("guess takes one file");
     const std::string& path = files[0];
     const std::shared_ptr<const MappedFile> file = reportingFailures(path, "reading it", [&] { return readRawLayoutFile(path); });

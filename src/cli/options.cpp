@@ -55,39 +55,29 @@ std::string parseChoice(const std::string& text, const std::string& option, cons
 
 Options parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed) {
     Options o;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // After "--" every argument is a file, even one that starts with dashes.
-        if (a == "--" && !optionsEnded) {
-            optionsEnded = true;
-            continue;
-        }
-        if (optionsEnded || a.rfind("--", 0) != 0) {
-            o.positional.push_back(a);
-            continue;
-        }
-        if (std::find(allowed.begin(), allowed.end(), a) == allowed.end()) throw UsageError("unknown option " + a);
-        if (a == "--autosize") {
-            o.autosize = true;
-            continue;
-        }
-        if (i + 1 == args.size()) throw UsageError(a + " needs a value");
-        const std::string& value = args[++i];
-        if (a == "--in-bits") o.inBits = parseBits(value, a);
-        else if (a == "--out-bits") o.outBits = parseBits(value, a);
-        else if (a == "--size") o.size = parseSize(value);
-        else if (a == "--graph") o.graph = value;
-        else if (a == "--angle") o.angle = parseWithin(value, a, 1, 359, "1 to 359 whole degrees, as the window's arrows");
-        else if (a == "--algorithm") o.algorithm = parseChoice(value, a, {"veltrin", "own"});
-        else if (a == "--position") o.position = parseWithin(value, a, 0, 20, "a track bar position 0 to 20");
-        else if (a == "--interpolation") o.interpolation = parseChoice(value, a, {"none", "bilinear"});
-        else if (a == "--layout") o.layout = value;
-        else if (a == "--clicks") {
-            o.clicks = parseNumber(value, a);
-            if (*o.clicks < 1 || *o.clicks > 1'000'000) throw UsageError("--clicks takes 1 to 1000000");
-        }
-    }
+    const std::vector<OptionRule> every = {
+        {"--in-bits", true, [&](const std::string& v) { o.inBits = parseBits(v, "--in-bits"); }},
+        {"--out-bits", true, [&](const std::string& v) { o.outBits = parseBits(v, "--out-bits"); }},
+        {"--size", true, [&](const std::string& v) { o.size = parseSize(v); }},
+        {"--autosize", false, [&](const std::string&) { o.autosize = true; }},
+        {"--clicks", true,
+         [&](const std::string& v) {
+             o.clicks = parseNumber(v, "--clicks");
+             if (*o.clicks < 1 || *o.clicks > 1'000'000) throw UsageError("--clicks takes 1 to 1000000");
+         }},
+        {"--graph", true, [&](const std::string& v) { o.graph = v; }},
+        {"--angle", true,
+         [&](const std::string& v) { o.angle = parseWithin(v, "--angle", 1, 359, "1 to 359 whole degrees, as the window's arrows"); }},
+        {"--algorithm", true, [&](const std::string& v) { o.algorithm = parseChoice(v, "--algorithm", {"veltrin", "own"}); }},
+        {"--position", true, [&](const std::string& v) { o.position = parseWithin(v, "--position", 0, 20, "a track bar position 0 to 20"); }},
+        {"--interpolation", true,
+         [&](const std::string& v) { o.interpolation = parseChoice(v, "--interpolation", {"none", "bilinear"}); }},
+        {"--layout", true, [&](const std::string& v) { o.layout = v; }},
+    };
+    std::vector<OptionRule> taken;
+    for (const OptionRule& rule : every)
+        if (std::find(allowed.begin(), allowed.end(), rule.name) != allowed.end()) taken.push_back(rule);
+    o.positional = parseOptionTable(args, taken);
     return o;
 }
 
@@ -145,13 +135,14 @@ Picture readRawPicture(WorkingState& working, const std::string& path, const Opt
 }
 
 Picture readPicture(WorkingState& working, const std::string& path, const Options& options) {
-    const bool raw = fileKindOf(path) == FileKind::Raw;
+    const FileKind kind = fileKindOf(path);
+    const bool raw = kind == FileKind::Raw;
     if (!raw && (options.inBits || options.size || options.autosize))
         throw UsageError("--in-bits, --size and --autosize are for raw input");
     Picture picture;
     try {
         picture = reportingFailures(path, "reading it", [&] {
-            return raw ? readRawPicture(working, path, options) : loadPictureByExtension(path);
+            return raw ? readRawPicture(working, path, options) : loadPicture(path, kind);
         });
     } catch (const Error& e) {
         throw namingFile(path, e);

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "cli/command.h"
+#include "cli/option_table.h"
 #include "common/error.h"
-#include "common/state.h"
+#include "app/working_state.h"
 #include "files/picture.h"
 
 #include <new>
@@ -28,9 +29,9 @@ struct Options {
     std::optional<std::string> layout;        // --layout FORMAT:WxH[+OFFSET][/STRIDE] | guess
 };
 
-// Parses the arguments after the command name; the options each command
-// accepts are listed in `allowed` ("--in-bits", ...); after "--" every
-// argument is positional. Throws UsageError.
+// Parses the arguments after the command name by parseOptionTable; the
+// options each command accepts are listed in `allowed` ("--in-bits", ...);
+// after "--" every argument is positional. Throws UsageError.
 Options parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& allowed);
 
 // Reads a raw file into `working` at --in-bits, sized by --size (checked

@@ -38,20 +38,13 @@ void printUsage(std::ostream& out) {
 }
 
 // Takes --threads N out of the arguments before "--" and sets the count.
-std::vector<std::string> takeThreadCount(std::vector<std::string> args) {
-    for (std::size_t i = 0; i < args.size() && args[i] != "--";) {
-        if (args[i] != "--threads") {
-            ++i;
-            continue;
-        }
-        if (i + 1 == args.size()) throw UsageError("--threads needs a value");
-        const std::optional<int> threads = threadCountFromText(args[i + 1]);
-        if (!threads)
-            throw UsageError("--threads takes 1 to " + std::to_string(kMaxThreads) + ", not '" + args[i + 1] + "'");
+std::vector<std::string> takeThreadCount(const std::vector<std::string>& args) {
+    const auto takeCount = [](const std::string& value) {
+        const std::optional<int> threads = threadCountFromText(value);
+        if (!threads) throw UsageError("--threads takes 1 to " + std::to_string(kMaxThreads) + ", not '" + value + "'");
         setThreadCount(*threads);
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-    }
-    return args;
+    };
+    return parseOptionTable(args, {{"--threads", true, takeCount}}, {OtherArguments::LeftInPlace});
 }
 
 int run(int argc, char** argv) {

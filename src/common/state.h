@@ -1,14 +1,9 @@
-// The working state: PictureSettings and the fixed buffers the raw import,
-// the histogram and the table exports pass their data through.
+// PictureSettings, and the sizes of the fixed grids the raw import and the
+// gray levels pass their data through.
 #pragma once
 
-#include "common/colour.h"
-#include "common/pixel_memory.h"
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace quorvel {
 
@@ -29,31 +24,5 @@ inline constexpr std::size_t kRawBufferBytes = static_cast<std::size_t>(kGridCol
 constexpr std::size_t gridIndex(std::int32_t x, std::int32_t y) {
     return static_cast<std::size_t>(x) * kGridRows + static_cast<std::size_t>(y);
 }
-
-// Allocated once with fixed sizes and start values; one per program, and
-// one per CLI run or test. Nothing here is reset when a file is opened.
-struct WorkingState {
-    WorkingState();
-
-    PictureSettings settings;
-
-    // The buffers start as zeros that cost nothing until a page is written.
-    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> RawBuffer; // kRawBufferBytes, never cleared
-    std::int64_t RawFileSize = 0;         // true length of the raw file last read
-    std::vector<Colour, PixelAllocator<Colour>> ColorGrid; // kGridColumns x kGridRows, column-major
-
-    float AutoRoot = 0.0f;
-    std::int32_t AutoWidth = 0;
-    std::int32_t AutoHeight = 0;
-
-    // kGridColumns x kGridRows, column-major. A picture larger than the grid
-    // grows it to the picture: a column then holds GrayGridRows entries.
-    // Huge pages: a big picture's grid is written a column at a time.
-    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> GrayGrid;
-    std::int32_t GrayGridRows = kGridRows;
-    std::array<std::int32_t, 256> Histogram{};
-    std::array<std::int32_t, 256> CumulativeHistogram{};
-    std::int32_t HistogramMax = 0;
-};
 
 } // namespace quorvel

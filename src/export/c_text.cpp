@@ -1,5 +1,7 @@
 #include "export/c_text.h"
 
+#include "files/extension.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cstdint>
@@ -234,8 +236,7 @@ std::string cIdentifier(std::string_view text) {
 }
 
 std::string identifierOfPath(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view file = fileNameOf(path);
     const std::size_t dot = file.find_last_of('.');
     if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
     return cIdentifier(file);

@@ -12,7 +12,7 @@
 namespace quorvel {
 
 DisplayFileKind displayFileKindOf(std::string_view path) {
-    const std::string extension = lowerExtension(fileNameOf(path));
+    const std::string extension = lowerExtension(path);
     if (extension == ".xbm") return DisplayFileKind::Xbm;
     if (extension == ".bin") return DisplayFileKind::Binary;
     if (extension == ".c") return DisplayFileKind::Source;
@@ -20,13 +20,8 @@ DisplayFileKind displayFileKindOf(std::string_view path) {
 }
 
 std::string headerPathOf(const std::string& sourcePath) {
-    const std::size_t extension = pathExtension(fileNameOf(sourcePath)).size();
+    const std::size_t extension = pathExtension(sourcePath).size();
     return sourcePath.substr(0, sourcePath.size() - extension) + ".h";
-}
-
-std::string_view fileNameOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 namespace {
@@ -596,18 +591,12 @@ void requireMaskRoom(const DisplayExport& made, DisplayFileKind kind) {
 
 } // namespace
 
-std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
-                                           const DisplayFileOptions& options) {
-    requireMaskRoom(made, kind);
-    if (kind == DisplayFileKind::Binary) return options.lvgl ? lvglFileImage(made, options.rle) : made.packed.bytes;
-    const std::string text = kind == DisplayFileKind::Xbm      ? xbmText(made, options.name)
-                             : kind == DisplayFileKind::Source ? displaySourceText(made, options, options.name + ".h")
-                                                               : displayHeaderText(made, options);
-    return {text.begin(), text.end()};
+void writeDisplayFile(const std::string& path, const DisplayExport& made, const DisplayFileOptions& options) {
+    writeDisplayFile(path, displayFileKindOf(path), made, options);
 }
 
-void writeDisplayFile(const std::string& path, const DisplayExport& made, const DisplayFileOptions& options) {
-    const DisplayFileKind kind = displayFileKindOf(path);
+void writeDisplayFile(const std::string& path, DisplayFileKind kind, const DisplayExport& made,
+                      const DisplayFileOptions& options) {
     requireMaskRoom(made, kind);
     // The text of a large picture runs to hundreds of megabytes: it is written
     // as it is made, a piece at a time.

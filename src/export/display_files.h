@@ -4,6 +4,7 @@
 
 #include "export/c_text.h"
 #include "export/layouts.h"
+#include "files/extension.h"
 
 #include <cstdint>
 #include <span>
@@ -22,9 +23,6 @@ DisplayFileKind displayFileKindOf(std::string_view path);
 // The header written beside a Source file: its name with the last extension
 // made ".h".
 std::string headerPathOf(const std::string& sourcePath);
-
-// The file's name: what follows the last '/' of `path`.
-std::string_view fileNameOf(std::string_view path);
 
 // Where the table lives on the board. Default: in program memory on AVR,
 // where Adafruit GFX's const overloads and u8g2's ...P calls read it, and
@@ -102,12 +100,11 @@ std::string displayFramesText(const std::vector<DisplayExport>& frames, const Di
 // An XBM picture of mono-lsb bytes: NAME_width, NAME_height, NAME_bits.
 std::string xbmText(const DisplayExport& made, const std::string& name);
 
-// What `kind` holds for the export, ready to write.
-std::vector<std::uint8_t> displayFileBytes(const DisplayExport& made, DisplayFileKind kind,
-                                           const DisplayFileOptions& options);
-
-// Writes the file (a Source output: the file and its header) through the
-// safe replace; nothing is replaced unless every text was made.
+// Writes the file of `kind` (a Source output: the file and its header)
+// through the safe replace; nothing is replaced unless every text was made.
+// Without a kind, the path's own (displayFileKindOf).
+void writeDisplayFile(const std::string& path, DisplayFileKind kind, const DisplayExport& made,
+                      const DisplayFileOptions& options);
 void writeDisplayFile(const std::string& path, const DisplayExport& made, const DisplayFileOptions& options);
 
 } // namespace quorvel

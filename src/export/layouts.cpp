@@ -19,19 +19,13 @@ std::optional<DisplayLayout> displayLayoutNamed(std::string_view name) {
     return std::nullopt;
 }
 
-DisplaySource displaySourceOf(WorkingState& working, const Bitmap& picture) {
+DisplaySource displaySourceOf(const Bitmap& picture) {
     DisplaySource source;
     source.width = picture.width();
     source.height = picture.height();
     const std::size_t count = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height);
-    fillGrayGrid(working, picture);
-    countHistogram(working, source.width, source.height);
-    source.histogram = working.Histogram;
     source.gray.resize(count);
-    for (int y0 = 0; y0 < source.height; y0 += kGridBandRows) {
-        const int rows = std::min(kGridBandRows, source.height - y0);
-        readGridBand(working, y0, rows, source.width, source.gray.data() + static_cast<std::size_t>(y0) * source.width);
-    }
+    source.histogram = grayLevelsByRows(picture, source.gray.data());
     source.rgb565.resize(count);
     forEachChunk(source.height, 1, [&](std::int64_t first, std::int64_t end) {
         std::vector<Colour> row(static_cast<std::size_t>(source.width));
@@ -126,11 +120,16 @@ std::size_t layoutByteCount(DisplayLayout layout, int width, int height) {
     return 0;
 }
 
+namespace {
+
 PackedLayout packGray8(int width, int height, std::span<const std::uint8_t> gray) {
     return {std::vector<std::uint8_t>(gray.begin(), gray.begin() + static_cast<std::ptrdiff_t>(pixelCount(width, height))),
             layoutInfo(DisplayLayout::Gray8).description};
 }
 
+// `bits` 4 or 2: each level rounded to the nearest of 2^bits, packed from the
+// top bits of each byte; `shown` gets the rounded levels widened back to
+// 0 .. 255, as the panel shows them.
 PackedLayout packFewerGrays(int width, int height, std::span<const std::uint8_t> gray, int bits,
                             std::vector<std::uint8_t>& shown) {
     const unsigned top = (1u << bits) - 1, perByte = 8u / static_cast<unsigned>(bits);
@@ -170,6 +169,7 @@ PackedLayout packMonoPages(const LitPicture& picture) {
     return packed;
 }
 
+// With `swapBytes` each value has its two bytes exchanged, for controllers fed high byte first.
 PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> colours, bool swapBytes) {
     const std::size_t count = pixelCount(width, height);
     PackedLayout packed{std::vector<std::uint8_t>(2 * count), layoutInfo(DisplayLayout::Rgb565).description};
@@ -230,6 +230,9 @@ PackedLayout packIndices(DisplayLayout layout, int width, int height, std::span<
     return packed;
 }
 
+// What each library draws from the bytes, by its own loop: lit pixels for
+// the 1-bit layouts, gray levels, or the 565 colour each pixel is sent
+// (after the controller's swap for swapped bytes).
 // The decoders follow each library's loop: a byte is fetched at every eighth
 // column of a row (j * byteWidth + i / 8) and shifted once a column after.
 LitPicture drawnByDrawBitmap(std::span<const std::uint8_t> bytes, int width, int height) {
@@ -278,6 +281,8 @@ std::vector<std::uint8_t> drawnByDrawGrayscaleBitmap(std::span<const std::uint8_
     return drawn;
 }
 
+// A 4- or 2-bit display memory read as its controller scans it, each level
+// widened to 0 .. 255 (times 17 or 85).
 std::vector<std::uint8_t> drawnFromGrayMemory(std::span<const std::uint8_t> bytes, int width, int height, int bits) {
     const unsigned top = (1u << bits) - 1, perByte = 8u / static_cast<unsigned>(bits);
     const std::size_t stride = (static_cast<std::size_t>(width) + perByte - 1) / perByte;
@@ -349,6 +354,7 @@ std::vector<std::uint32_t> drawnByDrawRGBBitmapMasked(std::span<const std::uint8
     for (std::size_t i = 0; i < drawn.size(); ++i) drawn[i] = drawnWhere.lit[i] ? 0x10000u | colours[i] : 0;
     return drawn;
 }
+} // namespace
 
 DisplayExport exportForDisplay(const DisplaySource& source, const DisplayExportOptions& options) {
     const bool withAlpha = keepsAlpha(options.layout) || (options.layout == DisplayLayout::Rgb565 && options.mask);

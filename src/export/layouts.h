@@ -3,7 +3,6 @@
 // self-check.
 #pragma once
 
-#include "common/state.h"
 #include "export/threshold.h"
 #include "imaging/alpha.h"
 #include "imaging/bitmap.h"
@@ -95,9 +94,8 @@ struct DisplaySource {
     std::vector<std::uint32_t> argb;
 };
 
-// Fills GrayGrid and Histogram of `working` from the picture, as the
-// histogram command does, and returns the picture's levels, colours and histogram.
-DisplaySource displaySourceOf(WorkingState& working, const Bitmap& picture);
+// The picture's levels, colours and histogram, its levels read by rows.
+DisplaySource displaySourceOf(const Bitmap& picture);
 // A source for the layouts with alpha and for rgb565 with a mask: the
 // colours and alpha as they are (an opaque picture: alpha 255).
 DisplaySource displaySourceWithAlpha(const PixelsWithAlpha& pixels);
@@ -115,55 +113,8 @@ struct PackedLayout {
     std::string description;
 };
 
-PackedLayout packGray8(int width, int height, std::span<const std::uint8_t> gray);
-// `bits` 4 or 2: each level rounded to the nearest of 2^bits, packed from the
-// top bits of each byte; `shown` gets the rounded levels widened back to
-// 0 .. 255, as the panel shows them.
-PackedLayout packFewerGrays(int width, int height, std::span<const std::uint8_t> gray, int bits,
-                            std::vector<std::uint8_t>& shown);
-PackedLayout packMonoMsb(const LitPicture& picture);
-PackedLayout packMonoLsb(const LitPicture& picture);
-PackedLayout packMonoPages(const LitPicture& picture);
-// With `swapBytes` each value has its two bytes exchanged, for controllers fed high byte first.
-PackedLayout packRgb565(int width, int height, std::span<const std::uint16_t> colours, bool swapBytes);
-// From 0xAARRGGBB colours: blue, green, red, alpha bytes; the 5-6-5 plane
-// then the alpha plane; the alpha alone.
-PackedLayout packArgb8888(std::span<const std::uint32_t> argb);
-PackedLayout packRgb565A8(std::span<const std::uint32_t> argb);
-PackedLayout packA8(std::span<const std::uint32_t> argb);
-// Adafruit GFX's mask for drawRGBBitmap(x, y, bitmap, mask, w, h): mono-msb
-// rows, a bit set where alpha is 128 or more.
-std::vector<std::uint8_t> packAlphaMask(int width, int height, std::span<const std::uint32_t> argb);
-// Indices of `bits` each, rows padded to whole bytes, the leftmost in the top bits.
-PackedLayout packIndices(DisplayLayout layout, int width, int height, std::span<const std::uint8_t> indices);
-
 // The number of bytes a layout takes for a width x height picture.
 std::size_t layoutByteCount(DisplayLayout layout, int width, int height);
-
-// What each library draws from the bytes, by its own loop: lit pixels for
-// the 1-bit layouts, gray levels, or the 565 colour each pixel is sent
-// (after the controller's swap for swapped bytes).
-LitPicture drawnByDrawBitmap(std::span<const std::uint8_t> bytes, int width, int height);
-LitPicture drawnByDrawXBitmap(std::span<const std::uint8_t> bytes, int width, int height);
-LitPicture drawnFromPageMemory(std::span<const std::uint8_t> bytes, int width, int height);
-std::vector<std::uint8_t> drawnByDrawGrayscaleBitmap(std::span<const std::uint8_t> bytes, int width, int height);
-// A 4- or 2-bit display memory read as its controller scans it, each level
-// widened to 0 .. 255 (times 17 or 85).
-std::vector<std::uint8_t> drawnFromGrayMemory(std::span<const std::uint8_t> bytes, int width, int height, int bits);
-std::vector<std::uint16_t> drawnByDrawRGBBitmap(std::span<const std::uint8_t> bytes, int width, int height,
-                                                bool swappedBytes);
-// LVGL's reading of its formats with alpha, as 0xAARRGGBB for ARGB8888,
-// alpha << 16 | 5-6-5 for RGB565A8, the alpha for A8.
-std::vector<std::uint32_t> drawnByLvglWithAlpha(DisplayLayout layout, std::span<const std::uint8_t> bytes, int width,
-                                                int height);
-// LVGL's decode_indexed_line: each index's palette colour, 0xAARRGGBB.
-std::vector<std::uint32_t> drawnByLvglIndexed(std::span<const std::uint8_t> bytes, std::span<const std::uint32_t> palette,
-                                              int width, int height, int bits);
-// drawRGBBitmap with a mask: 0x10000 | the 5-6-5 value a pixel is sent,
-// or 0 where the mask leaves it undrawn.
-std::vector<std::uint32_t> drawnByDrawRGBBitmapMasked(std::span<const std::uint8_t> bytes,
-                                                      std::span<const std::uint8_t> mask, int width, int height,
-                                                      bool swappedBytes);
 
 // How a picture is made into a layout.
 struct DisplayExportOptions {

@@ -18,7 +18,7 @@ namespace {
 // by format(y, rows, levels, text), given the GrayGrid levels of rows y .. y +
 // rows - 1 row-major, and the sink takes the texts in order.
 template <class Format>
-void writeInRuns(const WorkingState& working, const Bitmap& picture, std::size_t bytesPerPixel, const TableSink& sink,
+void writeInRuns(const GrayLevelBuffers& working, const Bitmap& picture, std::size_t bytesPerPixel, const TableSink& sink,
                  Format format) {
     const std::int32_t width = picture.width(), height = picture.height();
     if (width == 0 || height == 0) return;
@@ -71,7 +71,7 @@ constexpr std::array<HexEntry, 256> hexEntries() {
 
 } // namespace
 
-void writeHexTable(WorkingState& working, const Bitmap& picture, const TableSink& sink) {
+void writeHexTable(GrayLevelBuffers& working, const Bitmap& picture, const TableSink& sink) {
     fillGrayGrid(working, picture);
     static constexpr std::array<HexEntry, 256> kEntries = hexEntries();
     const std::int32_t width = picture.width();
@@ -89,7 +89,7 @@ void writeHexTable(WorkingState& working, const Bitmap& picture, const TableSink
     });
 }
 
-void writeBinTable(WorkingState& working, const Bitmap& picture, const TableSink& sink) {
+void writeBinTable(GrayLevelBuffers& working, const Bitmap& picture, const TableSink& sink) {
     fillGrayGrid(working, picture);
     const auto width = static_cast<std::size_t>(picture.width());
     // Pixel n of the reading order opens an entry with "0b" when n % 8 is 0
@@ -105,14 +105,14 @@ void writeBinTable(WorkingState& working, const Bitmap& picture, const TableSink
     });
 }
 
-std::string hexTable(WorkingState& working, const Bitmap& picture) {
+std::string hexTable(GrayLevelBuffers& working, const Bitmap& picture) {
     std::string text;
     text.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()) * 6);
     writeHexTable(working, picture, [&](std::string_view chunk) { text += chunk; });
     return text;
 }
 
-std::string binTable(WorkingState& working, const Bitmap& picture) {
+std::string binTable(GrayLevelBuffers& working, const Bitmap& picture) {
     std::string text;
     text.reserve(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()) * 3 / 2 + 12);
     writeBinTable(working, picture, [&](std::string_view chunk) { text += chunk; });

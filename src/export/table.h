@@ -2,7 +2,7 @@
 // literal per eight pixels, from the gray levels row by row.
 #pragma once
 
-#include "common/state.h"
+#include "imaging/histogram.h"
 #include "imaging/bitmap.h"
 
 #include <cstddef>
@@ -19,17 +19,17 @@ using TableSink = std::function<void(std::string_view)>;
 inline constexpr std::size_t kTableChunkBytes = std::size_t{1} << 20;
 
 // The tables below, handed to `sink` in pieces.
-void writeHexTable(WorkingState& working, const Bitmap& picture, const TableSink& sink);
-void writeBinTable(WorkingState& working, const Bitmap& picture, const TableSink& sink);
+void writeHexTable(GrayLevelBuffers& working, const Bitmap& picture, const TableSink& sink);
+void writeBinTable(GrayLevelBuffers& working, const Bitmap& picture, const TableSink& sink);
 
 // "0x%X, " of each pixel's GrayOf level, rows top-down, no line break.
 // Fills GrayGrid from the picture on the way.
-std::string hexTable(WorkingState& working, const Bitmap& picture);
+std::string hexTable(GrayLevelBuffers& working, const Bitmap& picture);
 
 // "0b", then one digit per pixel (1 for a level of 128 or more), and ", "
 // after every eighth pixel in reading order, across row ends; a last entry
 // of fewer than eight digits has no ", ". Fills GrayGrid on the way.
-std::string binTable(WorkingState& working, const Bitmap& picture);
+std::string binTable(GrayLevelBuffers& working, const Bitmap& picture);
 
 inline constexpr const char* kHexExportCaption = "Export to hex table";
 inline constexpr const char* kHexExportText =

@@ -2,12 +2,24 @@
 
 namespace quorvel {
 
+std::string_view fileNameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::pair<std::string, std::string> folderAndName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 std::string pathExtension(std::string_view path) {
-    const auto dot = path.rfind('.');
+    const std::string_view name = fileNameOf(path);
+    const auto dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
-    const auto separator = path.find_last_of("/\\:");
+    const auto separator = name.find_last_of("\\:");
     if (separator != std::string_view::npos && separator > dot) return {};
-    return std::string(path.substr(dot));
+    return std::string(name.substr(dot));
 }
 
 std::string lowerExtension(std::string_view path) {

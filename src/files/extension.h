@@ -1,13 +1,21 @@
-// The extension of a path, and which loader a path's extension picks.
+// A path's own name and folder, its extension, and which loader the
+// extension picks.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorvel {
 
-// From the last "." to the end, dot included, when that dot stands after the
-// last "/", "\" and ":"; otherwise empty. Case kept.
+// The one rule that splits a path: the own name is what follows the last "/"
+// (the whole path without one), the folder what stands before it ("." without
+// one, "/" for a name at the root). "a/b.bmp" gives "a" and "b.bmp".
+std::string_view fileNameOf(std::string_view path);
+std::pair<std::string, std::string> folderAndName(const std::string& path);
+
+// From the own name's last "." to the end, dot included, when that dot also
+// stands after the name's last "\" and ":"; otherwise empty. Case kept.
 std::string pathExtension(std::string_view path);
 
 // pathExtension, with A-Z lowered (other bytes kept, so UTF-8 names stay intact).

@@ -69,8 +69,10 @@ Picture loadBmpPicture(const std::string& path) {
     return Picture(loadBmpFile(path));
 }
 
-Picture loadPictureByExtension(const std::string& path) {
-    switch (fileKindOf(path)) {
+Picture loadPictureByExtension(const std::string& path) { return loadPicture(path, fileKindOf(path)); }
+
+Picture loadPicture(const std::string& path, FileKind kind) {
+    switch (kind) {
     case FileKind::Jpeg: return loadJpegPicture(path);
     case FileKind::Bmp: return loadBmpPicture(path);
     case FileKind::Png: return loadPngPicture(path);

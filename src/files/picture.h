@@ -2,6 +2,7 @@
 // takes its working copy.
 #pragma once
 
+#include "files/extension.h"
 #include "files/filebytes.h"
 #include "imaging/alpha.h"
 #include "imaging/bitmap.h"
@@ -68,8 +69,10 @@ Picture loadPngPicture(const std::string& path);
 // A PNG file's colours and alpha as it holds them (decodePngWithAlpha).
 PixelsWithAlpha loadPngWithAlpha(const std::string& path);
 
-// Loads a JPEG or BMP path as Open does, by the same extension rule; throws
-// Error for a raw or unknown extension too, for callers without a raw import.
+// Loads a JPEG, BMP or PNG path of the kind its extension gave (fileKindOf);
+// throws Error for a raw or unknown kind too, for callers without a raw import.
+Picture loadPicture(const std::string& path, FileKind kind);
+// loadPicture by the path's own kind, as Open finds it.
 Picture loadPictureByExtension(const std::string& path);
 
 } // namespace quorvel

@@ -220,7 +220,11 @@ Bitmap decodeRaw(std::span<const std::uint8_t> bytes, int bytesPerPixel, std::in
     return bitmap;
 }
 
-void LoadRawFile(WorkingState& state, const std::string& path) {
+RawImportBuffers::RawImportBuffers()
+    // Sized, not filled: the allocator's memory already reads as zeros.
+    : RawBuffer(kRawBufferBytes), ColorGrid(static_cast<std::size_t>(kGridColumns) * kGridRows) {}
+
+void LoadRawFile(RawImportBuffers& state, const std::string& path) {
     // Read-only: a raw file is never written to here, so a read-only one imports.
     const RegularFile file(path);
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(file.length(), state.RawBuffer.size()));
@@ -228,12 +232,12 @@ void LoadRawFile(WorkingState& state, const std::string& path) {
     state.RawFileSize = static_cast<std::int64_t>(file.length());
 }
 
-void DecodeRawToGrid(WorkingState& state) {
-    const int b = state.settings.RawInBytesPerPixel;
+void DecodeRawToGrid(RawImportBuffers& state, const PictureSettings& settings) {
+    const int b = settings.RawInBytesPerPixel;
     if (!validRawBytesPerPixel(b)) return;
     // The size controls keep Width and Height inside the grid, and so inside RawBuffer.
-    const std::int32_t w = std::clamp(state.settings.Width, 0, kGridColumns);
-    const std::int32_t h = std::clamp(state.settings.Height, 0, kGridRows);
+    const std::int32_t w = std::clamp(settings.Width, 0, kGridColumns);
+    const std::int32_t h = std::clamp(settings.Height, 0, kGridRows);
     // Each run of columns fills its own cells of the column-major grid.
     forEachChunk(w, 64, [&](std::int64_t first, std::int64_t end) {
         for (std::int32_t y = 0; y < h; ++y)
@@ -245,9 +249,9 @@ void DecodeRawToGrid(WorkingState& state) {
     });
 }
 
-Bitmap colorGridBitmap(const WorkingState& state) {
-    const std::int32_t w = std::clamp(state.settings.Width, 0, kGridColumns);
-    const std::int32_t h = std::clamp(state.settings.Height, 0, kGridRows);
+Bitmap colorGridBitmap(const RawImportBuffers& state, const PictureSettings& settings) {
+    const std::int32_t w = std::clamp(settings.Width, 0, kGridColumns);
+    const std::int32_t h = std::clamp(settings.Height, 0, kGridRows);
     Bitmap bitmap(w, h);
     forEachChunk(h, 64, [&](std::int64_t first, std::int64_t end) {
         for (auto y = static_cast<std::int32_t>(first); y < end; ++y)

@@ -1,7 +1,9 @@
 // The raw picture format (headerless rows of 1, 2 or 3 bytes per pixel), and
-// the raw import through the working state's fixed buffers.
+// the raw import through its fixed buffers.
 #pragma once
 
+#include "common/colour.h"
+#include "common/pixel_memory.h"
 #include "common/state.h"
 #include "imaging/bitmap.h"
 
@@ -12,6 +14,22 @@
 #include <vector>
 
 namespace quorvel {
+
+// The raw import's buffers, allocated once with fixed sizes and start
+// values; nothing here is reset when a file is opened. They start as zeros
+// that cost nothing until a page is written.
+struct RawImportBuffers {
+    RawImportBuffers();
+
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> RawBuffer; // kRawBufferBytes, never cleared
+    std::int64_t RawFileSize = 0;         // true length of the raw file last read
+    std::vector<Colour, PixelAllocator<Colour>> ColorGrid; // kGridColumns x kGridRows, column-major
+
+    // The last Autosize proposal, which the next click searches on from.
+    float AutoRoot = 0.0f;
+    std::int32_t AutoWidth = 0;
+    std::int32_t AutoHeight = 0;
+};
 
 // Pixel (x, y) of a W-wide raw picture begins at byte (y * W + x) * B. Bytes:
 //   B = 1: a gray level v;
@@ -54,13 +72,13 @@ Bitmap decodeRawReference(std::span<const std::uint8_t> bytes, int bytesPerPixel
 // first kRawBufferBytes are read, and its true length keeps every size check
 // failing. "Cannot open file <path>" when it cannot be read, and with the
 // reason "not a regular file" for a folder, FIFO or device (never waited on).
-void LoadRawFile(WorkingState& state, const std::string& path);
+void LoadRawFile(RawImportBuffers& state, const std::string& path);
 
 // Decodes the settings' Width x Height picture at RawInBytesPerPixel from
 // RawBuffer into ColorGrid (column-major); nothing for an invalid depth.
-void DecodeRawToGrid(WorkingState& state);
+void DecodeRawToGrid(RawImportBuffers& state, const PictureSettings& settings);
 
-// A true-colour bitmap of Width x Height made from ColorGrid.
-Bitmap colorGridBitmap(const WorkingState& state);
+// A true-colour bitmap of the settings' Width x Height made from ColorGrid.
+Bitmap colorGridBitmap(const RawImportBuffers& state, const PictureSettings& settings);
 
 } // namespace quorvel

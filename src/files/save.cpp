@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "files/bmp.h"
+#include "files/extension.h"
 #include "files/jpeg.h"
 #include "files/png.h"
 #include "files/raw.h"
@@ -70,13 +71,6 @@ extern "C" void removeTemporaryFilesAndEnd(int signal) {
     ::raise(signal);
 }
 
-// The folder and own name of a path: "a/b.bmp" gives "a" and "b.bmp".
-std::pair<std::string, std::string> splitPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 // Where a save to `path` writes: the path itself, or the file its chain of
 // symbolic links ends at. Refuses a link that the kernel's protected-links
 // rule would not follow: in a sticky, world-writable folder, owned neither
@@ -87,7 +81,7 @@ std::string resolvedTarget(const std::string& path) {
         struct stat link {};
         if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return target;
         if (hops == 40) throw cannotCreate(path, reasonOf(ELOOP));
-        const std::string folder = splitPath(target).first;
+        const std::string folder = folderAndName(target).first;
         struct stat folderStat {};
         if (::stat(folder.c_str(), &folderStat) == 0 && (folderStat.st_mode & S_ISVTX) &&
             (folderStat.st_mode & S_IWOTH) && link.st_uid != ::geteuid() && link.st_uid != folderStat.st_uid)
@@ -97,8 +91,8 @@ std::string resolvedTarget(const std::string& path) {
         if (length < 0) throw cannotCreate(path);
         if (length == 0 || length == PATH_MAX) throw cannotCreate(path, reasonOf(length == 0 ? ENOENT : ENAMETOOLONG));
         text.resize(static_cast<std::size_t>(length));
-        const std::size_t slash = target.rfind('/');
-        target = text.front() == '/' || slash == std::string::npos ? text : target.substr(0, slash + 1) + text;
+        // A relative link is read from the link's own folder.
+        target = text.front() == '/' ? text : target.substr(0, target.size() - fileNameOf(target).size()) + text;
     }
 }
 
@@ -203,7 +197,7 @@ void ReplacingFile::keepAttributes() const {
 void ReplacingFile::open(Temporary preferred) {
     const std::string& path = path_;
     const std::string target = resolvedTarget(path);
-    auto [folder, name] = splitPath(target);
+    auto [folder, name] = folderAndName(target);
     if (name.empty() || name == "." || name == "..") throw cannotCreate(path, reasonOf(EISDIR));
     name_ = std::move(name);
 

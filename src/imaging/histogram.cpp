@@ -212,7 +212,28 @@ constexpr std::int64_t kHistogramColumns = 256;
 
 } // namespace
 
-void fillGrayGrid(WorkingState& working, const Bitmap& picture) {
+GrayLevelBuffers::GrayLevelBuffers()
+    // Sized, not filled: the allocator's memory already reads as zeros.
+    : GrayGrid(static_cast<std::size_t>(kGridColumns) * kGridRows) {}
+
+std::array<std::int32_t, 256> grayLevelsByRows(const Bitmap& picture, std::uint8_t* levels) {
+    const auto width = static_cast<std::size_t>(picture.width());
+    const std::int64_t bands = picture.height() > 0 ? (picture.height() - 1) / kGridBandRows + 1 : 0;
+    std::vector<Tallies> tallies(static_cast<std::size_t>(bands));
+    // A run of bands writes and counts its own rows.
+    forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
+        RowLevels rowLevels(picture);
+        std::uint8_t* rows = levels + static_cast<std::size_t>(first) * width;
+        const auto count = static_cast<std::size_t>(end - first);
+        rowLevels.of(static_cast<int>(first), static_cast<int>(count), rows);
+        tally(rows, count * width, tallies[static_cast<std::size_t>(first / kGridBandRows)]);
+    });
+    std::array<std::int32_t, 256> histogram{};
+    sumTallies(tallies, histogram);
+    return histogram;
+}
+
+void fillGrayGrid(GrayLevelBuffers& working, const Bitmap& picture) {
     const std::int32_t columns = std::max(picture.width(), kGridColumns);
     working.GrayGridRows = std::max(picture.height(), kGridRows);
     const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(working.GrayGridRows);
@@ -232,13 +253,13 @@ void fillGrayGrid(WorkingState& working, const Bitmap& picture) {
     });
 }
 
-void readGridBand(const WorkingState& working, std::int32_t y0, int rows, std::int32_t width, std::uint8_t* band) {
+void readGridBand(const GrayLevelBuffers& working, std::int32_t y0, int rows, std::int32_t width, std::uint8_t* band) {
     if (width > 0)
         transpose(&working.GrayGrid[grayGridIndex(working, 0, y0)], static_cast<std::size_t>(working.GrayGridRows), band,
                   static_cast<std::size_t>(width), width, rows);
 }
 
-void countHistogram(WorkingState& working, std::int32_t width, std::int32_t height) {
+void countHistogram(GrayLevelBuffers& working, std::int32_t width, std::int32_t height) {
     // Column by column: each column's cells lie together. Each run of
     // columns counts into tallies of its own.
     const std::int64_t chunks = width > 0 ? (width - 1) / kHistogramColumns + 1 : 0;
@@ -272,13 +293,13 @@ Bitmap histogramGraph(const std::array<std::int32_t, 256>& histogram) {
     return graph;
 }
 
-Bitmap histogramOf(WorkingState& working, const Bitmap& picture) {
+Bitmap histogramOf(GrayLevelBuffers& working, const Bitmap& picture) {
     fillGrayGrid(working, picture);
     countHistogram(working, picture.width(), picture.height());
     return histogramGraph(working.Histogram);
 }
 
-Bitmap equalize(WorkingState& working, const Bitmap& picture) {
+Bitmap equalize(GrayLevelBuffers& working, const Bitmap& picture) {
     // Every pixel is written below: a 24-bit result need not copy the picture first.
     Bitmap result = picture.format() == PixelFormat::Rgb24 && !picture.empty()
                         ? Bitmap::unfilled(picture.width(), picture.height())
@@ -299,23 +320,21 @@ Bitmap equalize(WorkingState& working, const Bitmap& picture) {
     const auto levelsOfRow = [&](int y) {
         return levelsInResultRows ? result.row(y) + 2 * width : levelRows + static_cast<std::size_t>(y) * width;
     };
-    const std::int64_t bands = picture.height() > 0 ? (picture.height() - 1) / kGridBandRows + 1 : 0;
-    std::vector<Tallies> tallies(static_cast<std::size_t>(bands));
-    forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
-        RowLevels levels(picture);
-        Tallies& counts = tallies[static_cast<std::size_t>(first / kGridBandRows)];
-        if (levelsInResultRows) {
+    if (levelsInResultRows) {
+        const std::int64_t bands = picture.height() > 0 ? (picture.height() - 1) / kGridBandRows + 1 : 0;
+        std::vector<Tallies> tallies(static_cast<std::size_t>(bands));
+        forEachChunk(picture.height(), kGridBandRows, [&](std::int64_t first, std::int64_t end) {
+            RowLevels levels(picture);
+            Tallies& counts = tallies[static_cast<std::size_t>(first / kGridBandRows)];
             for (auto y = static_cast<int>(first); y < end; ++y) {
                 levels.of(y, 1, levelsOfRow(y));
                 tally(levelsOfRow(y), width, counts);
             }
-        } else {
-            const std::size_t rows = static_cast<std::size_t>(end - first);
-            levels.of(static_cast<int>(first), static_cast<int>(rows), levelsOfRow(static_cast<int>(first)));
-            tally(levelsOfRow(static_cast<int>(first)), rows * width, counts);
-        }
-    });
-    sumTallies(tallies, working.Histogram);
+        });
+        sumTallies(tallies, working.Histogram);
+    } else {
+        working.Histogram = grayLevelsByRows(picture, levelRows);
+    }
     std::int32_t running = 0;
     for (std::size_t v = 0; v < 256; ++v) working.CumulativeHistogram[v] = running += working.Histogram[v];
     working.HistogramMax = largestCount(working.CumulativeHistogram);

@@ -1,7 +1,7 @@
 // The desktop program: start-up and the event loop.
 #include "app/program_arguments.h"
 #include "common/error.h"
-#include "common/state.h"
+#include "app/working_state.h"
 #include "files/save.h"
 #include "ui/windows/windows.h"
 #include "ui/toolkit/Dialogs.h"

@@ -2,6 +2,7 @@
 // state, the fake dialogs, a temporary folder, and the helpers to drive them.
 #pragma once
 
+#include "app/working_state.h"
 #include "FakeDialogs.h"
 #include "UserInput.h"
 

@@ -222,9 +222,8 @@ void DisplayExportWindow::take(const Picture& shown, const std::string& pictureP
 }
 
 void DisplayExportWindow::takePanelPicture() {
-    if (!working_) working_ = std::make_unique<WorkingState>();
     const Bitmap& pixels = shownPixels(*shown_);
-    source_ = displaySourceOf(*working_, settings_.panel.changesPicture() ? pictureForPanel(pixels, settings_.panel) : pixels);
+    source_ = displaySourceOf(settings_.panel.changesPicture() ? pictureForPanel(pixels, settings_.panel) : pixels);
 }
 
 void DisplayExportWindow::PanelChange() {

@@ -2,7 +2,6 @@
 // bytes, with a live preview of what the display shows and the self-check.
 #pragma once
 
-#include "common/state.h"
 #include "app/display_export_window.h"
 #include "files/picture.h"
 #include "ui/toolkit/Dialogs.h"
@@ -129,7 +128,6 @@ private:
     void scheduleView();
 
     ui::Dialogs& dialogs_;
-    std::unique_ptr<WorkingState> working_;
     void take(const Picture& shown, const std::string& picturePath);
     // The source from the picture as the panel's settings make it.
     void takePanelPicture();

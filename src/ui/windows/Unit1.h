@@ -1,7 +1,7 @@
 // TForm1: the main window: the shown picture, the menus and the raw controls.
 #pragma once
 
-#include "common/state.h"
+#include "app/working_state.h"
 #include "app/window_state.h"
 #include "files/picture.h"
 #include "app/commands.h"

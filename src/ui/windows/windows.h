@@ -4,7 +4,7 @@
 
 #include "ui/windows/Unit1.h"
 #include "ui/windows/about.h"
-#include "common/state.h"
+#include "app/working_state.h"
 #include "ui/windows/Unit2.h"
 #include "ui/windows/Unit3.h"
 #include "ui/windows/Unit4.h"

@@ -37,8 +37,7 @@ std::vector<Size> sizesOfTheRules() {
 }
 
 DisplaySource sourceOf(const Bitmap& picture) {
-    WorkingState working;
-    return displaySourceOf(working, picture);
+    return displaySourceOf(picture);
 }
 
 TEST(DisplayLayouts, OneBitLayoutsDrawEveryPixelByTheLibraryRule) {

@@ -10,6 +10,14 @@
 namespace quorvel {
 namespace {
 
+// Update as the zoom window runs it, into a result of its own.
+Bitmap zoomUpdated(const PictureSettings& settings, ZoomWindowState& window, const Picture& shown,
+                   Interpolation interpolation) {
+    Bitmap result;
+    updateZoomInto(settings, window, shown, interpolation, result);
+    return result;
+}
+
 struct StepCase {
     const char* desc;
     std::int32_t from;
@@ -98,7 +106,7 @@ TEST(ZoomWindow, ReportedPositionsSetFactorTextAndYellow) {
 TEST(ZoomWindow, AnotherInterpolationTurnsTheBoxYellow) {
     PictureSettings settings;
     ZoomWindowState window;
-    updateZoom(settings, window, Picture(Bitmap(4, 3)), Interpolation::None);
+    zoomUpdated(settings, window, Picture(Bitmap(4, 3)), Interpolation::None);
     ASSERT_EQ(window.factorBoxColour, clWhite);
     zoomInterpolationChosen(window);
     EXPECT_EQ(window.factorBoxColour, clYellow);
@@ -110,7 +118,7 @@ TEST(ZoomWindow, UpdateScalesTheShownPictureAndTurnsWhite) {
     ZoomWindowState window;
     zoomWindowOpened(window);
     zoomPositionReported(settings, window, 0);
-    const Bitmap result = updateZoom(settings, window, Picture(Bitmap(400, 300)), Interpolation::Bilinear);
+    const Bitmap result = zoomUpdated(settings, window, Picture(Bitmap(400, 300)), Interpolation::Bilinear);
     EXPECT_EQ(result.width(), 40);
     EXPECT_EQ(result.height(), 30);
     EXPECT_EQ(window.factorBoxColour, clWhite);
@@ -121,7 +129,7 @@ TEST(ZoomWindow, AFailedUpdateKeepsTheBoxColour) {
     ZoomWindowState window;
     zoomPositionReported(settings, window, 20);
     const Picture wide(Bitmap(30000, 30, PixelFormat::Indexed1, {kBlack, kWhite}));
-    EXPECT_THROW(updateZoom(settings, window, wide, Interpolation::None), Error);
+    EXPECT_THROW(zoomUpdated(settings, window, wide, Interpolation::None), Error);
     EXPECT_EQ(window.factorBoxColour, clYellow);
 }
 
@@ -138,7 +146,7 @@ TEST(ZoomWindow, UpdatesOfOneSizeReuseTheResultsMemoryAndRefusalsKeepTheResult) 
         const std::uint8_t* memory = result.row(0);
         updateZoomInto(settings, window, second, interpolation, result);
         EXPECT_EQ(result.row(0), memory) << position;
-        EXPECT_EQ(result, updateZoom(settings, window, second, interpolation)) << position;
+        EXPECT_EQ(result, zoomUpdated(settings, window, second, interpolation)) << position;
     }
     // A result of another size takes memory of its own; a refused one changes nothing.
     zoomPositionReported(settings, window, 0);

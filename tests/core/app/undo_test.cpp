@@ -7,10 +7,10 @@
 namespace quorvel {
 namespace {
 
-Picture pictureOf(Colour c) {
-    Bitmap b(3, 2);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) b.setPixel(x, y, c);
+Picture pictureOf(Colour c, int width = 3, int height = 2) {
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) b.setPixel(x, y, c);
     return Picture(std::move(b));
 }
 Colour colourOf(const Picture& p) { return p.shownBitmap() ? p.shownBitmap()->pixel(0, 0) : CLR_INVALID; }
@@ -64,16 +64,24 @@ TEST_F(Undo, AnEmptyPictureComesBackEmpty) {
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST_F(Undo, TheCommandsLeaveTheShownPictureForUndoToTake) {
-    WorkingState working;
+TEST_F(Undo, TheCommandsResultsAreShownAndUndoneToThePictureTheyRead) {
+    GrayLevelBuffers working;
+    // Equalization makes a one-colour picture white.
+    showCommandResult(state, undo, shown, equalizedPicture(working, shown));
+    EXPECT_EQ(colourOf(shown), kWhite);
+    undoChosen(state, undo, shown);
+    EXPECT_EQ(colourOf(shown), rgb(10, 20, 30));
+    // An edge filter blackens the middle of a one-colour picture and keeps its border.
+    shown = pictureOf(rgb(10, 20, 30), 3, 3);
     const Picture before = shown;
-    const Picture filtered = filteredPicture(shown, FilterKind::HighPass);
-    const Picture equalized = equalizedPicture(working, shown);
+    showCommandResult(state, undo, shown, filteredPicture(shown, FilterKind::VerticalEdge));
+    EXPECT_EQ(shown.shownBitmap()->pixel(1, 1), kBlack);
+    EXPECT_EQ(shown.shownBitmap()->pixel(1, 0), rgb(10, 20, 30));
+    undoChosen(state, undo, shown);
     EXPECT_EQ(*shown.shownBitmap(), *before.shownBitmap());
-    Picture inPlace = shown;
-    filterPicture(inPlace, FilterKind::HighPass);
-    EXPECT_EQ(*inPlace.shownBitmap(), *filtered.shownBitmap());
-    EXPECT_EQ(equalized.width(), 3);
+    // In place, as quorvel-cli filters.
+    filterPicture(shown, FilterKind::VerticalEdge);
+    EXPECT_EQ(shown.shownBitmap()->pixel(1, 1), kBlack);
 }
 
 } // namespace

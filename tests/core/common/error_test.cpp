@@ -1,7 +1,5 @@
 #include "common/error.h"
 
-#include "app/about_links.h"
-
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -31,13 +29,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"comma_sorts_before_dot", "a,", "a,"},
                       DisplayCase{"quote", "'x' is not a valid integer value", "'x' is not a valid integer value."}),
     [](const auto& info) { return std::string(info.param.desc); });
-
-TEST(AboutLinks, MailLinkCarriesTheSubjectEncoded) {
-    AboutLinks links = defaultAboutLinks();
-    links.mailAddress = "a@b.example";
-    links.mailSubject = "Quorvel 0.01";
-    EXPECT_EQ(mailtoLink(links), "mailto:a@b.example?subject=Quorvel%200.01");
-}
 
 } // namespace
 } // namespace quorvel

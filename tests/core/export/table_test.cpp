@@ -27,7 +27,7 @@ Bitmap grays(int w, int h, std::vector<int> levels) {
 }
 
 TEST(HexTable, EntriesRowByRowWithNoLineBreak) {
-    WorkingState working;
+    GrayLevelBuffers working;
     const std::string text = hexTable(working, grays(3, 2, {0, 5, 200, 128, 255, 16}));
     EXPECT_EQ(text, "0x0, 0x5, 0xC8, 0x80, 0xFF, 0x10, ");
     EXPECT_EQ(text.size(), 34u);
@@ -38,7 +38,7 @@ TEST(HexTable, EntriesRowByRowWithNoLineBreak) {
 }
 
 TEST(HexTable, UsesTheGrayLevelOfColours) {
-    WorkingState working;
+    GrayLevelBuffers working;
     Bitmap b(2, 1);
     b.setPixel(0, 0, rgb(1, 218, 28));
     b.setPixel(1, 0, rgb(255, 0, 0));
@@ -64,20 +64,20 @@ TEST(HexTable, SixteenAndThirtyTwoBitPicturesByTheirChannels) {
         b.setPixel(1, 0, rgb(255, 0, 0));
         b.setPixel(0, 1, rgb(0, 0, 255));
         b.setPixel(1, 1, kWhite);
-        WorkingState working;
+        GrayLevelBuffers working;
         EXPECT_EQ(hexTable(working, b), c.text) << bitsPerPixel(c.format) << " bits";
     }
 }
 
 TEST(BinTable, EntriesRunOnAcrossRowsAndTheLastIsShort) {
-    WorkingState working;
+    GrayLevelBuffers working;
     const std::string text = binTable(working, grays(5, 2, {0, 200, 127, 128, 255, 10, 130, 140, 90, 250}));
     EXPECT_EQ(text, "0b01011011, 0b01");
     EXPECT_EQ(text.size(), 16u);
 }
 
 TEST(BinTable, EightPixelsMakeOneFullEntryAndOnePixelABareOne) {
-    WorkingState working;
+    GrayLevelBuffers working;
     EXPECT_EQ(binTable(working, grays(4, 2, {255, 0, 0, 0, 0, 0, 0, 128})), "0b10000001, ");
     EXPECT_EQ(binTable(working, grays(1, 1, {127})), "0b0");
     EXPECT_EQ(binTable(working, grays(1, 1, {128})), "0b1");
@@ -87,7 +87,7 @@ TEST(BinTable, EightPixelsMakeOneFullEntryAndOnePixelABareOne) {
 }
 
 TEST(Tables, PictureLargerThanTheGridExportsEveryPixelsOwnLevel) {
-    WorkingState working;
+    GrayLevelBuffers working;
     const int w = 1301, h = 1001;
     Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
@@ -136,14 +136,14 @@ TEST(Tables, LargeTablesAreWrittenInChunksWithTheSameBytes) {
     const Bitmap picture = test::randomPicture(1501, 1203, PixelFormat::Rgb24, 11); // larger than the grid, odd pixel count
     struct Case {
         TableKind kind;
-        void (*write)(WorkingState&, const Bitmap&, const TableSink&);
+        void (*write)(GrayLevelBuffers&, const Bitmap&, const TableSink&);
         std::string (*reference)(const Bitmap&);
         std::size_t largestEntry;
     };
     const Case cases[] = {{TableKind::Hex, writeHexTable, hexTableReference, 6},
                           {TableKind::Bin, writeBinTable, binTableReference, 12}};
     for (const Case& c : cases) {
-        WorkingState working;
+        GrayLevelBuffers working;
         const std::string want = c.reference(picture);
         ASSERT_GT(want.size(), 2 * kTableChunkBytes);
         std::string joined;
@@ -166,7 +166,7 @@ TEST(Tables, LargeTablesAreWrittenInChunksWithTheSameBytes) {
 
 TEST(Tables, ExportWritesTheFileAndRefusesOneThatCannotBeCreated) {
     namespace fs = std::filesystem;
-    WorkingState working;
+    GrayLevelBuffers working;
     const fs::path dir = fs::temp_directory_path() / ("quorvel-table-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const Picture shown{grays(3, 2, {0, 5, 200, 128, 255, 16})};

@@ -18,8 +18,7 @@ const DisplaySource& nineByTwoSource() {
         Bitmap picture(9, 2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 9; ++x) picture.setPixel(x, y, x == y ? rgb(255, 0, 0) : kBlack);
-        WorkingState working;
-        return displaySourceOf(working, picture);
+        return displaySourceOf(picture);
     }();
     return source;
 }
@@ -120,13 +119,6 @@ TEST(DisplayFiles, KindByExtension) {
     EXPECT_EQ(displayFileKindOf("logo.C"), DisplayFileKind::Source);
     EXPECT_EQ(headerPathOf("dir.c/logo.c"), "dir.c/logo.h");
     EXPECT_EQ(headerPathOf("logo"), "logo.h");
-}
-
-TEST(DisplayFiles, FileNameAfterTheLastSlash) {
-    EXPECT_EQ(fileNameOf("/pictures/2 cats.jpg"), "2 cats.jpg");
-    EXPECT_EQ(fileNameOf("logo.bmp"), "logo.bmp");
-    EXPECT_EQ(fileNameOf("dir/"), "");
-    EXPECT_EQ(fileNameOf(""), "");
 }
 
 TEST(DisplayFiles, HeaderOfMonoMsb) {
@@ -288,8 +280,7 @@ TEST(DisplayFiles, LvglFileImagesLeadWithTheImageHeader) {
     };
     for (const Case& c : cases) {
         const DisplayExport made = nineByTwo(c.layout, c.swap);
-        const std::vector<std::uint8_t> file =
-            displayFileBytes(made, DisplayFileKind::Binary, optionsNamed("i", "", TableStorage::Default, true));
+        const std::vector<std::uint8_t> file = lvglFileImage(made);
         ASSERT_GE(file.size(), c.start.size());
         EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<long>(c.start.size())), c.start);
         EXPECT_EQ(file.size(), 12 + (c.layout == DisplayLayout::MonoMsb ? 8 : 0) + made.packed.bytes.size());
@@ -311,7 +302,7 @@ TEST(DisplayFiles, RleCompressedLvglImages) {
     // The file image: flags 0x0008, then the compressed data.
     std::vector<std::uint8_t> file = {0x19, 0x07, 0x08, 0, 9, 0, 2, 0, 2, 0, 0, 0};
     file.insert(file.end(), compressed.begin(), compressed.end());
-    EXPECT_EQ(displayFileBytes(made, DisplayFileKind::Binary, rle), file);
+    EXPECT_EQ(lvglFileImage(made, true), file);
     const std::string text = displayHeaderText(made, rle);
     EXPECT_NE(text.find("{LV_IMAGE_HEADER_MAGIC, LV_COLOR_FORMAT_I1, LV_IMAGE_FLAGS_COMPRESSED, 9, 2, 2, 0},"), std::string::npos) << text;
     EXPECT_NE(text.find("{0, 2, 2, 9, LV_IMAGE_FLAGS_COMPRESSED, LV_COLOR_FORMAT_I1, LV_IMAGE_HEADER_MAGIC},"), std::string::npos);
@@ -354,7 +345,7 @@ TEST(DisplayFiles, XbmAndBinary) {
     EXPECT_EQ(xbmText(made, "icon"), "#define icon_width 9\n#define icon_height 2\nstatic unsigned char icon_bits[] = {\n"
                                      "    0x01, 0x00, 0x02, 0x00,\n};\n");
     EXPECT_THROW(xbmText(nineByTwo(DisplayLayout::MonoMsb), "icon"), Error);
-    EXPECT_EQ(displayFileBytes(made, DisplayFileKind::Binary, {}), (std::vector<std::uint8_t>{0x01, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(made.packed.bytes, (std::vector<std::uint8_t>{0x01, 0x00, 0x02, 0x00}));
 }
 
 TEST(DisplayFiles, WrittenFilesAreTheTextsInPieces) {
@@ -362,8 +353,7 @@ TEST(DisplayFiles, WrittenFilesAreTheTextsInPieces) {
     Bitmap picture(300, 300);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x) picture.setPixel(x, y, grayColour((x * 7 + y * 3) & 255));
-    WorkingState working;
-    const DisplaySource source = displaySourceOf(working, picture);
+    const DisplaySource source = displaySourceOf(picture);
     const auto dir = std::filesystem::temp_directory_path() / ("quorvel-files-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto read = [](const std::filesystem::path& p) {

@@ -72,7 +72,7 @@ TEST_F(SpecialFiles, FifosAndDevicesNamedLikePicturesAreRefusedAtOnce) {
         const std::string p = path(c.name);
         if (c.fifo) ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
         else fs::create_symlink("/dev/null", p);
-        WorkingState working;
+        RawImportBuffers working;
         working.RawFileSize = 77;
         const std::string message = messageWithoutWaiting(p, [&] {
             if (c.raw) LoadRawFile(working, p);

@@ -1,3 +1,4 @@
+#include "app/working_state.h"
 #include "common/parallel.h"
 
 #include "export/table.h"
@@ -231,6 +232,25 @@ TEST_P(AtThreads, GrayLevelsHistogramAndEqualizationHoldEveryPixel) {
     }
 }
 
+// The display export's levels, read by rows without the grid: bands of rows
+// cut anywhere, the last one short.
+TEST_P(AtThreads, GrayLevelsByRowsHoldEveryPixelAndTheirCounts) {
+    for (const Bitmap& picture : {randomPicture(613, 389, PixelFormat::Rgb24, 7), randomPicture(17, 65, PixelFormat::Indexed8, 8),
+                                  randomPicture(40, 64, PixelFormat::Rgb565, 9), randomPicture(1, 1, PixelFormat::Rgb24, 10)}) {
+        std::vector<std::uint8_t> levels(static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height()));
+        const std::array<std::int32_t, 256> histogram = grayLevelsByRows(picture, levels.data());
+        std::array<std::int32_t, 256> counts{};
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const std::uint8_t level = GrayOfExtended(picture.pixel(x, y));
+                ASSERT_EQ(levels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width()) + static_cast<std::size_t>(x)], level)
+                    << x << "," << y;
+                ++counts[level];
+            }
+        ASSERT_EQ(histogram, counts);
+    }
+}
+
 TEST_P(AtThreads, TablesAreTheOneThreadText) {
     // Several runs of rows of about a megabyte of text each, the last short.
     const Bitmap picture = randomPicture(2001, 701, PixelFormat::Rgb24, 8);
@@ -310,8 +330,8 @@ TEST_P(AtThreads, BmpAndRawRowsAreTheOneThreadBytes) {
     working.settings.Height = 1000;
     working.settings.RawInBytesPerPixel = 3;
     for (std::size_t i = 0; i < working.RawBuffer.size(); ++i) working.RawBuffer[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
-    DecodeRawToGrid(working);
-    const Bitmap grid = colorGridBitmap(working);
+    DecodeRawToGrid(working, working.settings);
+    const Bitmap grid = colorGridBitmap(working, working.settings);
     for (int y = 0; y < 1000; y += 37)
         for (int x = 0; x < 1300; ++x) {
             const std::size_t at = (static_cast<std::size_t>(y) * 1300 + static_cast<std::size_t>(x)) * 3;

@@ -39,7 +39,7 @@ TEST(HistogramGraph, BarHeightsInTheExtendedFormat) {
 }
 
 TEST(HistogramGraph, OneColourPictureHasOneFullBar) {
-    WorkingState working;
+    GrayLevelBuffers working;
     const Bitmap graph = histogramOf(working, filled(20, 10, rgb(200, 100, 50)));
     EXPECT_EQ(working.Histogram[125], 200);
     EXPECT_EQ(barHeight(graph, 125), 233);
@@ -50,7 +50,7 @@ TEST(HistogramGraph, OneColourPictureHasOneFullBar) {
 }
 
 TEST(HistogramGraph, LeavesTheCumulativeTablesAlone) {
-    WorkingState working;
+    GrayLevelBuffers working;
     working.CumulativeHistogram[3] = 77;
     working.HistogramMax = 5;
     histogramOf(working, filled(4, 4, kWhite));
@@ -59,14 +59,14 @@ TEST(HistogramGraph, LeavesTheCumulativeTablesAlone) {
 }
 
 TEST(Equalize, OneColourBecomesWhiteAndOnePixelToo) {
-    WorkingState working;
+    GrayLevelBuffers working;
     EXPECT_EQ(equalize(working, filled(5, 4, rgb(10, 20, 30))), filled(5, 4, kWhite));
     EXPECT_EQ(working.HistogramMax, 20);
     EXPECT_EQ(equalize(working, filled(1, 1, kBlack)).pixel(0, 0), kWhite);
 }
 
 TEST(Equalize, HalfBlackHalfWhite) {
-    WorkingState working;
+    GrayLevelBuffers working;
     Bitmap b = filled(4, 2, kWhite);
     for (int x = 0; x < 4; ++x) b.setPixel(x, 0, kBlack);
     const Bitmap r = equalize(working, b);
@@ -84,7 +84,7 @@ TEST(Equalize, HalfBlackHalfWhite) {
 TEST(Equalize, NarrowTwentyFourBitRowsGetEveryPixelsGray) {
     for (int width : {1, 2, 3, 4, 5, 15, 16, 17, 31, 32, 33, 47, 48, 49, 301}) {
         const Bitmap picture = test::randomPicture(width, 150, PixelFormat::Rgb24, static_cast<unsigned>(width));
-        WorkingState working;
+        GrayLevelBuffers working;
         const Bitmap equalized = equalize(working, picture);
         std::array<std::int32_t, 256> cumulative{};
         for (int y = 0; y < picture.height(); ++y)
@@ -103,7 +103,7 @@ TEST(Equalize, NarrowTwentyFourBitRowsGetEveryPixelsGray) {
 }
 
 TEST(Equalize, ColourBecomesGrayAndTheFormatStays) {
-    WorkingState working;
+    GrayLevelBuffers working;
     Bitmap b(3, 1);
     b.setPixel(0, 0, rgb(255, 0, 0));
     b.setPixel(1, 0, rgb(0, 255, 0));
@@ -117,7 +117,7 @@ TEST(Equalize, ColourBecomesGrayAndTheFormatStays) {
 }
 
 TEST(Equalize, ColourTableTakesTheClosestTableColour) {
-    WorkingState working;
+    GrayLevelBuffers working;
     const std::vector<Colour> table = {rgb(255, 0, 0), rgb(250, 250, 240)};
     Bitmap b = filled(2, 2, rgb(255, 0, 0), PixelFormat::Indexed8, table);
     const Bitmap r = equalize(working, b);
@@ -143,7 +143,7 @@ TEST(Equalize, SixteenAndThirtyTwoBitPicturesKeepTheirFormat) {
         Bitmap b(4, 1, c.format);
         const Colour colours[] = {rgb(100, 200, 50), rgb(255, 0, 0), rgb(0, 0, 255), kWhite};
         for (int x = 0; x < 4; ++x) b.setPixel(x, 0, colours[x]);
-        WorkingState working;
+        GrayLevelBuffers working;
         const Bitmap r = equalize(working, b);
         EXPECT_EQ(r.format(), c.format) << bitsPerPixel(c.format);
         for (int x = 0; x < 4; ++x) EXPECT_EQ(r.pixel(x, 0), c.expected[x]) << bitsPerPixel(c.format) << " bits, pixel " << x;
@@ -152,7 +152,7 @@ TEST(Equalize, SixteenAndThirtyTwoBitPicturesKeepTheirFormat) {
 }
 
 TEST(GrayGrid, LargerPictureGrowsTheGridAndKeepsOneLevelPerPixel) {
-    WorkingState working;
+    GrayLevelBuffers working;
     const int w = 1400, h = 1100;
     Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
@@ -172,7 +172,7 @@ TEST(GrayGrid, LargerPictureGrowsTheGridAndKeepsOneLevelPerPixel) {
 }
 
 TEST(Equalize, PhotoOfMoreThanEightMillionPixelsMapsWithoutOverflow) {
-    WorkingState working;
+    GrayLevelBuffers working;
     Bitmap b(3000, 3000); // 9,000,000 pixels: the count times 255 needs more than 31 bits
     for (int y = 0; y < 3000; ++y)
         for (int x = 0; x < 3000; ++x) b.setPixel(x, y, y < 1500 ? kBlack : kWhite);
@@ -190,7 +190,7 @@ TEST(GrayGrid, EveryColourOfATrueColourPictureGetsItsExtendedFormatLevel) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             all.setPixel(x, y, static_cast<Colour>((static_cast<std::int64_t>(y) * kSide + x) & 0xFFFFFF));
-    WorkingState working;
+    GrayLevelBuffers working;
     fillGrayGrid(working, all);
     std::vector<std::uint8_t> band(static_cast<std::size_t>(kSide) * kGridBandRows);
     for (int y0 = 0; y0 < kSide; y0 += kGridBandRows) {
@@ -220,7 +220,7 @@ TEST(Equalize, ThirtyTwoBitPictureGetsTheGraysOfItsTwentyFourBitCopy) {
             wide.row(y)[4 * x + 3] = static_cast<std::uint8_t>(seed >> 24);
             plain.setPixel(x, y, c);
         }
-    WorkingState working;
+    GrayLevelBuffers working;
     const Bitmap r32 = equalize(working, wide);
     const Bitmap r24 = equalize(working, plain);
     ASSERT_EQ(r32.format(), PixelFormat::Rgb32);

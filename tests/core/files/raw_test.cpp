@@ -75,15 +75,16 @@ TEST(RawFormat, RoundTripKeepsEveryByteAtEveryWidth) {
     std::mt19937 random(5);
     for (int b = 1; b <= 3; ++b) {
         const int w = 37, h = 23;
-        WorkingState working;
+        RawImportBuffers working;
+        PictureSettings settings;
         Bytes file(static_cast<std::size_t>(w * h * b));
         for (auto& byte : file) byte = static_cast<std::uint8_t>(random());
         std::copy(file.begin(), file.end(), working.RawBuffer.begin());
-        working.settings.Width = w;
-        working.settings.Height = h;
-        working.settings.RawInBytesPerPixel = b;
-        DecodeRawToGrid(working);
-        const Bitmap shown = colorGridBitmap(working);
+        settings.Width = w;
+        settings.Height = h;
+        settings.RawInBytesPerPixel = b;
+        DecodeRawToGrid(working, settings);
+        const Bitmap shown = colorGridBitmap(working, settings);
         EXPECT_EQ(encodeRaw(shown, b), file) << b * 8 << " bits";
         // The plain decode the CLI uses gives the very bitmap the grid's road gives.
         const Bitmap direct = decodeRaw(file, b, w, h);
@@ -104,20 +105,21 @@ TEST(RawFormat, EncodeWritesRowsTopDownWithNothingElse) {
 }
 
 TEST(RawFormat, DecodeFillsTheGridByColumnsFromRowsOfTheFile) {
-    WorkingState working;
-    working.settings.Width = 400;
-    working.settings.Height = 300;
-    working.settings.RawInBytesPerPixel = 1;
+    RawImportBuffers working;
+    PictureSettings settings;
+    settings.Width = 400;
+    settings.Height = 300;
+    settings.RawInBytesPerPixel = 1;
     for (std::size_t i = 0; i < 120'000; ++i) working.RawBuffer[i] = static_cast<std::uint8_t>(i % 251);
-    DecodeRawToGrid(working);
+    DecodeRawToGrid(working, settings);
     EXPECT_EQ(working.ColorGrid[gridIndex(2, 5)], grayColour((5 * 400 + 2) % 251));
-    const Bitmap shown = colorGridBitmap(working);
+    const Bitmap shown = colorGridBitmap(working, settings);
     EXPECT_EQ(shown.width(), 400);
     EXPECT_EQ(shown.height(), 300);
     EXPECT_EQ(shown.pixel(399, 299), grayColour(119'999 % 251));
-    working.settings.RawInBytesPerPixel = 4;
+    settings.RawInBytesPerPixel = 4;
     working.ColorGrid[0] = 1234;
-    DecodeRawToGrid(working);
+    DecodeRawToGrid(working, settings);
     EXPECT_EQ(working.ColorGrid[0], 1234u);
 }
 
@@ -217,7 +219,7 @@ protected:
         return p;
     }
     fs::path dir_;
-    WorkingState working;
+    RawImportBuffers working;
 };
 
 TEST_F(RawFiles, ShorterFileKeepsTheLongerOnesStaleBytes) {

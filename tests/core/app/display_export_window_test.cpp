@@ -21,8 +21,7 @@ Bitmap grayPicture(std::initializer_list<int> levels) {
 }
 
 DisplaySource grayRow(std::initializer_list<int> levels) {
-    WorkingState working;
-    return displaySourceOf(working, grayPicture(levels));
+    return displaySourceOf(grayPicture(levels));
 }
 
 TEST(DisplayExportWindow, EventsChangeOnlyTheirSettings) {
@@ -140,8 +139,7 @@ TEST(DisplayExportWindow, ViewShowsBytesVerdictAndPreview) {
 
 TEST(DisplayExportWindow, ByteCountsAreGrouped) {
     Bitmap picture(100, 40);
-    WorkingState working;
-    const DisplaySource source = displaySourceOf(working, picture);
+    const DisplaySource source = displaySourceOf(picture);
     DisplayExportSettings s;
     layoutChosen(s, DisplayLayout::Rgb565);
     EXPECT_EQ(displayExportView(s, source).byteCountText, "8,000 bytes");

@@ -60,5 +60,18 @@ TEST(Extension, KeepsTheCaseWhenAskedForTheExtensionItself) {
     EXPECT_EQ(lowerExtension("Żółw.BMP"), ".bmp");
 }
 
+TEST(Extension, OwnNameAndFolderSplitAtTheLastSlashOnly) {
+    EXPECT_EQ(fileNameOf("/pictures/2 cats.jpg"), "2 cats.jpg");
+    EXPECT_EQ(fileNameOf("logo.bmp"), "logo.bmp");
+    EXPECT_EQ(fileNameOf("dir/"), "");
+    EXPECT_EQ(fileNameOf(""), "");
+    EXPECT_EQ(fileNameOf("C:\\pic.jpg"), "C:\\pic.jpg");
+    using Split = std::pair<std::string, std::string>;
+    EXPECT_EQ(folderAndName("a/b.bmp"), (Split{"a", "b.bmp"}));
+    EXPECT_EQ(folderAndName("b.bmp"), (Split{".", "b.bmp"}));
+    EXPECT_EQ(folderAndName("/b.bmp"), (Split{"/", "b.bmp"}));
+    EXPECT_EQ(folderAndName("/x/y/"), (Split{"/x/y", ""}));
+}
+
 } // namespace
 } // namespace quorvel
