@@ -246,6 +246,8 @@ private slots:
         const QImage before = finder().Preview->shownImage();
         retype(finder().WidthEdit, "202");
         QCOMPARE(finder().LayoutLabel->text(), QString("rgb565le:202x141+54/404")); // the stride follows
+        // A typed layout is no candidate's: no thumbnail stays checked.
+        for (QToolButton* thumb : finder().Candidates) QVERIFY(!thumb->isChecked());
         QVERIFY(finder().Preview->shownImage() != before);
         QVERIFY(finder().UseButton->isEnabled());
         retype(finder().StrideEdit, "10");

@@ -136,7 +136,12 @@ void TRawFinderForm::fieldsEdited(std::optional<RawFinderField> field, int step)
     else rawFinderFieldTyped(fields_, field, format);
     showFields();
     editLayout(view_, format, fields_.width, fields_.offset, fields_.stride);
-    for (QToolButton* button : Candidates) button->setChecked(false);
+    // An auto-exclusive button keeps its check unless it is let go of the others first.
+    for (QToolButton* button : Candidates) {
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
     showChosen(false);
 }
 
