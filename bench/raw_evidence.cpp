@@ -39,10 +39,10 @@ int main() {
     std::cout << "{\"names\":" << names(rawEvidenceNames()) << ",\"red_blue_names\":" << names(rawRedBlueEvidenceNames()) << "}\n";
     for (std::string path; std::getline(std::cin, path);) {
         try {
-            const FileBytes bytes = readRawLayoutFile(path);
+            const auto file = readRawLayoutFile(path);
             std::cout << "{\"file\":\"" << path << "\",\"readings\":[";
             bool first = true;
-            for (const RawReadingEvidence& e : rawFinderEvidence(bytes.data(), bytes.size())) {
+            for (const RawReadingEvidence& e : rawFinderEvidence(file->data(), file->size())) {
                 std::cout << (first ? "" : ",") << "[\"" << rawFormatName(e.format) << "\"," << e.width << ',' << e.stride << ','
                           << e.phase << ',' << e.cost << ',' << numbers(e.evidence) << ',' << numbers(e.redBlue) << ']';
                 first = false;
