@@ -11,6 +11,11 @@ bool baselineOnly() {
     return value != nullptr && *value != '\0' && *value != '0';
 }
 
+bool noAvx2() {
+    const char* value = std::getenv("QUORVEL_NO_AVX2");
+    return value != nullptr && *value != '\0' && *value != '0';
+}
+
 } // namespace
 
 bool processorHasSsse3() {
@@ -19,7 +24,7 @@ bool processorHasSsse3() {
 }
 
 bool processorHasAvx2() {
-    static const bool has = !baselineOnly() && __builtin_cpu_supports("avx2");
+    static const bool has = !baselineOnly() && !noAvx2() && __builtin_cpu_supports("avx2");
     return has;
 }
 

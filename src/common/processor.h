@@ -5,7 +5,8 @@ namespace quorvel {
 
 // True where the processor has them, unless QUORVEL_BASELINE_ONLY is set in
 // the environment when the program starts: then the baseline code runs, so
-// the tests can hold it to the same results.
+// the tests can hold it to the same results. QUORVEL_NO_AVX2 leaves out
+// AVX2 alone, so SSSE3 code runs where AVX2 code would.
 bool processorHasSsse3();
 bool processorHasAvx2();
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #include <array>
 #include <cstring>
@@ -107,8 +108,49 @@ __attribute__((target("ssse3"))) bool grayLevels24Ssse3(const std::uint8_t* row,
     return tail || _mm_movemask_epi8(multiples) != 0;
 }
 
+// The same levels thirty-two pixels at a time: each pixel's bytes spread to
+// four (blue, green, red, 0), multiplied by (11, 59, 30, 0) and added in
+// pairs (pmaddubsw: bytes by weights below 128, pair sums below 2^15), the
+// pairs then added (pmaddwd by 1): the same weight sum in whole numbers, and
+// the same quotient and remainder as above. Reads four bytes past the last
+// pixel it takes.
+__attribute__((target("avx2"))) bool grayLevels24Avx2(const std::uint8_t* row, int width, std::uint8_t* levels) {
+    const __m256i spread = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128));
+    const __m256i weights = _mm256_set1_epi32(11 | 59 << 8 | 30 << 16);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i reciprocal = _mm256_set1_epi16(5243), hundred = _mm256_set1_epi16(100), one = _mm256_set1_epi16(1);
+    __m256i multiples = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 34 <= width; x += 32) {
+        const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+        // Register j: pixels 4j to 4j + 3 in its low half, 16 + 4j to 19 + 4j
+        // in its high half, so that the packs below leave the levels in order.
+        __m256i sums[4];
+        for (int j = 0; j < 4; ++j) {
+            const __m256i bytes = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12 * j))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48 + 12 * j)), 1);
+            sums[j] = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(bytes, spread), weights), ones);
+        }
+        __m256i level[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m256i sum = _mm256_packs_epi32(sums[2 * half], sums[2 * half + 1]);
+            const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, reciprocal), 3);
+            const __m256i exact = _mm256_cmpeq_epi16(_mm256_mullo_epi16(quotient, hundred), sum);
+            multiples = _mm256_or_si256(multiples, exact);
+            level[half] = _mm256_andnot_si256(exact, _mm256_add_epi16(quotient, one));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(levels + x), _mm256_packus_epi16(level[0], level[1]));
+    }
+    const bool tail = grayLevels24ByTables(row, x, width, levels);
+    return tail || _mm256_movemask_epi8(multiples) != 0;
+}
+
 void grayLevels24(const std::uint8_t* row, int width, std::uint8_t* levels) {
-    const bool multiples = processorHasSsse3() ? grayLevels24Ssse3(row, width, levels) : grayLevels24ByTables(row, 0, width, levels);
+    const bool multiples = processorHasAvx2()    ? grayLevels24Avx2(row, width, levels)
+                           : processorHasSsse3() ? grayLevels24Ssse3(row, width, levels)
+                                                 : grayLevels24ByTables(row, 0, width, levels);
     if (!multiples) return;
     const std::uint8_t* end = levels + width;
     for (auto* at = static_cast<std::uint8_t*>(std::memchr(levels, 0, static_cast<std::size_t>(width))); at;

@@ -14,17 +14,9 @@
 
 namespace quorvel {
 
-// Two 64-bit values (or doubles) to a register.
+// Two doubles or four 32-bit whole numbers to a register.
 struct Sse2Lanes {
     static constexpr int kCount = 2;
-    using Whole = __m128i; // 64-bit whole numbers
-    static Whole broadcast(std::uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
-    static Whole load(const std::uint64_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static Whole bitAnd(Whole a, Whole b) { return _mm_and_si128(a, b); }
-    static Whole add(Whole a, Whole b) { return _mm_add_epi64(a, b); }
-    static Whole shiftRight(Whole a, int bits) { return _mm_srli_epi64(a, bits); }
-    // The products of the low 32 bits of each value.
-    static Whole multiplyLow32(Whole a, Whole b) { return _mm_mul_epu32(a, b); }
     // Doubles, and the 32-bit truncations of a register of them (a Half),
     // two Halves joined into a Group of 32-bit whole numbers.
     using Doubles = __m128d;
@@ -45,6 +37,7 @@ struct Sse2Lanes {
     static Group join(Half low, Half high) { return _mm_unpacklo_epi64(low, high); }
     static Group broadcast32(std::int32_t v) { return _mm_set1_epi32(v); }
     static Group add32(Group a, Group b) { return _mm_add_epi32(a, b); }
+    static Group bitAnd(Group a, Group b) { return _mm_and_si128(a, b); }
     // The low 32 bits of each product, from the two halves SSE2 multiplies.
     static Group multiply32(Group a, Group b) {
         const __m128i even = _mm_mul_epu32(a, b), odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
@@ -59,31 +52,43 @@ struct Sse2Lanes {
     static int bits(Group v) { return _mm_movemask_ps(_mm_castsi128_ps(v)); }
     static void store(std::int32_t* out, Group v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
 
-    // The low bytes of sixteen values, in order.
-    static void storeLowBytes(const Whole (&values)[8], std::uint8_t* out) {
-        const __m128i lowByte = _mm_set1_epi32(0xFF);
-        __m128i four[4];
-        for (int q = 0; q < 4; ++q)
-            four[q] = _mm_and_si128(
-                _mm_shuffle_epi32(_mm_or_si128(values[2 * q], _mm_slli_epi64(values[2 * q + 1], 32)), _MM_SHUFFLE(3, 1, 2, 0)),
-                lowByte);
-        const __m128i words = _mm_packs_epi32(four[0], four[1]), words1 = _mm_packs_epi32(four[2], four[3]);
+    // Pairs of 16-bit values in each 32-bit lane, for the whole-number blend:
+    // register q's lane l holds value valueAt(q, l) of a group of four
+    // registers, so that storeTopBytes leaves the group's bytes in order.
+    static constexpr int kLanes32 = 4;
+    static constexpr int valueAt(int q, int l) { return 4 * q + l; }
+    static Group loadGroup(const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    // Four 16-bit values of each of a and b as four (a, b) pairs.
+    static void interleave(const std::uint16_t* a, const std::uint16_t* b, std::uint16_t* out) {
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pairs);
+    }
+    // Each lane's two 16-bit products (signed) added.
+    static Group multiplyAddPairs(Group a, Group b) { return _mm_madd_epi16(a, b); }
+    static Group loadGroup(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static Group bitAnd32(Group a, std::int32_t mask) { return _mm_and_si128(a, _mm_set1_epi32(mask)); }
+    // Three registers' values as 16-bit values, one after another.
+    static void storeLimbs(Group a, Group b, Group c, std::uint16_t* out) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(a, b));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8), _mm_packs_epi32(c, c));
+    }
+    static Group shiftRight32(Group a, int bits) { return _mm_srli_epi32(a, bits); }
+    static Group shiftLeft32(Group a, int bits) { return _mm_slli_epi32(a, bits); }
+    // Bits 24 to 31 of each lane of four registers, as bytes.
+    static void storeTopBytes(const Group (&values)[4], std::uint8_t* out) {
+        const __m128i words = _mm_packs_epi32(_mm_srli_epi32(values[0], 24), _mm_srli_epi32(values[1], 24));
+        const __m128i words1 = _mm_packs_epi32(_mm_srli_epi32(values[2], 24), _mm_srli_epi32(values[3], 24));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words1));
     }
+
 };
 
 QUORVEL_BEGIN_AVX2
 
-// Four 64-bit values (or doubles) to a register.
+// Four doubles or eight 32-bit whole numbers to a register.
 struct Avx2Lanes {
     static constexpr int kCount = 4;
-    using Whole = __m256i;
-    static Whole broadcast(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
-    static Whole load(const std::uint64_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-    static Whole bitAnd(Whole a, Whole b) { return _mm256_and_si256(a, b); }
-    static Whole add(Whole a, Whole b) { return _mm256_add_epi64(a, b); }
-    static Whole shiftRight(Whole a, int bits) { return _mm256_srli_epi64(a, bits); }
-    static Whole multiplyLow32(Whole a, Whole b) { return _mm256_mul_epu32(a, b); }
     using Doubles = __m256d;
     using Half = __m128i;  // four
     using Group = __m256i; // eight
@@ -101,6 +106,7 @@ struct Avx2Lanes {
     static Group join(Half low, Half high) { return _mm256_set_m128i(high, low); }
     static Group broadcast32(std::int32_t v) { return _mm256_set1_epi32(v); }
     static Group add32(Group a, Group b) { return _mm256_add_epi32(a, b); }
+    static Group bitAnd(Group a, Group b) { return _mm256_and_si256(a, b); }
     static Group multiply32(Group a, Group b) { return _mm256_mullo_epi32(a, b); }
     static Group greater32(Group a, Group b) { return _mm256_cmpgt_epi32(a, b); }
     static Group fromBits(int bits) {
@@ -110,16 +116,33 @@ struct Avx2Lanes {
     static int bits(Group v) { return _mm256_movemask_ps(_mm256_castsi256_ps(v)); }
     static void store(std::int32_t* out, Group v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v); }
 
-    static void storeLowBytes(const Whole (&values)[4], std::uint8_t* out) {
-        const __m256i lowByte = _mm256_set1_epi32(0xFF);
-        // After the packs the bytes stand in the order 0 4 1 5 8 12 9 13 2 6 3 7 10 14 11 15.
-        const __m128i inOrder = _mm_setr_epi8(0, 2, 8, 10, 1, 3, 9, 11, 4, 6, 12, 14, 5, 7, 13, 15);
-        const __m256i pairs = _mm256_and_si256(_mm256_or_si256(values[0], _mm256_slli_epi64(values[1], 32)), lowByte);
-        const __m256i pairs1 = _mm256_and_si256(_mm256_or_si256(values[2], _mm256_slli_epi64(values[3], 32)), lowByte);
-        const __m256i words = _mm256_packus_epi32(pairs, pairs1);
-        const __m256i bytes8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm256_castsi256_si128(bytes8), inOrder));
+    // The packs work within each 128-bit half: the first half of every
+    // register gives bytes 0 to 15, the second 16 to 31.
+    static constexpr int kLanes32 = 8;
+    static constexpr int valueAt(int q, int l) { return (l >= 4 ? 16 : 0) + 4 * q + (l & 3); }
+    static Group loadGroup(const std::uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void interleave(const std::uint16_t* a, const std::uint16_t* b, std::uint16_t* out) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set_m128i(_mm_unpackhi_epi16(x, y), _mm_unpacklo_epi16(x, y)));
     }
+    static Group multiplyAddPairs(Group a, Group b) { return _mm256_madd_epi16(a, b); }
+    static Group loadGroup(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static Group bitAnd32(Group a, std::int32_t mask) { return _mm256_and_si256(a, _mm256_set1_epi32(mask)); }
+    static void storeLimbs(Group a, Group b, Group c, std::uint16_t* out) {
+        // The packs interleave the halves; the permutes put each register's eight values together.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packs_epi32(c, c), 0xD8)));
+    }
+    static Group shiftRight32(Group a, int bits) { return _mm256_srli_epi32(a, bits); }
+    static Group shiftLeft32(Group a, int bits) { return _mm256_slli_epi32(a, bits); }
+    static void storeTopBytes(const Group (&values)[4], std::uint8_t* out) {
+        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(values[0], 24), _mm256_srli_epi32(values[1], 24));
+        const __m256i words1 = _mm256_packs_epi32(_mm256_srli_epi32(values[2], 24), _mm256_srli_epi32(values[3], 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(words, words1));
+    }
+
 };
 
 QUORVEL_END_AVX2

@@ -257,19 +257,24 @@ struct WholeAxis {
 };
 
 
-// One result row's values N >> 54 with N = T * Wy + B * Wy1, from the
-// horizontal sums T above and B below (below 2^36) and the row's weights (at
-// most 2^27), each value's low 8 bits stored. In 64-bit lanes, whose
-// multiplications take 32 bits: with T = 2^27 Th + Tl (and B alike),
-// N = 2^27 H + L where H = Th Wy + Bh Wy1 (below 2^37) and L = Tl Wy + Bl Wy1
-// (below 2^55), and N >> 54 = (H + (L >> 27)) >> 27: the bits of L dropped
-// first are worth less than one step of H + (L >> 27), so the quotient is the
-// same.
-inline std::uint8_t blendValue(std::uint64_t top, std::uint64_t bottom, std::uint64_t wy, std::uint64_t wy1) {
-    return static_cast<std::uint8_t>((top * wy + bottom * wy1) >> (2 * kWeightBits));
-}
-
-// Sixteen values at a time in the vector kernel, in SSE2 or AVX2.
+// One result row's values N >> 54 with N = T Wy + B Wy1, from the horizontal
+// sums T above and B below (T = a Wx + b Wx1 < 255 * 2^28 < 2^36) and the
+// row's weights (at most 2^27), each value's low 8 bits kept, in 32-bit
+// lanes. T = t0 + 2^15 t1 + 2^30 t2 in 15-bit limbs (t2 < 2^6), B alike,
+// Wy = w0 + 2^15 w1 (w1 <= 2^12), Wy1 alike; a lane holds the pair (t, b) of
+// one limb and multiplies it by a pair of weight limbs, adding the two
+// products (pmaddwd): P_ij = t_i w_j + b_i w1_j. Every operand is below 2^15,
+// so the signed multiply is exact, and P00, P10 < 2 * 2^30 = 2^31,
+// P01, P11 < 2^15 * 2^13 = 2^28, P20 < 2^22, P21 < 2^19: no lane overflows.
+// N = P00 + 2^15 (P10 + P01) + 2^30 (P20 + P11) + 2^45 P21, so with
+// s1 = P10 + P01 + (P00 >> 15) (below 2^32, unsigned) and
+// s2 = P20 + P11 + (s1 >> 15) (below 2^29), each shift dropping only bits
+// worth less than one step of what it is added to, N >> 30 = s2 + 2^15 P21,
+// and N >> 54 is that >> 24, whose low 8 bits are bits 24 to 31 of
+// s2 + 2^15 P21 taken modulo 2^32. The horizontal sums are formed the same
+// way: with L0 = a (Wx & 0x7FFF) + b (Wx1 & 0x7FFF) and L1 of the high limbs,
+// T = L0 + 2^15 L1, so t0 = L0 & 0x7FFF and t1, t2 come from L1 + (L0 >> 15).
+// Sixteen (SSE2) or thirty-two (AVX2) values at a time.
 namespace sse2 {
 using Lanes = Sse2Lanes;
 #include "transform/blend_kernel.inc"
@@ -280,13 +285,6 @@ using Lanes = Avx2Lanes;
 #include "transform/blend_kernel.inc"
 } // namespace avx2
 QUORVEL_END_AVX2
-
-void blendRow(const std::uint64_t* top, const std::uint64_t* bottom, std::uint64_t wy, std::uint64_t wy1,
-              std::uint8_t* out, std::size_t bytes) {
-    std::size_t k = processorHasAvx2() ? avx2::blendSixteens(top, bottom, wy, wy1, out, bytes)
-                                       : sse2::blendSixteens(top, bottom, wy, wy1, out, bytes);
-    for (; k < bytes; ++k) out[k] = blendValue(top[k], bottom[k], wy, wy1);
-}
 
 // A channel of a Colour by its place in a 24-bit pixel (0 blue, 1 green, 2
 // red); a read beyond the source (CLR_INVALID) gives 255.
@@ -452,42 +450,78 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
         return true;
     }
 
+    const bool avx2Lanes = processorHasAvx2();
+    const std::size_t groupValues = avx2Lanes ? avx2::kGroupValues : sse2::kGroupValues;
+    // For each value, in the order of the registers the kernels read: its
+    // two neighbours' channels as offsets into the source pixels its block
+    // spans, and its weights' limbs as pairs. A block's values are a whole
+    // number of groups, but for the last block's.
+    const std::size_t blockValues = 3 * static_cast<std::size_t>(kBlendBlock);
+    const auto blocks = static_cast<std::size_t>((shownColumns + kBlendBlock - 1) / kBlendBlock);
+    const std::size_t planned = blockValues * blocks;
+    std::vector<std::uint32_t> firstAt(planned), secondAt(planned);
+    std::vector<std::int32_t> lowWeights(planned), highWeights(planned);
+    std::vector<std::int64_t> spanFirst(blocks), spanPixels(blocks);
+    // When every column's second neighbour is the pixel after its first (or
+    // weighs nothing), the two channels are read as one word.
+    bool words = true;
+    for (const WholeAxis& cx : column) words = words && (cx.second == cx.first + 1 || cx.weight1 == 0);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const auto i0 = static_cast<std::int64_t>(block) * kBlendBlock;
+        const std::int64_t i1 = std::min(i0 + kBlendBlock, shownColumns);
+        spanFirst[block] = column[static_cast<std::size_t>(i0)].first;
+        spanPixels[block] = column[static_cast<std::size_t>(i1 - 1)].second - spanFirst[block] + 1;
+        for (std::size_t k = 0; k < 3 * static_cast<std::size_t>(i1 - i0); ++k) {
+            const std::size_t at = block * blockValues + (avx2Lanes ? avx2::registerPlace(k) : sse2::registerPlace(k));
+            const WholeAxis& cx = column[static_cast<std::size_t>(i0) + k / 3];
+            firstAt[at] = static_cast<std::uint32_t>(3 * (cx.first - spanFirst[block])) + static_cast<std::uint32_t>(k % 3);
+            secondAt[at] = static_cast<std::uint32_t>(3 * (cx.second - spanFirst[block])) + static_cast<std::uint32_t>(k % 3);
+            lowWeights[at] = static_cast<std::int32_t>((cx.weight & 0x7FFF) | (cx.weight1 & 0x7FFF) << 16);
+            highWeights[at] = static_cast<std::int32_t>(cx.weight >> 15 | (cx.weight1 >> 15) << 16);
+        }
+    }
     // The threads take runs of result rows, each with horizontal sums of its own.
     forEachChunk(shownRows, kZoomRowsAtATime, [&](std::int64_t first, std::int64_t end) {
         for (std::int64_t i0 = 0; i0 < shownColumns; i0 += kBlendBlock) {
+            const auto block = static_cast<std::size_t>(i0 / kBlendBlock);
             const std::int64_t i1 = std::min(i0 + kBlendBlock, shownColumns);
             const std::size_t bytes = 3 * static_cast<std::size_t>(i1 - i0);
             // Separable: the blend along a source row depends on that row and the
             // column only, so it is formed once per source row (at factor 10 each
-            // serves ten result rows), as whole numbers at scale 2^27, in the
-            // result's byte order.
-            HorizontalSums<std::uint64_t> sums(bytes);
+            // serves ten result rows), as whole numbers at scale 2^27 in limbs.
+            const std::size_t groups = (bytes + groupValues - 1) / groupValues, whole = bytes / groupValues;
+            HorizontalSums<std::uint16_t> sums(3 * groupValues * groups);
+            std::vector<std::uint16_t> pairs(6 * groupValues * groups);
+            // Three bytes more for the last pixel's word.
+            std::vector<std::uint8_t> span(3 * static_cast<std::size_t>(spanPixels[block]) + 3);
+            std::vector<std::int32_t> channels(groupValues * groups);
+            std::int64_t pairedRows[2] = {-1, -1};
             PaddedRows upperRows(source), lowerRows(source);
             std::int64_t upperY = -1;
-            const auto form = [&](std::int64_t y, std::uint64_t* out) {
+            const auto form = [&](std::int64_t y, std::uint16_t* limbs) {
+                // The span's channels in the order channelAt numbers them (a
+                // 24-bit row's own); beyond the right or bottom edge each reads 255.
+                const std::int64_t x0 = spanFirst[block], count = spanPixels[block];
                 if (source.format() == PixelFormat::Rgb24) {
-                    // A 24-bit row's bytes stand in the order channelAt numbers the
-                    // channels; beyond the right or bottom edge every channel reads 255.
-                    const std::uint8_t* line = y < source.height() ? source.row(static_cast<int>(y)) : nullptr;
-                    const auto channel = [&](std::int64_t x, std::size_t place) -> std::uint64_t {
-                        return line != nullptr && x < source.width() ? line[3 * x + static_cast<std::int64_t>(place)] : 255u;
-                    };
-                    for (std::int64_t i = i0; i < i1; ++i) {
-                        const WholeAxis& cx = column[static_cast<std::size_t>(i)];
+                    const std::int64_t inside = y < source.height() ? std::min(count, source.width() - x0) : 0;
+                    if (inside > 0) std::memcpy(span.data(), source.row(static_cast<int>(y)) + 3 * x0, 3 * static_cast<std::size_t>(inside));
+                    std::fill(span.begin() + 3 * std::max<std::int64_t>(inside, 0), span.end() - 3, std::uint8_t{255});
+                } else {
+                    const Colour* line = (y == upperY ? upperRows : lowerRows).at(y);
+                    for (std::int64_t x = 0; x < count; ++x)
                         for (std::size_t place = 0; place < 3; ++place)
-                            out[3 * static_cast<std::size_t>(i - i0) + place] =
-                                channel(cx.first, place) * cx.weight + channel(cx.second, place) * cx.weight1;
-                    }
-                    return;
+                            span[3 * static_cast<std::size_t>(x) + place] = static_cast<std::uint8_t>(channelAt(line[x0 + x], place));
                 }
-                const Colour* line = (y == upperY ? upperRows : lowerRows).at(y);
-                for (std::int64_t i = i0; i < i1; ++i) {
-                    const WholeAxis& cx = column[static_cast<std::size_t>(i)];
-                    const Colour a = line[cx.first], b = line[cx.second];
-                    for (std::size_t place = 0; place < 3; ++place)
-                        out[3 * static_cast<std::size_t>(i - i0) + place] =
-                            channelAt(a, place) * cx.weight + channelAt(b, place) * cx.weight1;
-                }
+                const std::size_t base = block * blockValues;
+                if (words)
+                    for (std::size_t r = 0; r < channels.size(); ++r) std::memcpy(&channels[r], span.data() + firstAt[base + r], 4);
+                else
+                    for (std::size_t r = 0; r < channels.size(); ++r)
+                        channels[r] = static_cast<std::int32_t>(span[firstAt[base + r]] | span[secondAt[base + r]] << 16);
+                if (avx2Lanes)
+                    avx2::formLimbs(channels.data(), lowWeights.data() + base, highWeights.data() + base, limbs, groups, words);
+                else
+                    sse2::formLimbs(channels.data(), lowWeights.data() + base, highWeights.data() + base, limbs, groups, words);
             };
             // A row whose weights are 1 and 0 (or 0 and 1) holds T >> 27 of the
             // one source row it takes in full (N = T * 2^27), so a later row
@@ -509,9 +543,23 @@ bool zoomBilinearRows(const Bitmap& source, Bitmap& result, float zf) {
                     plainRow = j;
                 }
                 upperY = ry.first;
-                const std::uint64_t* top = sums.of(ry.first, form);
-                const std::uint64_t* bottom = sums.of(ry.second, form);
-                blendRow(top, bottom, ry.weight, ry.weight1, out, bytes);
+                const std::uint16_t* top = sums.of(ry.first, form);
+                const std::uint16_t* bottom = sums.of(ry.second, form);
+                if (ry.first != pairedRows[0] || ry.second != pairedRows[1]) {
+                    pairedRows[0] = ry.first;
+                    pairedRows[1] = ry.second;
+                    if (avx2Lanes)
+                        avx2::pairUp(top, bottom, pairs.data(), groups);
+                    else
+                        sse2::pairUp(top, bottom, pairs.data(), groups);
+                }
+                const auto blend = avx2Lanes ? avx2::blendPairs : sse2::blendPairs;
+                blend(pairs.data(), ry.weight, ry.weight1, out, whole);
+                if (whole < groups) {
+                    std::uint8_t rest[64];
+                    blend(pairs.data() + 6 * groupValues * whole, ry.weight, ry.weight1, rest, 1);
+                    std::memcpy(out + groupValues * whole, rest, bytes - groupValues * whole);
+                }
             }
         }
     });

@@ -212,6 +212,20 @@ TEST(ZoomRowWise, BilinearAgreesWithTheReferenceOnEveryPixelAtEveryEnlargement) 
             patches.setPixel(x, y, patch == 0 ? kBlack : patch == 1 ? kWhite : patch == 2 ? rgb(255, 0, 128) : rgb(x, y, 255 - x));
         }
     for (int p = 11; p < kZoomPositions; ++p) expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(patches, zoomFactorAt(p));
+    // Factor 10's sums in 15-bit limbs: runs of 0 and 255 (the largest sums,
+    // and whole numbers), 0 beside 255 (the largest steps) and noise, over
+    // 20 blocks of columns and a last one that ends inside a group of lanes,
+    // every column phase against every row phase.
+    Bitmap extremes = randomPicture(1030, 23, PixelFormat::Rgb24, 41);
+    for (int y = 0; y < extremes.height(); ++y)
+        for (int x = 0; x < extremes.width(); ++x) {
+            const int kind = (x / 3 + y) % 5;
+            if (kind == 0) extremes.setPixel(x, y, kWhite);
+            if (kind == 1) extremes.setPixel(x, y, kBlack);
+            if (kind == 2) extremes.setPixel(x, y, (x + y) % 2 ? kWhite : kBlack);
+            if (kind == 3) extremes.setPixel(x, y, rgb(255, 0, x % 2 ? 255 : 0));
+        }
+    expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(extremes, zoomFactorAt(20));
     // Weights of other factors take doubles, checked near whole numbers.
     for (int p : {11, 15, 19})
         expectSameAsReference<ZoomBilinear, ZoomBilinearReference>(randomPicture(300, 200, PixelFormat::Rgb24, 20u + p),
