@@ -96,7 +96,9 @@ DisplayExportOptions layoutOptionsOf(DisplayLayout layout, const std::string& la
 std::optional<DisplayExport> frameOf(const std::string& in, const Options& o, const DisplayOptions& d,
                                      const DisplayExportOptions& options, const PanelOptions& panel, WorkingState& working,
                                      DisplaySource& source) {
-    if (keepsAlpha(options.layout) || options.mask) {
+    const bool alphaKept = keepsAlpha(options.layout) || options.mask;
+    // A background given lays a PNG's alpha over it, not over white.
+    if (alphaKept || (d.background && fileKindOf(in) == FileKind::Png)) {
         // A PNG keeps its alpha; any other picture is opaque.
         PixelsWithAlpha pixels;
         if (fileKindOf(in) == FileKind::Png) {
@@ -107,7 +109,8 @@ std::optional<DisplayExport> frameOf(const std::string& in, const Options& o, co
             }
         } else pixels.colours = workingBitmap(readPicture(working, in, o));
         source = reportingFailures(in, "taking its display colours", [&] {
-            return displaySourceWithAlpha(panel.changesPicture() ? pictureForPanel(pixels, panel) : pixels);
+            const PixelsWithAlpha fitted = panel.changesPicture() ? pictureForPanel(pixels, panel) : pixels;
+            return alphaKept ? displaySourceWithAlpha(fitted) : displaySourceOf(laidOver(fitted, panel.background));
         });
     } else {
         const Picture picture = readPicture(working, in, o);

@@ -43,6 +43,10 @@ Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options);
 // background, opaque, or transparent with transparentBackground.
 PixelsWithAlpha pictureForPanel(const PixelsWithAlpha& picture, const PanelOptions& options);
 
+// The colours laid over `background` by their alpha, each channel rounded to
+// the nearest level.
+Bitmap laidOver(const PixelsWithAlpha& picture, Colour background);
+
 // The picture scaled to width x height as above, each side on its own.
 Bitmap scaledForPanel(const Bitmap& picture, int width, int height);
 

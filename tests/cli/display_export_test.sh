@@ -133,6 +133,9 @@ check "argb8888: a transparent pixel keeps its colour (blue, green, red, alpha)"
     test "$(tail -c +13 argb8888.bin | head -c 4 | bytesOf | tr '\n' ' ')" == "255 0 0 0 "
 "$cli" export gray8 alpha.png over-white.bin
 check "gray8: the transparent field is white" test "$(head -c 24 over-white.bin | bytesOf | sort -u)" == 255
+"$cli" export gray8 alpha.png over-black.bin --panel 24x16 --background black
+check "gray8 --background black: the transparent field is black" test "$(head -c 24 over-black.bin | bytesOf | sort -u)" == 0
+check "gray8 --background black: the disc's middle as it is" test "$(tail -c +$((24 * 8 + 13)) over-black.bin | head -c 1 | bytesOf)" ==     "$(tail -c +$((24 * 8 + 13)) over-white.bin | head -c 1 | bytesOf)"
 "$cli" export a8 alpha.png clear.bin --panel 24x20 --background transparent --check >/dev/null
 check "transparent margins: alpha 0" test "$(head -c 48 clear.bin | bytesOf | sort -u)" == 0
 "$cli" export argb8888 alpha.png black.bin --panel 24x20 --background black
