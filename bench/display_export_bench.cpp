@@ -6,6 +6,7 @@
 
 #include "app/display_export_window.h"
 #include "export/layouts.h"
+#include "export/panel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,5 +70,29 @@ void WindowRedraw(benchmark::State& s) {
     s.SetLabel(std::string("mono-msb, ") + std::string(ditherName(settings.dither)));
 }
 BENCHMARK(WindowRedraw)->Args({1300, 1000, 0})->Args({1300, 1000, 1})->Args({4000, 3000, 0})->Unit(benchmark::kMillisecond);
+
+// A photograph fitted to a panel after decoding: the fit alone, and the fit,
+// the picture's display colours and the layout together (128 x 64 mono pages
+// by Floyd-Steinberg; 480 x 320 RGB565).
+void FitToPanel(benchmark::State& s) {
+    const Bitmap& picture = bench::photo(4000, 3000);
+    PanelOptions panel;
+    panel.width = static_cast<int>(s.range(0));
+    panel.height = static_cast<int>(s.range(1));
+    DisplayExportOptions options;
+    options.layout = panel.width == 128 ? DisplayLayout::MonoPages : DisplayLayout::Rgb565;
+    options.dither = panel.width == 128 ? Dither::FloydSteinberg : Dither::None;
+    const bool whole = s.range(2) != 0;
+    for (auto _ : s) {
+        const Bitmap fitted = pictureForPanel(picture, panel);
+        if (whole) {
+            const DisplaySource source = displaySourceOf(fitted);
+            benchmark::DoNotOptimize(exportForDisplay(source, options));
+        } else benchmark::DoNotOptimize(fitted);
+    }
+    s.SetLabel(std::string(whole ? "fit and " : "fit for ") + std::string(layoutInfo(options.layout).name) +
+               (options.dither == Dither::None ? "" : ", floyd-steinberg"));
+}
+BENCHMARK(FitToPanel)->Args({128, 64, 0})->Args({128, 64, 1})->Args({480, 320, 0})->Args({480, 320, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -114,9 +114,54 @@ Sample weighed(std::int64_t sum, std::int64_t total) {
     return static_cast<Sample>((sum + total / 2) / total);
 }
 
+// One row shrunk from `from` to `to` pixels: the sums of tapsFor, source
+// pixel by source pixel. Output pixel i covers [i * from, (i + 1) * from) in
+// units of 1/to of a source pixel, and source pixel j covers [j * to,
+// (j + 1) * to): a source pixel lies within one output pixel, adding `to`
+// times itself, or across the border of two, adding each its overlap. These
+// are tapsFor's weights, and whole-number sums are the same in any order.
+template <class Sample, class Sum>
+void shrunkRow(const Sample* row, int from, int to, int channels, Sample* result) {
+    Sum sums[4] = {};
+    std::int64_t border = from; // where output pixel `i` ends
+    int i = 0;
+    for (int j = 0; j < from; ++j, row += channels) {
+        const std::int64_t start = std::int64_t{j} * to, end = start + to;
+        if (end <= border) {
+            for (int c = 0; c < channels; ++c) sums[c] += static_cast<Sum>(to) * row[c];
+        } else {
+            const auto before = static_cast<Sum>(border - start), after = static_cast<Sum>(end - border);
+            for (int c = 0; c < channels; ++c) {
+                result[channels * i + c] = weighed<Sample>(static_cast<std::int64_t>(sums[c] + before * row[c]), from);
+                sums[c] = after * row[c];
+            }
+            ++i;
+            border += from;
+        }
+        if (end == border) {
+            for (int c = 0; c < channels; ++c) result[channels * i + c] = weighed<Sample>(static_cast<std::int64_t>(sums[c]), from), sums[c] = 0;
+            ++i;
+            border += from;
+        }
+    }
+}
+
 template <class Sample>
 BasicPlane<Sample> scaledAcross(BasicPlane<Sample> in, int width) {
     if (width == in.width) return in;
+    if (width < in.width) {
+        BasicPlane<Sample> out{width, in.height, in.channels,
+                               std::vector<Sample>(static_cast<std::size_t>(width) * in.height * in.channels)};
+        // A sum is at most the largest sample times `from`: 32 bits hold it for 8-bit samples.
+        const bool narrow = sizeof(Sample) == 1 && in.width < (1 << 23);
+        forEachChunk(in.height, 4, [&](std::int64_t first, std::int64_t end) {
+            for (auto y = static_cast<int>(first); y < end; ++y) {
+                if (narrow) shrunkRow<Sample, std::uint32_t>(in.at(0, y), in.width, width, in.channels, out.at(0, y));
+                else shrunkRow<Sample, std::int64_t>(in.at(0, y), in.width, width, in.channels, out.at(0, y));
+            }
+        });
+        return out;
+    }
     const auto taps = tapsFor(in.width, width);
     const int channels = in.channels;
     BasicPlane<Sample> out{width, in.height, channels,

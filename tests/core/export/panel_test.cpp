@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -96,23 +97,35 @@ std::vector<int> sideScaled(const std::vector<int>& in, int to) {
 }
 
 TEST(Panel, EveryPixelOfALargePictureAsTheRuleSays) {
-    // Large enough for the threads to split the rows; the shrinking side first.
-    constexpr int w = 301, h = 203, toW = 97, toH = 61;
-    Bitmap picture(w, h);
-    std::vector<std::vector<int>> levels(h, std::vector<int>(w));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            levels[y][x] = (x * 37 + y * 91 + (x * y) % 17) % 256;
-            picture.setPixel(x, y, grayColour(static_cast<std::uint8_t>(levels[y][x])));
+    // Large enough for the threads to split the rows; the shrinking side
+    // first; ratios whole and not, a shrink of a wide row by 31.25, and one
+    // by less than two; each channel its own levels.
+    struct Case {
+        int w, h, toW, toH;
+    };
+    for (const Case& c : {Case{301, 203, 97, 61}, Case{4000, 40, 128, 9}, Case{255, 64, 254, 63}, Case{96, 90, 32, 30},
+                          Case{50, 40, 97, 61}}) {
+        Bitmap picture(c.w, c.h);
+        std::array<std::vector<std::vector<int>>, 3> levels;
+        for (auto& channel : levels) channel.assign(c.h, std::vector<int>(c.w));
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                for (int k = 0; k < 3; ++k) levels[k][y][x] = (x * (37 + 8 * k) + y * 91 + (x * y) % (17 + k)) % 256;
+                picture.setPixel(x, y, rgb(levels[0][y][x], levels[1][y][x], levels[2][y][x]));
+            }
+        const Bitmap made = scaledForPanel(picture, c.toW, c.toH);
+        for (int k = 0; k < 3; ++k) {
+            std::vector<std::vector<int>> across(c.h);
+            for (int y = 0; y < c.h; ++y) across[y] = sideScaled(levels[k][y], c.toW);
+            for (int x = 0; x < c.toW; ++x) {
+                std::vector<int> column(c.h);
+                for (int y = 0; y < c.h; ++y) column[y] = across[y][x];
+                const std::vector<int> meant = sideScaled(column, c.toH);
+                const auto channel = [k](Colour v) { return k == 0 ? red(v) : k == 1 ? green(v) : blue(v); };
+                for (int y = 0; y < c.toH; ++y)
+                    ASSERT_EQ(channel(made.pixel(x, y)), meant[y]) << c.w << " to " << c.toW << ": " << x << ", " << y << ", " << k;
+            }
         }
-    std::vector<std::vector<int>> across(h);
-    for (int y = 0; y < h; ++y) across[y] = sideScaled(levels[y], toW);
-    const Bitmap made = scaledForPanel(picture, toW, toH);
-    for (int x = 0; x < toW; ++x) {
-        std::vector<int> column(h);
-        for (int y = 0; y < h; ++y) column[y] = across[y][x];
-        const std::vector<int> meant = sideScaled(column, toH);
-        for (int y = 0; y < toH; ++y) ASSERT_EQ(red(made.pixel(x, y)), meant[y]) << x << ", " << y;
     }
 }
 
