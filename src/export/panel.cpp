@@ -120,8 +120,10 @@ Sample weighed(std::int64_t sum, std::int64_t total) {
 // (j + 1) * to): a source pixel lies within one output pixel, adding `to`
 // times itself, or across the border of two, adding each its overlap. These
 // are tapsFor's weights, and whole-number sums are the same in any order.
-template <class Sample, class Sum>
-void shrunkRow(const Sample* row, int from, int to, int channels, Sample* result) {
+template <class Sample, class Sum, int kChannels = 0>
+void shrunkRow(const Sample* row, int from, int to, int givenChannels, Sample* result) {
+    // A count known when compiling lets the channel loops unroll.
+    const int channels = kChannels ? kChannels : givenChannels;
     Sum sums[4] = {};
     std::int64_t border = from; // where output pixel `i` ends
     int i = 0;
@@ -214,27 +216,55 @@ int rounded(std::int64_t numerator, std::int64_t denominator) {
     return static_cast<int>(std::max<std::int64_t>(1, (2 * numerator + denominator) / (2 * denominator)));
 }
 
-// `background`: the samples of a margin pixel.
-template <class Sample>
-BasicPlane<Sample> fitted(BasicPlane<Sample> in, const PanelOptions& o, const Sample* background) {
-    if (o.width <= 0 || o.height <= 0 || in.width == 0 || in.height == 0) return in;
-    if (o.fit == PanelFit::Stretch) return scaled(std::move(in), o.width, o.height);
+// The size the picture is scaled to and where it goes on the panel.
+struct Placement {
+    int width, height, left, top;
+};
+Placement placementOf(int width, int height, const PanelOptions& o) {
+    if (o.fit == PanelFit::Stretch) return {o.width, o.height, 0, 0};
     // Contain scales by the smaller of the two ratios, cover by the larger.
-    const bool byWidth = (std::int64_t{o.width} * in.height <= std::int64_t{o.height} * in.width) == (o.fit == PanelFit::Contain);
-    const int w = byWidth ? o.width : rounded(std::int64_t{in.width} * o.height, in.height);
-    const int h = byWidth ? rounded(std::int64_t{in.height} * o.width, in.width) : o.height;
-    const int channels = in.channels;
-    const BasicPlane<Sample> picture = scaled(std::move(in), w, h);
+    const bool byWidth = (std::int64_t{o.width} * height <= std::int64_t{o.height} * width) == (o.fit == PanelFit::Contain);
+    const int w = byWidth ? o.width : rounded(std::int64_t{width} * o.height, height);
+    const int h = byWidth ? rounded(std::int64_t{height} * o.width, width) : o.height;
+    return {w, h, o.align == PanelAlign::Center ? (o.width - w) / 2 : 0, o.align == PanelAlign::Center ? (o.height - h) / 2 : 0};
+}
+
+// The scaled picture on the panel; `background`: the samples of a margin pixel.
+template <class Sample>
+BasicPlane<Sample> placed(BasicPlane<Sample> picture, const PanelOptions& o, const Placement& p, const Sample* background) {
+    if (o.fit == PanelFit::Stretch) return picture;
+    const int channels = picture.channels;
     BasicPlane<Sample> panel{o.width, o.height, channels,
                              std::vector<Sample>(static_cast<std::size_t>(o.width) * o.height * channels)};
     for (int y = 0; y < o.height; ++y)
         for (int x = 0; x < o.width; ++x) std::copy_n(background, channels, panel.at(x, y));
-    const int left = o.align == PanelAlign::Center ? (o.width - w) / 2 : 0;
-    const int top = o.align == PanelAlign::Center ? (o.height - h) / 2 : 0;
-    for (int y = std::max(0, top); y < std::min(o.height, top + h); ++y)
-        for (int x = std::max(0, left); x < std::min(o.width, left + w); ++x)
-            std::copy_n(picture.at(x - left, y - top), channels, panel.at(x, y));
+    for (int y = std::max(0, p.top); y < std::min(o.height, p.top + p.height); ++y)
+        for (int x = std::max(0, p.left); x < std::min(o.width, p.left + p.width); ++x)
+            std::copy_n(picture.at(x - p.left, y - p.top), channels, panel.at(x, y));
     return panel;
+}
+
+template <class Sample>
+BasicPlane<Sample> fitted(BasicPlane<Sample> in, const PanelOptions& o, const Sample* background) {
+    if (o.width <= 0 || o.height <= 0 || in.width == 0 || in.height == 0) return in;
+    const Placement p = placementOf(in.width, in.height, o);
+    return placed(scaled(std::move(in), p.width, p.height), o, p, background);
+}
+
+// scaledAcross(planeOf(picture), width) for a 24-bit picture that shrinks
+// across, read from its own rows: each channel is shrunk on its own, so the
+// rows shrink in the bitmap's blue, green, red order and only the few output
+// pixels trade blue and red.
+Plane shrunkAcrossFromBitmap(const Bitmap& picture, int width) {
+    Plane out{width, picture.height(), 3, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * picture.height() * 3)};
+    forEachChunk(out.height, 4, [&](std::int64_t first, std::int64_t end) {
+        for (auto y = static_cast<int>(first); y < end; ++y) {
+            std::uint8_t* row = out.at(0, y);
+            shrunkRow<std::uint8_t, std::uint32_t, 3>(picture.row(y), picture.width(), width, 3, row);
+            for (int x = 0; x < width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
+        }
+    });
+    return out;
 }
 
 // The colours multiplied by their alpha, and the alpha, each in 0 .. 255 * 255:
@@ -286,12 +316,19 @@ Bitmap scaledForPanel(const Bitmap& picture, int width, int height) {
 Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options) {
     if (!options.changesPicture() || picture.empty()) return picture;
     requirePanelTurn(options);
-    Plane plane = planeOf(picture);
-    if (options.turn != 0 || options.flipAcross || options.flipUpDown)
-        plane = turned(plane, options.turn, options.flipAcross, options.flipUpDown);
     const std::uint8_t background[3] = {static_cast<std::uint8_t>(red(options.background)),
                                          static_cast<std::uint8_t>(green(options.background)),
                                          static_cast<std::uint8_t>(blue(options.background))};
+    const bool turns = options.turn != 0 || options.flipAcross || options.flipUpDown;
+    if (!turns && options.width > 0 && options.height > 0 && picture.format() == PixelFormat::Rgb24 &&
+        picture.width() < (1 << 23)) {
+        // Shrinking across first, as scaled does, straight from the bitmap's rows.
+        const Placement p = placementOf(picture.width(), picture.height(), options);
+        if (p.width < picture.width())
+            return bitmapOf(placed(scaledUpDown(shrunkAcrossFromBitmap(picture, p.width), p.height), options, p, background));
+    }
+    Plane plane = planeOf(picture);
+    if (turns) plane = turned(plane, options.turn, options.flipAcross, options.flipUpDown);
     return bitmapOf(fitted(std::move(plane), options, background));
 }
 

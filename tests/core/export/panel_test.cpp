@@ -113,7 +113,11 @@ TEST(Panel, EveryPixelOfALargePictureAsTheRuleSays) {
                 for (int k = 0; k < 3; ++k) levels[k][y][x] = (x * (37 + 8 * k) + y * 91 + (x * y) % (17 + k)) % 256;
                 picture.setPixel(x, y, rgb(levels[0][y][x], levels[1][y][x], levels[2][y][x]));
             }
+        // Scaled alone, and fitted to a panel of that size (which reads a 24-bit picture's own rows).
+        PanelOptions stretched;
+        stretched.width = c.toW, stretched.height = c.toH, stretched.fit = PanelFit::Stretch;
         const Bitmap made = scaledForPanel(picture, c.toW, c.toH);
+        ASSERT_TRUE(pictureForPanel(picture, stretched) == made) << c.w << " to " << c.toW;
         for (int k = 0; k < 3; ++k) {
             std::vector<std::vector<int>> across(c.h);
             for (int y = 0; y < c.h; ++y) across[y] = sideScaled(levels[k][y], c.toW);
