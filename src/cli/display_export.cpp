@@ -26,7 +26,7 @@ DisplayOptions takeDisplayOptions(std::vector<std::string>& args) {
         rules.push_back({valued.first, true, [value = valued.second](const std::string& v) { *value = v; }});
     for (const auto& flag : {std::pair{"--invert", &d.invert}, {"--progmem", &d.progmem}, {"--ram", &d.ram},
                              {"--verbose", &d.verbose}, {"--lvgl", &d.lvgl}, {"--swap-bytes", &d.swapBytes},
-                             {"--check", &d.check}, {"--mask", &d.mask}})
+                             {"--check", &d.check}, {"--mask", &d.mask}, {"--resample", &d.resample}})
         rules.push_back({flag.first, false, [set = flag.second](const std::string&) { *set = true; }});
     args = parseOptionTable(args, rules, {OtherArguments::LeftInPlace});
     return d;
@@ -48,9 +48,10 @@ PanelOptions panelOptionsOf(const DisplayOptions& d, bool withAlpha) {
     PanelOptions panel;
     if (d.panel) {
         std::tie(panel.width, panel.height) = pixelSizeOption(*d.panel, "--panel");
-    } else if (d.fit || d.background || d.align) {
-        throw UsageError("--fit, --background and --align fit the picture to a panel: give its size with --panel WxH");
+    } else if (d.fit || d.background || d.align || d.resample) {
+        throw UsageError("--fit, --background, --align and --resample fit the picture to a panel: give its size with --panel WxH");
     }
+    panel.resample = d.resample;
     if (d.fit) {
         const std::optional<PanelFit> fit = panelFitNamed(*d.fit);
         if (!fit) throw UsageError("--fit takes contain, cover or stretch, not '" + *d.fit + "'");

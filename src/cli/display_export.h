@@ -18,6 +18,7 @@ struct DisplayOptions {
     std::optional<std::string> compress; // --compress rle: LVGL's RLE
     bool invert = false, progmem = false, ram = false, lvgl = false, swapBytes = false, check = false, verbose = false;
     bool mask = false; // --mask: rgb565 with Adafruit GFX's mask of the alpha
+    bool resample = false; // --resample: a growing side blends the two nearest pixels
     bool any() const {
         return threshold || dither || name || invert || progmem || ram || lvgl || swapBytes || check || verbose || mask || panel ||
                fit || background || align || rotate || flip || output || compress;

@@ -158,7 +158,7 @@ const Command& exportCommand() {
     static const Command command{"export",
                                  "hex|bin|LAYOUT IN OUT [--threshold N|otsu] [--dither KIND] [--invert] [--name ID] "
                                  "[--progmem|--ram] [--lvgl [--compress rle]] [--swap-bytes] [--mask] [--check] [--verbose] [--rotate DEG] [--flip h|v] "
-                                 "[--panel WxH [--fit KIND] [--background C] [--align A]]",
+                                 "[--panel WxH [--fit KIND] [--background C] [--align A] [--resample]]",
                                  help.c_str(), &runExport};
     return command;
 }

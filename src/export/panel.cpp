@@ -85,28 +85,44 @@ BasicPlane<Sample> turned(const BasicPlane<Sample>& in, int turn, bool flipAcros
 }
 
 // The source pixels each of `to` output pixels takes along one side of `from`
-// pixels, with their weights summing to `from`: the part of each source
-// pixel the output covers when shrinking (in units of 1/to of a pixel), the
-// nearest one alone when growing.
+// pixels, with their weights summing to `total`: the part of each source
+// pixel the output covers when shrinking (in units of 1/to of a pixel, `total`
+// from), the nearest one alone when growing, or with `linear` the two either
+// side of the output pixel's centre in proportion to how near each is (in
+// units of 1/(2 to) of a pixel, `total` 2 to; the edges take the edge pixel).
 struct Tap {
     int source;
     std::int64_t weight;
 };
-std::vector<std::vector<Tap>> tapsFor(int from, int to) {
-    std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(to));
+struct SideTaps {
+    std::vector<std::vector<Tap>> taps;
+    std::int64_t total;
+};
+SideTaps tapsFor(int from, int to, bool linear = false) {
+    SideTaps side{std::vector<std::vector<Tap>>(static_cast<std::size_t>(to)), to >= from && linear ? 2 * std::int64_t{to} : from};
     for (int i = 0; i < to; ++i) {
+        auto& taps = side.taps[static_cast<std::size_t>(i)];
+        if (to >= from && linear) {
+            // The centre at ((2i + 1) from - to) / (2 to) source pixels.
+            const std::int64_t centre = (2 * std::int64_t{i} + 1) * from - to, span = 2 * std::int64_t{to};
+            const std::int64_t left = centre >= 0 ? centre / span : -1, part = centre - left * span;
+            const auto clamped = [from](std::int64_t j) { return static_cast<int>(std::clamp<std::int64_t>(j, 0, from - 1)); };
+            taps.push_back({clamped(left), span - part});
+            if (part > 0) taps.push_back({clamped(left + 1), part});
+            continue;
+        }
         if (to >= from) {
             const int nearest = static_cast<int>((2 * std::int64_t{i} + 1) * from / (2 * std::int64_t{to}));
-            taps[static_cast<std::size_t>(i)].push_back({nearest, from});
+            taps.push_back({nearest, from});
             continue;
         }
         const std::int64_t start = std::int64_t{i} * from, end = start + from;
         for (int j = static_cast<int>(start / to); j < from && std::int64_t{j} * to < end; ++j) {
             const std::int64_t overlap = std::min(end, std::int64_t{j + 1} * to) - std::max(start, std::int64_t{j} * to);
-            if (overlap > 0) taps[static_cast<std::size_t>(i)].push_back({j, overlap});
+            if (overlap > 0) taps.push_back({j, overlap});
         }
     }
-    return taps;
+    return side;
 }
 
 template <class Sample>
@@ -149,7 +165,7 @@ void shrunkRow(const Sample* row, int from, int to, int givenChannels, Sample* r
 }
 
 template <class Sample>
-BasicPlane<Sample> scaledAcross(BasicPlane<Sample> in, int width) {
+BasicPlane<Sample> scaledAcross(BasicPlane<Sample> in, int width, bool linear = false) {
     if (width == in.width) return in;
     if (width < in.width) {
         BasicPlane<Sample> out{width, in.height, in.channels,
@@ -164,7 +180,7 @@ BasicPlane<Sample> scaledAcross(BasicPlane<Sample> in, int width) {
         });
         return out;
     }
-    const auto taps = tapsFor(in.width, width);
+    const auto [taps, total] = tapsFor(in.width, width, linear);
     const int channels = in.channels;
     BasicPlane<Sample> out{width, in.height, channels,
                            std::vector<Sample>(static_cast<std::size_t>(width) * in.height * channels)};
@@ -178,7 +194,7 @@ BasicPlane<Sample> scaledAcross(BasicPlane<Sample> in, int width) {
                     const Sample* p = row + static_cast<std::size_t>(t.source) * channels;
                     for (int c = 0; c < channels; ++c) sums[c] += t.weight * p[c];
                 }
-                for (int c = 0; c < channels; ++c) result[channels * x + c] = weighed<Sample>(sums[c], in.width);
+                for (int c = 0; c < channels; ++c) result[channels * x + c] = weighed<Sample>(sums[c], total);
             }
         }
     });
@@ -186,9 +202,9 @@ BasicPlane<Sample> scaledAcross(BasicPlane<Sample> in, int width) {
 }
 
 template <class Sample>
-BasicPlane<Sample> scaledUpDown(BasicPlane<Sample> in, int height) {
+BasicPlane<Sample> scaledUpDown(BasicPlane<Sample> in, int height, bool linear = false) {
     if (height == in.height) return in;
-    const auto taps = tapsFor(in.height, height);
+    const auto [taps, total] = tapsFor(in.height, height, linear);
     BasicPlane<Sample> out{in.width, height, in.channels, std::vector<Sample>(in.rowSamples() * height)};
     forEachChunk(height, 1, [&](std::int64_t first, std::int64_t end) {
         std::vector<std::int64_t> sums(in.rowSamples());
@@ -199,17 +215,17 @@ BasicPlane<Sample> scaledUpDown(BasicPlane<Sample> in, int height) {
                 for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += t.weight * row[k];
             }
             Sample* row = out.at(0, y);
-            for (std::size_t k = 0; k < sums.size(); ++k) row[k] = weighed<Sample>(sums[k], in.height);
+            for (std::size_t k = 0; k < sums.size(); ++k) row[k] = weighed<Sample>(sums[k], total);
         }
     });
     return out;
 }
 
 template <class Sample>
-BasicPlane<Sample> scaled(BasicPlane<Sample> in, int width, int height) {
+BasicPlane<Sample> scaled(BasicPlane<Sample> in, int width, int height, bool linear = false) {
     // The side that shrinks first: fewer pixels for the second pass.
-    if (width < in.width) return scaledUpDown(scaledAcross(std::move(in), width), height);
-    return scaledAcross(scaledUpDown(std::move(in), height), width);
+    if (width < in.width) return scaledUpDown(scaledAcross(std::move(in), width, linear), height, linear);
+    return scaledAcross(scaledUpDown(std::move(in), height, linear), width, linear);
 }
 
 int rounded(std::int64_t numerator, std::int64_t denominator) {
@@ -248,7 +264,7 @@ template <class Sample>
 BasicPlane<Sample> fitted(BasicPlane<Sample> in, const PanelOptions& o, const Sample* background) {
     if (o.width <= 0 || o.height <= 0 || in.width == 0 || in.height == 0) return in;
     const Placement p = placementOf(in.width, in.height, o);
-    return placed(scaled(std::move(in), p.width, p.height), o, p, background);
+    return placed(scaled(std::move(in), p.width, p.height, o.resample), o, p, background);
 }
 
 // scaledAcross(planeOf(picture), width) for a 24-bit picture that shrinks
@@ -325,7 +341,8 @@ Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options) {
         // Shrinking across first, as scaled does, straight from the bitmap's rows.
         const Placement p = placementOf(picture.width(), picture.height(), options);
         if (p.width < picture.width())
-            return bitmapOf(placed(scaledUpDown(shrunkAcrossFromBitmap(picture, p.width), p.height), options, p, background));
+            return bitmapOf(placed(scaledUpDown(shrunkAcrossFromBitmap(picture, p.width), p.height, options.resample), options, p,
+                                   background));
     }
     Plane plane = planeOf(picture);
     if (turns) plane = turned(plane, options.turn, options.flipAcross, options.flipUpDown);

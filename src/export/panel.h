@@ -23,6 +23,7 @@ struct PanelOptions {
     Colour background = rgb(255, 255, 255); // the margins of contain
     bool transparentBackground = false;     // margins of alpha 0 instead, where the picture keeps its alpha
     PanelAlign align = PanelAlign::Center;
+    bool resample = false; // a growing side blends the two nearest pixels instead of taking the nearest
 
     bool changesPicture() const { return turn != 0 || flipAcross || flipUpDown || (width > 0 && height > 0); }
 };
@@ -34,7 +35,8 @@ struct PanelOptions {
 // centred or at the top left. Each side shrinks by area averaging (every
 // source pixel weighs by the part of it an output pixel covers, rounded to
 // the nearest level) and grows by the nearest pixel, so pixel art stays
-// sharp. A 24-bit bitmap; the picture itself when nothing changes it.
+// sharp, or with resample by linear interpolation between the two nearest.
+// A 24-bit bitmap; the picture itself when nothing changes it.
 Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options);
 
 // The same for a picture that keeps its alpha: the alpha turns, mirrors and

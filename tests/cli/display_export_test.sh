@@ -150,6 +150,13 @@ check "--mask: named" grep -q '^mask masked_mask$' names.txt
 "$cli" export rgb565 alpha.png unmasked.h
 check "--mask: the colours are the picture's own, not laid over white" bash -c '! cmp -s masked.h unmasked.h'
 status 2 export gray8 alpha.png x.h --panel 4x4 --background transparent
+# --resample blends where the picture grows; it needs a panel to fit.
+"$cli" export gray8 alpha.png nearest.bin --panel 72x48
+"$cli" export gray8 alpha.png blended.bin --panel 72x48 --resample --check >/dev/null
+check "--resample: another picture where it grows" bash -c '! cmp -s nearest.bin blended.bin'
+check "--resample: levels between the nearest ones" \
+    test "$(bytesOf blended.bin | sort -u | wc -l)" -gt "$(bytesOf nearest.bin | sort -u | wc -l)"
+status 2 export gray8 alpha.png x.h --resample
 status 2 export mono-msb alpha.png x.h --mask
 status 2 export rgb565 alpha.png x.bin --mask
 status 2 export rgb565 alpha.png x.h --mask --lvgl

@@ -71,6 +71,18 @@ TEST(Panel, ShrinkingAveragesByCoverAndGrowingTakesTheNearest) {
         {"the same size is the picture", 3, 3, {10, 20, 30}},
     };
     for (const Case& c : cases) EXPECT_EQ(levels(scaledForPanel(numbered(c.fromWidth, 1), c.toWidth, 1)), c.levels) << c.desc;
+    // Resampled, a growing side blends the two pixels either side of each
+    // output pixel's centre; the edges take the edge pixel; shrinking is as before.
+    const Case resampled[] = {
+        {"2 to 4: centres at -1/4, 1/4, 3/4 and 5/4 of a pixel", 2, 4, {10, 13, 18, 20}},
+        {"2 to 5: centres at -3/10, 1/10, 1/2, 9/10, 13/10", 2, 5, {10, 11, 15, 19, 20}},
+        {"3 to 2 shrinks by cover still", 3, 2, {(2 * 10 + 20 + 1) / 3, (20 + 2 * 30 + 1) / 3}},
+    };
+    for (const Case& c : resampled) {
+        PanelOptions o;
+        o.width = c.toWidth, o.height = 1, o.fit = PanelFit::Stretch, o.resample = true;
+        EXPECT_EQ(levels(pictureForPanel(numbered(c.fromWidth, 1), o)), c.levels) << c.desc;
+    }
     // Both sides: a 4 x 4 picture to 2 x 2 is the mean of each quarter.
     const Bitmap quarter = scaledForPanel(numbered(4, 4), 2, 2);
     EXPECT_EQ(levels(quarter), (std::vector<int>{(10 + 20 + 50 + 60 + 2) / 4, (30 + 40 + 70 + 80 + 2) / 4,
