@@ -1,6 +1,6 @@
-#include "files/rawfinder.h"
+#include "rawfinder/rawfinder.h"
 
-#include "files/rawfinder_headers.h"
+#include "rawfinder/known_headers.h"
 
 #include "common/parallel.h"
 #include "common/processor.h"
@@ -186,12 +186,12 @@ QUORVEL_END_AVX2
 
 namespace sse2 {
 using Vectors = Sse2Vectors;
-#include "files/rawfinder_sums.inc"
+#include "rawfinder/width_sums.inc"
 } // namespace sse2
 QUORVEL_BEGIN_AVX2
 namespace avx2 {
 using Vectors = Avx2Vectors;
-#include "files/rawfinder_sums.inc"
+#include "rawfinder/width_sums.inc"
 } // namespace avx2
 QUORVEL_END_AVX2
 
@@ -1375,7 +1375,7 @@ using RedBlueEvidence = std::array<double, kRedBlueCount>;
 constexpr std::array<const char*, kRedBlueCount> kRedBlueNames = {"Warm",           "Noise",      "Crushed",   "SkyAbove",
                                                                    "GreenFollowsRed", "BrightWarm", "WarmOrder", "StrongBlue"};
 
-#include "files/rawfinder_weights.inc"
+#include "rawfinder/weights.inc"
 
 // How often a first answer of softmax score `score` was right on the tuning
 // corpus: the fitted points, straight lines between them.
