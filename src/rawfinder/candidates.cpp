@@ -20,12 +20,12 @@ std::vector<RawFormat> formatsOfPixelSize(std::size_t bpp) {
     }
 }
 
-} // namespace
-
-std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, const RawNameHints& hints, const Scan& scan) {
+// Candidate strides for each pixel size: the valleys of the width scans,
+// where the largest jumps recur, the row-start combs and the hinted width.
+std::array<std::set<std::size_t>, 5> candidateStrides(const std::uint8_t* a, std::size_t length, const RawNameHints& hints,
+                                                      const Scan& scan) {
     const std::array<RowStartComb, 4> combs = {RowStartComb(a, length, 1), RowStartComb(a, length, 2), RowStartComb(a, length, 3),
                                                RowStartComb(a, length, 4)};
-    // Candidate strides for each pixel size.
     std::array<std::set<std::size_t>, 5> strides;
     std::array<std::set<std::size_t>, 5> combStrides; // each pixel size's own: a comb of another size's pixels cuts rows in parts
     std::set<std::size_t> anyStride;
@@ -50,80 +50,109 @@ std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, cons
     }
 
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) strides[bpp].insert(combStrides[bpp].begin(), combStrides[bpp].end());
+    return strides;
+}
+
+// The widths a stride is read at, and which of them takes the zero bytes at
+// the rows' end for padding.
+struct WidthsAtStride {
+    std::set<std::size_t> widths;
+    std::size_t padded = 0;   // the width whose rows end where the zero bytes begin; 0 for none
+    bool longPadding = false; // those zero bytes are 16 or more
+};
+
+// The stride's packed width and the widths its padding leaves.
+WidthsAtStride widthsAtStride(const std::uint8_t* a, std::size_t length, std::size_t stride, std::size_t bpp) {
+    WidthsAtStride at;
+    std::set<std::size_t>& widths = at.widths;
+    const std::size_t packed = stride / bpp;
+    if (stride % bpp == 0 || stride % 4 == 0) widths.insert(packed);
+    // Rows rounded up to 2, 4, ... 64 bytes end in fewer zero bytes than that.
+    const std::size_t tail = zeroTail(a, length, stride, length % stride);
+    std::size_t alignment = 1;
+    while (alignment < 128 && stride % (alignment * 2) == 0) alignment *= 2;
+    // Longer zero tails are more often a dark border than padding.
+    if (tail > 0 && tail < std::min<std::size_t>(alignment, 16)) {
+        at.padded = (stride - tail + bpp - 1) / bpp;
+        widths.insert(at.padded);
+    } else if (const std::size_t run = zeroPaddingRun(a, length, stride, length % stride); run > 0 && run < alignment) {
+        // Zero columns short of the stride's alignment, at the rows' end
+        // or, when the last row lacks its padding, at their start.
+        at.padded = (stride - run + bpp - 1) / bpp;
+        at.longPadding = run >= 16;
+        widths.insert(at.padded);
+    }
+    // Rows rounded up to as much as 128 bytes: the last bytes that hold
+    // still down the rows, whatever they hold, stop being pixels.
+    // A row that runs on in the still bytes' colour (a picture within
+    // black margins) has a border there, not padding.
+    const std::size_t phase0 = length % stride;
+    const std::size_t still = constantTail(a, length, stride, phase0);
+    if (still > 0 && still < alignment) {
+        const std::size_t w = (stride - still + bpp - 1) / bpp;
+        if (tailContinuesRow(a, length, w * bpp, bpp, stride, phase0) < 0.5) widths.insert(w);
+    }
+    // A file whose last row lacks its padding puts it at the rows' start.
+    const std::size_t stillHead = constantHead(a, length, stride, phase0);
+    if (still == 0 && stillHead > 0 && stillHead < alignment && (stride - stillHead) % bpp == 0 &&
+        tailContinuesRow(a, length, stride - stillHead, bpp, stride, (phase0 + stillHead) % stride) < 0.5)
+        widths.insert((stride - stillHead) / bpp);
+    return at;
+}
+
+// The trials of a stride at one of its widths: at each phase its rows may
+// have, in each format of its pixel size.
+void addTrialsAtWidth(const std::uint8_t* a, std::size_t length, const RawNameHints& hints, std::size_t stride, std::size_t bpp,
+                      std::size_t width, const WidthsAtStride& at, std::vector<Trial>& trials) {
+    const std::size_t padded = at.padded;
+    const bool longPadding = at.longPadding;
+    std::set<std::size_t> phases = {length % stride};
+    if (width * bpp < stride) phases.insert((length - width * bpp) % stride);
+    std::int64_t hintedOffset = -1;
+    if (hints.width && hints.height && static_cast<std::size_t>(*hints.width) == width) {
+        // The last row whole, or else without its padding.
+        std::int64_t needed = *hints.height * static_cast<std::int64_t>(stride);
+        if (needed > static_cast<std::int64_t>(length))
+            needed = (*hints.height - 1) * static_cast<std::int64_t>(stride) + static_cast<std::int64_t>(width * bpp);
+        if (needed <= static_cast<std::int64_t>(length)) {
+            hintedOffset = static_cast<std::int64_t>(length) - needed;
+            phases.insert(static_cast<std::size_t>(hintedOffset) % stride);
+        }
+    }
+    std::set<std::size_t> zeroPaddedPhases;
+    if (width * bpp < stride)
+        for (std::size_t phase : phases)
+            if (paddingIsZero(a, length, width * bpp, stride, phase)) zeroPaddedPhases.insert(phase);
+    for (std::size_t phase : phases)
+        for (RawFormat f : formatsOfPixelSize(bpp)) {
+            Trial t{f, width, stride, phase};
+            t.paddingExplained = width == padded && width * bpp < stride &&
+                                 paddingIsZero(a, length, width * bpp, stride, phase);
+            t.evidence[Evidence::LongZeroPadding] = t.paddingExplained && longPadding;
+            t.paddingConstant = paddingHoldsStill(a, length, width * bpp, stride, phase);
+            // Zero padding after black is weighed by the rules of zero padding.
+            if (t.paddingConstant && zeroPaddedPhases.count(phase) == 0)
+                t.paddingLikeRow = tailContinuesRow(a, length, width * bpp, bpp, stride, phase);
+            t.paddingInside = padded != 0 && width > padded;
+            t.splitsPixel = zerosSplitLastPixel(a, length, width, bpp, stride, phase);
+            t.paddingElsewhere = !zeroPaddedPhases.empty() && zeroPaddedPhases.count(phase) == 0;
+            t.hintedOffset = hintedOffset >= 0 && static_cast<std::size_t>(hintedOffset) % stride == phase ? hintedOffset : -1;
+            trials.push_back(t);
+        }
+}
+
+} // namespace
+
+std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, const RawNameHints& hints, const Scan& scan) {
+    const std::array<std::set<std::size_t>, 5> strides = candidateStrides(a, length, hints, scan);
     std::vector<Trial> trials;
     for (std::size_t bpp = 1; bpp <= 4; ++bpp) {
         for (std::size_t stride : strides[bpp]) {
             if (stride > length / 2) continue;
-            std::set<std::size_t> widths;
-            const std::size_t packed = stride / bpp;
-            if (stride % bpp == 0 || stride % 4 == 0) widths.insert(packed);
-            // Rows rounded up to 2, 4, ... 64 bytes end in fewer zero bytes than that.
-            const std::size_t tail = zeroTail(a, length, stride, length % stride);
-            std::size_t alignment = 1;
-            while (alignment < 128 && stride % (alignment * 2) == 0) alignment *= 2;
-            std::size_t padded = 0;
-            bool longPadding = false;
-            // Longer zero tails are more often a dark border than padding.
-            if (tail > 0 && tail < std::min<std::size_t>(alignment, 16)) {
-                padded = (stride - tail + bpp - 1) / bpp;
-                widths.insert(padded);
-            } else if (const std::size_t run = zeroPaddingRun(a, length, stride, length % stride); run > 0 && run < alignment) {
-                // Zero columns short of the stride's alignment, at the rows' end
-                // or, when the last row lacks its padding, at their start.
-                padded = (stride - run + bpp - 1) / bpp;
-                longPadding = run >= 16;
-                widths.insert(padded);
-            }
-            // Rows rounded up to as much as 128 bytes: the last bytes that hold
-            // still down the rows, whatever they hold, stop being pixels.
-            // A row that runs on in the still bytes' colour (a picture within
-            // black margins) has a border there, not padding.
-            const std::size_t phase0 = length % stride;
-            const std::size_t still = constantTail(a, length, stride, phase0);
-            if (still > 0 && still < alignment) {
-                const std::size_t w = (stride - still + bpp - 1) / bpp;
-                if (tailContinuesRow(a, length, w * bpp, bpp, stride, phase0) < 0.5) widths.insert(w);
-            }
-            // A file whose last row lacks its padding puts it at the rows' start.
-            const std::size_t stillHead = constantHead(a, length, stride, phase0);
-            if (still == 0 && stillHead > 0 && stillHead < alignment && (stride - stillHead) % bpp == 0 &&
-                tailContinuesRow(a, length, stride - stillHead, bpp, stride, (phase0 + stillHead) % stride) < 0.5)
-                widths.insert((stride - stillHead) / bpp);
-            for (std::size_t width : widths) {
+            const WidthsAtStride at = widthsAtStride(a, length, stride, bpp);
+            for (std::size_t width : at.widths) {
                 if (width < static_cast<std::size_t>(kFinderMinWidth) || width > static_cast<std::size_t>(kFinderMaxWidth)) continue;
-                std::set<std::size_t> phases = {length % stride};
-                if (width * bpp < stride) phases.insert((length - width * bpp) % stride);
-                std::int64_t hintedOffset = -1;
-                if (hints.width && hints.height && static_cast<std::size_t>(*hints.width) == width) {
-                    // The last row whole, or else without its padding.
-                    std::int64_t needed = *hints.height * static_cast<std::int64_t>(stride);
-                    if (needed > static_cast<std::int64_t>(length))
-                        needed = (*hints.height - 1) * static_cast<std::int64_t>(stride) + static_cast<std::int64_t>(width * bpp);
-                    if (needed <= static_cast<std::int64_t>(length)) {
-                        hintedOffset = static_cast<std::int64_t>(length) - needed;
-                        phases.insert(static_cast<std::size_t>(hintedOffset) % stride);
-                    }
-                }
-                std::set<std::size_t> zeroPaddedPhases;
-                if (width * bpp < stride)
-                    for (std::size_t phase : phases)
-                        if (paddingIsZero(a, length, width * bpp, stride, phase)) zeroPaddedPhases.insert(phase);
-                for (std::size_t phase : phases)
-                    for (RawFormat f : formatsOfPixelSize(bpp)) {
-                        Trial t{f, width, stride, phase};
-                        t.paddingExplained = width == padded && width * bpp < stride &&
-                                             paddingIsZero(a, length, width * bpp, stride, phase);
-                        t.evidence[Evidence::LongZeroPadding] = t.paddingExplained && longPadding;
-                        t.paddingConstant = paddingHoldsStill(a, length, width * bpp, stride, phase);
-                        // Zero padding after black is weighed by the rules of zero padding.
-                        if (t.paddingConstant && zeroPaddedPhases.count(phase) == 0)
-                            t.paddingLikeRow = tailContinuesRow(a, length, width * bpp, bpp, stride, phase);
-                        t.paddingInside = padded != 0 && width > padded;
-                        t.splitsPixel = zerosSplitLastPixel(a, length, width, bpp, stride, phase);
-                        t.paddingElsewhere = !zeroPaddedPhases.empty() && zeroPaddedPhases.count(phase) == 0;
-                        t.hintedOffset = hintedOffset >= 0 && static_cast<std::size_t>(hintedOffset) % stride == phase ? hintedOffset : -1;
-                        trials.push_back(t);
-                    }
+                addTrialsAtWidth(a, length, hints, stride, bpp, width, at, trials);
             }
         }
     }

@@ -149,6 +149,36 @@ const std::array<std::uint8_t, kActivities>& contextTable() {
     return table;
 }
 
+// The lanes of one pixel, as readLanes reads them.
+using LanesOfPixel = std::array<int, 4>;
+
+// The eight predictions of lane `C` of a `Format` pixel from its neighbours'
+// lanes, as codeLengthReference makes them.
+template <RawFormat Format, int C>
+inline void predictLane(const LanesOfPixel& cur, const LanesOfPixel& up, const LanesOfPixel& left, const LanesOfPixel& upLeft,
+                        const LanesOfPixel& upRight, int (&predictions)[kPredictors]) {
+    constexpr Lanes lanes = lanesOf(Format);
+    constexpr int c = C;
+    constexpr int bits = lanes.bits[c];
+    constexpr int mask = (1 << bits) - 1;
+    const int gradient = std::clamp(left[c] + up[c] - upLeft[c], 0, mask);
+    const int diagonal = std::clamp(left[c] + upRight[c] - up[c], 0, mask);
+    predictions[0] = left[c], predictions[1] = up[c], predictions[2] = gradient, predictions[3] = gradient;
+    predictions[4] = gradient, predictions[5] = gradient, predictions[6] = upRight[c], predictions[7] = diagonal;
+    if constexpr (c > 0) {
+        constexpr int previousBits = lanes.bits[c - 1];
+        const auto scaled = [](int d) {
+            if constexpr (bits >= previousBits) return d * (1 << (bits - previousBits));
+            else return d / (1 << (previousBits - bits));
+        };
+        constexpr int p = c - 1;
+        const int previousGradient = std::clamp(left[p] + up[p] - upLeft[p], 0, (1 << previousBits) - 1);
+        predictions[3] = std::clamp(left[c] + scaled(cur[p] - left[p]), 0, mask);
+        predictions[4] = std::clamp(up[c] + scaled(cur[p] - up[p]), 0, mask);
+        predictions[5] = std::clamp(gradient + scaled(cur[p] - previousGradient), 0, mask);
+    }
+}
+
 // codeLengthReference for one format, the same floats added in the same
 // order. It differs only in what it reads and counts:
 //  - the format is known, so the switch of readLanes and each lane's bit
@@ -177,8 +207,7 @@ CodeLength codeLengthOf(const std::uint8_t* a, const std::vector<Block>& blocks,
     std::size_t bytes = 0, pixels = 0;
     std::array<std::size_t, 4> sameAsLeft{};
     const std::size_t row = width * bpp;
-    using Pixel = std::array<int, 4>;
-    Pixel cur{}, up{}, left{}, upLeft{}, upRight{};
+    LanesOfPixel cur{}, up{}, left{}, upLeft{}, upRight{};
     const auto codeLane = [&](auto laneConstant) {
         constexpr int c = decltype(laneConstant)::value;
         constexpr int bits = lanes.bits[c];
@@ -186,21 +215,8 @@ CodeLength codeLengthOf(const std::uint8_t* a, const std::vector<Block>& blocks,
         constexpr int shift = bits < 8 ? 8 - bits : 0;
         const std::size_t context =
             contexts[static_cast<std::size_t>((std::abs(left[c] - upLeft[c]) + std::abs(up[c] - upLeft[c])) << shift)];
-        const int gradient = std::clamp(left[c] + up[c] - upLeft[c], 0, mask);
-        const int diagonal = std::clamp(left[c] + upRight[c] - up[c], 0, mask);
-        int predictions[kPredictors] = {left[c], up[c], gradient, gradient, gradient, gradient, upRight[c], diagonal};
-        if constexpr (c > 0) {
-            constexpr int previousBits = lanes.bits[c - 1];
-            const auto scaled = [](int d) {
-                if constexpr (bits >= previousBits) return d * (1 << (bits - previousBits));
-                else return d / (1 << (previousBits - bits));
-            };
-            constexpr int p = c - 1;
-            const int previousGradient = std::clamp(left[p] + up[p] - upLeft[p], 0, (1 << previousBits) - 1);
-            predictions[3] = std::clamp(left[c] + scaled(cur[p] - left[p]), 0, mask);
-            predictions[4] = std::clamp(up[c] + scaled(cur[p] - up[p]), 0, mask);
-            predictions[5] = std::clamp(gradient + scaled(cur[p] - previousGradient), 0, mask);
-        }
+        int predictions[kPredictors];
+        predictLane<Format, c>(cur, up, left, upLeft, upRight, predictions);
         const float whole = lg[std::min<std::size_t>(2 * std::size_t{seen[context]} + mask + 1, kLogEntries - 1)];
         ++seen[context];
         for (int k = 0; k < kPredictors; ++k) {

@@ -14,6 +14,19 @@ namespace quorvel::rawfinder_detail {
 
 namespace {
 
+// Rows side by side: bytes a part of the stride apart below this share of the difference a stride apart.
+constexpr double kSideBySideRatio = 0.7;
+constexpr double kFewRows = 32;
+// Columns that hold still in at least this share of a reading are looked at for margins.
+constexpr double kSteadyColumnsLeast = 0.02;
+constexpr double kValleySideMost = 0.5;
+constexpr std::size_t kValleySideReach = 64;
+
+// A byte pattern the pixel holds no whole number of counts from a spread
+// 16 times that of the periods prime to it (true readings stay within a few
+// times) up to 32 times.
+constexpr double kForeignPeriodFloor = 16;
+
 // Up to 64 whole rows of `stride` bytes from `phase`, spread over the file's
 // second half: a header sits at its start, and a picture on black (a disc, a
 // star field) has nothing but black in its first and last rows.
@@ -284,49 +297,61 @@ double edgeEvidence(const std::uint8_t* a, std::size_t length, RawFormat format,
     return std::min(meanRatio, (median(wraps) + 1) / (median(insides) + 1));
 }
 
-std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
-                       std::size_t phase) {
-    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
-    const std::size_t row = width * bpp;
-    const std::size_t rows = (length - phase - row) / stride + 1;
-    if (rows < 8) return 0;
-    const std::size_t step = std::max<std::size_t>(1, width / 512);
-    const auto rowDifference = [&](std::size_t y) {
+namespace {
+
+// The rows of a reading as colours, every `step`-th pixel of each.
+struct ColourRows {
+    const std::uint8_t* a;
+    RawFormat format;
+    std::size_t width, stride, phase, bpp, row, step;
+
+    // How far row `y`'s pixels are from the row above, on average.
+    double difference(std::size_t y) const {
         const std::uint8_t* p = a + phase + y * stride;
         double sum = 0;
         std::size_t n = 0;
         for (std::size_t x = 0; x < width; x += step, ++n)
             sum += colourDistance(decodeRawLayoutPixel(p + x * bpp, format), decodeRawLayoutPixel(p + x * bpp - stride, format));
         return sum / static_cast<double>(n);
-    };
+    }
     // Random header bytes differ from their left neighbours as much as from
     // the row above; a picture's rows do not.
-    const auto rowNoise = [&](std::size_t y) {
+    double noise(std::size_t y) const {
         const std::uint8_t* p = a + phase + y * stride;
         double sum = 0;
         std::size_t n = 0;
         for (std::size_t x = 1; x < width; x += step, ++n)
             sum += colourDistance(decodeRawLayoutPixel(p + x * bpp, format), decodeRawLayoutPixel(p + (x - 1) * bpp, format));
         return sum / static_cast<double>(n);
-    };
-    const auto plainRow = [&](std::size_t y) {
+    }
+    // Whether every pixel of row `y` is the same.
+    bool plain(std::size_t y) const {
         const std::uint8_t* p = a + phase + y * stride;
         for (std::size_t x = bpp; x < row; x += bpp)
             if (!std::equal(p + x, p + x + bpp, p)) return false;
         return true;
-    };
-    // The picture's own rows set the thresholds: the last 16 that show
-    // something (rows of black below a sprite would set them at nothing).
+    }
+};
+
+// How far a row must differ from the one above (`difference`), and its
+// pixels from their neighbours (`noise`), to be unlike the picture's rows.
+struct RowThresholds {
+    double difference, noise;
+};
+
+// The picture's own rows set the thresholds: the last 16 of its `rows` that
+// show something (rows of black below a sprite would set them at nothing).
+RowThresholds rowThresholds(const ColourRows& r, std::size_t rows) {
     std::vector<double> tail, tailNoise;
     for (std::size_t y = rows - 1; y >= rows / 2 && tail.size() < 16; --y) {
-        const std::uint8_t* p = a + phase + y * stride;
-        if (std::none_of(p, p + row, [](std::uint8_t v) { return v != 0; })) continue;
-        tail.push_back(rowDifference(y));
-        tailNoise.push_back(rowNoise(y));
+        const std::uint8_t* p = r.a + r.phase + y * r.stride;
+        if (std::none_of(p, p + r.row, [](std::uint8_t v) { return v != 0; })) continue;
+        tail.push_back(r.difference(y));
+        tailNoise.push_back(r.noise(y));
     }
     for (std::size_t y = rows - std::min<std::size_t>(16, rows / 2); tail.empty() && y < rows; ++y) {
-        tail.push_back(rowDifference(y));
-        tailNoise.push_back(rowNoise(y));
+        tail.push_back(r.difference(y));
+        tailNoise.push_back(r.noise(y));
     }
     std::nth_element(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tail.size() / 2), tail.end());
     std::nth_element(tailNoise.begin(), tailNoise.begin() + static_cast<std::ptrdiff_t>(tailNoise.size() / 2), tailNoise.end());
@@ -334,6 +359,20 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     // A busy picture sets no threshold across its rows beyond what random
     // header bytes reach (rows that differ down as much may be a strip's).
     const double noiseThreshold = std::min(2 * tailNoise[tailNoise.size() / 2] + 40, kRandomRowDistance);
+    return {threshold, noiseThreshold};
+}
+
+} // namespace
+
+std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat format, std::size_t width, std::size_t stride,
+                       std::size_t phase) {
+    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(format));
+    const std::size_t row = width * bpp;
+    const std::size_t rows = (length - phase - row) / stride + 1;
+    if (rows < 8) return 0;
+    const std::size_t step = std::max<std::size_t>(1, width / 512);
+    const ColourRows colours{a, format, width, stride, phase, bpp, row, step};
+    const auto [threshold, noiseThreshold] = rowThresholds(colours, rows);
     const std::size_t lastRow = std::min(rows / 2, 8192 / stride + 2);
     std::size_t header = 0;
     const auto nonZero = [](std::uint8_t v) { return v != 0; };
@@ -347,7 +386,7 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
     const bool fieldsEndAtRow = phase > 0 && a[phase - 1] != 0 && mostlyZero(static_cast<std::size_t>(std::count(first, first + row, std::uint8_t{0})));
     if (fieldsEndAtRow) return 0;
     bool fieldsBefore = std::any_of(a, first + row, nonZero);
-    if (rowNoise(0) > noiseThreshold) header = 1;
+    if (colours.noise(0) > noiseThreshold) header = 1;
     for (std::size_t y = 1; y <= lastRow; ++y) {
         const std::uint8_t* p = a + phase + y * stride;
         const auto zeros = static_cast<std::size_t>(std::count(p, p + row, std::uint8_t{0}));
@@ -359,10 +398,10 @@ std::size_t headerRows(const std::uint8_t* a, std::size_t length, RawFormat form
             previousMostlyZero && std::all_of(p, p + std::min<std::size_t>(row, 4 * bpp), [](std::uint8_t v) { return v == 0; });
         // A row of one colour that is not black is the picture's (white
         // paper, a plain sky): the change after it is inside the picture.
-        const bool afterPlainRow = !previousMostlyZero && plainRow(y - 1);
+        const bool afterPlainRow = !previousMostlyZero && colours.plain(y - 1);
         const bool unlike = !continuesBlack && !afterPlainRow &&
-                            (rowDifference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros)));
-        const bool noisy = rowNoise(y) > noiseThreshold;
+                            (colours.difference(y) > threshold || (previousMostlyZero && fieldsBefore && !mostlyZero(zeros)));
+        const bool noisy = colours.noise(y) > noiseThreshold;
         if (unlike) header = y;
         if (noisy) header = y + 1;
         if (!unlike && !noisy && !mostlyZero(zeros)) break;
@@ -514,6 +553,147 @@ bool spareByte(const std::uint8_t* a, std::size_t length, std::size_t width, std
     for (const std::uint8_t* row : spreadRows(a, length, stride, phase))
         for (std::size_t x = 0; x < width; x += std::max<std::size_t>(1, width / 64), ++seen) opaque += row[4 * x + lane] == 255;
     return 2 * opaque < seen;
+}
+
+void placeAlpha(const std::uint8_t* a, std::size_t length, const CodeLength& c, const std::vector<RawFormat>& named, Trial& t) {
+    const auto& same = c.laneSameAsLeft;
+    const bool first = same[0] > same[3];
+    if (first) t.format = RawFormat::Argb32;
+    t.alphaConstant = std::max(same[0], same[3]) > 0.9;
+    // A steady byte that is not opaque alpha is a spare one.
+    if (spareByte(a, length, t.width, t.stride, t.phase, first ? 0 : 3, t.alphaConstant, named))
+        t.format = first ? RawFormat::Xrgb32 : RawFormat::Rgbx32;
+}
+
+namespace {
+
+// How clearly a reading's rows begin at the picture's edge (`edge`), against
+// the readings one pixel narrower or wider (sheared ones, `sheared`), which
+// begin inside it, and against a row start inside its rows (`inner`).
+struct RowStartFigures {
+    double edge, sheared, inner;
+};
+
+RowStartFigures rowStartFigures(const std::uint8_t* a, std::size_t length, const Trial& t, std::size_t bpp) {
+    // A reading that takes zero padding for pixels sees an edge in it.
+    const double edge = t.paddingInside ? 1.0 : edgeEvidence(a, length, t.format, t.width, t.stride, t.phase);
+    double sheared = 1;
+    for (const std::size_t other : {t.stride - bpp, t.stride + bpp})
+        if (other / bpp >= 2 && other <= length / 2) {
+            const double e = edgeEvidence(a, length, t.format, t.width + other / bpp - t.stride / bpp, other, length % other);
+            // A neighbour that cannot tell leaves nothing to compare with.
+            sheared = std::max(sheared, e == 0 ? edge : e);
+        }
+    // Two or three rows side by side show a row start inside the reading.
+    double inner = 1;
+    for (const std::size_t parts : {2u, 3u})
+        if (t.stride % (parts * bpp) == 0) inner = std::max(inner, edgeEvidence(a, length, t.format, t.width, t.stride, t.phase, parts));
+    return {edge, sheared, inner};
+}
+
+// Margins hold still down a reading's columns and slide across a sheared
+// one's: whether its columns hold still twice as often as the drifting ones'.
+bool steadyColumnsLead(const std::uint8_t* a, std::size_t length, const Trial& t, std::size_t bpp) {
+    const double steady = steadyColumnShare(a, length, t.format, t.width, t.stride, t.phase);
+    if (steady < kSteadyColumnsLeast) return false;
+    // Every drift from a byte to a pixel a row, so that narrow pixels,
+    // whose sheared readings drift least, gain no less than wide ones.
+    double slid = 0;
+    for (std::size_t d = 1; d <= bpp; ++d)
+        for (const std::size_t other : {t.stride - d, t.stride + d})
+            if (other >= 2 * bpp && other <= length / 2)
+                slid = std::max(slid, steadyColumnShare(a, length, t.format, std::min(t.width, other / bpp), other, length % other));
+    return steady > 2 * slid;
+}
+
+// Rows side by side also show in the width scan: bytes a part of the
+// stride apart, one row apart in truth, differ less than bytes a
+// whole stride apart, which a part of the picture's width apart do not.
+bool rowsSideBySide(const Scan& scan, const Trial& t, std::size_t bpp) {
+    for (const std::size_t parts : {2u, 3u, 4u})
+        if (t.stride % parts == 0 && t.stride <= scan.maxStride && t.stride / parts >= kFinderMinWidth * bpp &&
+            scan.vertical[t.stride / parts] < kSideBySideRatio * scan.vertical[t.stride])
+            return true;
+    return false;
+}
+
+// The width scan reads more rows than the code length: a stride at
+// the bottom of its valley there is surer than a neighbour on its side.
+// Its lead counts over the strides a byte away too, so that at one
+// stride wider pixels gain no more than narrow ones.
+double valleyBottomOf(const Scan& scan, const Trial& t, std::size_t bpp) {
+    if (t.stride <= bpp || t.stride + bpp > scan.maxStride) return 0;
+    const double around = std::min({scan.vertical[t.stride - bpp], scan.vertical[t.stride + bpp], scan.vertical[t.stride - 1],
+                                    scan.vertical[t.stride + 1]});
+    return std::clamp(std::log2((around + 0.01) / (scan.vertical[t.stride] + 0.01)), 0.0, 0.5);
+}
+
+// A broad valley, as a strip's, has its floor a few pixels either
+// side of the true stride and climbs away from it.
+double valleySideOf(const Scan& scan, const Trial& t, std::size_t bpp) {
+    if (t.stride > scan.maxStride) return 0;
+    const auto sideOf = [&](const std::vector<double>& v, std::size_t highest, double floor) {
+        const std::size_t reach = t.stride / kValleySideReach / bpp * bpp;
+        double lowest = v[t.stride];
+        for (std::size_t r = t.stride - reach; r <= std::min(t.stride + reach, highest); r += bpp) lowest = std::min(lowest, v[r]);
+        return std::clamp(std::log2((v[t.stride] + floor) / (lowest + floor)), 0.0, kValleySideMost);
+    };
+    double valleySide = sideOf(scan.vertical, scan.maxStride, 0.01);
+    // 16-bit grey keeps its noise in the low byte, which fills the
+    // scan of all bytes: the smoothest byte lane's scan (its top
+    // byte's) shows the valley.
+    const std::size_t laneHighest = std::min(scan.maxStride, static_cast<std::size_t>(kFinderMaxWidth) * bpp);
+    if ((t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) && t.stride % bpp == 0 && t.stride <= laneHighest &&
+        !scan.laneVertical[bpp].empty())
+        valleySide = std::max(valleySide, sideOf(scan.laneVertical[bpp], laneHighest, 0.001));
+    return valleySide;
+}
+
+} // namespace
+
+void weighEvidence(const std::uint8_t* a, std::size_t length, const Scan& scan, const CodeLength& c, double interleaved,
+                   double period, Trial& t) {
+    const std::size_t bpp = static_cast<std::size_t>(rawBytesPerPixel(t.format));
+    const RowStartFigures rowStarts = rowStartFigures(a, length, t, bpp);
+    using E = Evidence;
+    auto& f = t.evidence;
+    f[E::BitsPerByte] = c.bitsPerByte;
+    f[E::PixelBytes] = static_cast<double>(bpp);
+    f[E::EdgeLead] = std::clamp(std::log2(rowStarts.edge / rowStarts.sheared), 0.0, 2.0);
+    f[E::ValleyBottom] = valleyBottomOf(scan, t, bpp);
+    // One column can cross an edge of the picture: only a row start about
+    // as clear as the reading's own counts.
+    f[E::InnerRowStart] = rowStarts.inner > 0.6 * rowStarts.edge ? std::clamp(std::log2(rowStarts.inner), 0.0, 2.0) : 0.0;
+    f[E::PaddingExplained] = t.paddingExplained;
+    f[E::PaddingElsewhere] = t.paddingElsewhere;
+    f[E::SplitsPixel] = t.splitsPixel;
+    f[E::SideBySide] = rowsSideBySide(scan, t, bpp);
+    f[E::SteadyColumns] = steadyColumnsLead(a, length, t, bpp);
+    f[E::ValleySide] = valleySideOf(scan, t, bpp);
+    // 16-bit samples keep their noise in the low byte: a top byte that
+    // costs more than a low byte which varies is the wrong way round.
+    if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) {
+        const double lowSameAsLeft = c.laneSameAsLeft[t.format == RawFormat::Gray16le ? 0 : 1];
+        f[E::NoisyTopByte] = lowSameAsLeft < 0.98 && c.laneBits[0] > c.laneBits[1];
+        f[E::NeighbourBytes] = neighbourByteShare(a, length, t.width, t.stride, t.phase) > 0.25;
+    }
+    // A 16-bit grey picture widened from 8 bits repeats each byte: read
+    // as one-byte grey, every pair of columns is alike.
+    const double doubled = doubledByteShare(a, length, t.width * bpp, t.stride, t.phase);
+    if (t.format == RawFormat::Gray8) f[E::DoubledAsGray8] = doubled > 0.97 && t.width % 2 == 0;
+    if (t.format == RawFormat::Gray16le || t.format == RawFormat::Gray16be) f[E::DoubledAsGray16] = doubled > 0.97;
+    if (t.format == RawFormat::Gray8) f[E::Interleaved] = interleaved;
+    f[E::ForeignPeriod] = std::clamp(std::log2(period / kForeignPeriodFloor), 0.0, 1.0);
+    if (bpp == 2 && t.format != RawFormat::Gray16le && t.format != RawFormat::Gray16be)
+        f[E::GreyColour] = greyShare(a, length, t.format, t.width, t.stride, t.phase) > 0.95;
+    if (bpp == 4) f[E::NoSteadyLane] = !t.alphaConstant;
+    f[E::FewRows] = std::clamp(std::log2(kFewRows / static_cast<double>((length - t.phase) / t.stride)), 0.0, 2.0);
+    f[E::ConstantPadding] = t.paddingConstant;
+    f[E::PaddingLikeRow] = t.paddingLikeRow;
+    const double rowsOfFile = static_cast<double>((length - t.phase) / t.stride), width = static_cast<double>(t.width);
+    f[E::TallPicture] = std::clamp(std::log2(rowsOfFile / width) - 2, 0.0, 8.0);
+    f[E::HeaderIsPicture] = headerCarriesOnPicture(a, length, t.stride, t.phase);
+    f[E::WidePicture] = std::clamp(std::log2(width / rowsOfFile) - 2, 0.0, 8.0);
 }
 
 } // namespace quorvel::rawfinder_detail

@@ -221,25 +221,12 @@ inline constexpr std::array<const char*, kEvidenceCount> kEvidenceNames = {
     "NoSteadyLane",  "FewRows",         "ConstantPadding", "PaddingLikeRow", "TallPicture", "WidePicture",
     "LongZeroPadding", "HeaderIsPicture"};
 
-// Rows side by side: bytes a part of the stride apart below this share of the difference a stride apart.
-constexpr double kSideBySideRatio = 0.7;
-constexpr double kFewRows = 32;
-// Columns that hold still in at least this share of a reading are looked at for margins.
-constexpr double kSteadyColumnsLeast = 0.02;
-constexpr double kValleySideMost = 0.5;
-constexpr std::size_t kValleySideReach = 64;
-
 // How far the bytes of `blocks` look like channels side by side, 0 to 1: a
 // grey picture's bytes differ least from their neighbours, while 24- and
 // 32-bit pixels put another channel next to each byte and the same channel
 // three or four bytes on. Independent of the width, so one figure serves
 // every one-byte reading.
 double interleavedChannels(const std::uint8_t* a, const std::vector<Block>& blocks);
-
-// A byte pattern the pixel holds no whole number of counts from a spread
-// 16 times that of the periods prime to it (true readings stay within a few
-// times) up to 32 times.
-constexpr double kForeignPeriodFloor = 16;
 
 // Byte sums by position modulo 420 (every period of 2 to 7 divides it).
 struct PeriodSums {
@@ -426,6 +413,18 @@ bool headerCarriesOnPicture(const std::uint8_t* a, std::size_t length, std::size
 // value is not 255 (opaque) is spare. Xvfb's and X11's 24-bit screens keep 0 there.
 bool spareByte(const std::uint8_t* a, std::size_t length, std::size_t width, std::size_t stride, std::size_t phase,
                std::size_t lane, bool steady, const std::vector<RawFormat>& named);
+
+// Alpha sits in the most constant byte lane of a 32-bit reading, its code
+// length `c`: first or last. It is placed before the evidence, which tells
+// black by colour; a steady lane that is not opaque alpha is a spare byte.
+void placeAlpha(const std::uint8_t* a, std::size_t length, const CodeLength& c, const std::vector<RawFormat>& named, Trial& t);
+
+// Every figure of `t.evidence`: the reading's code length `c` on the full
+// sample, what it shows against its sheared readings and the width scan, its
+// padding, lanes and rows; `interleaved` is interleavedChannels of the
+// sample and `period` the reading's strongest foreignPeriod.
+void weighEvidence(const std::uint8_t* a, std::size_t length, const Scan& scan, const CodeLength& c, double interleaved,
+                   double period, Trial& t);
 
 // ---- candidates (candidates.cpp) -------------------------------------------
 

@@ -111,6 +111,49 @@ const AbsDiffSums& vectorSums() {
     return sums;
 }
 
+namespace {
+
+// Strides a run of the threads sums at a time.
+constexpr std::int64_t kStridesARun = 64;
+
+// The width scan of each byte lane of `bpp`-byte pixels on its own, the
+// smoothest lane's at each stride from `lowest` to `highest` (s.laneVertical).
+void scanLanes(const std::uint8_t* a, const std::vector<Block>& blocks, std::size_t bpp, std::size_t lowest, std::size_t highest,
+               const AbsDiffSums& add, Scan& s) {
+    // Each byte lane on its own: lane k holds the bytes at k, k + bpp, ...
+    s.laneVertical[bpp].assign(s.maxStride + 1, 0.0);
+    const std::size_t laneReach = highest / bpp;
+    std::vector<std::vector<std::uint8_t>> lanes; // [block * bpp + lane]
+    for (const Block& b : blocks)
+        for (std::size_t k = 0; k < bpp; ++k) {
+            std::vector<std::uint8_t>& lane = lanes.emplace_back();
+            for (std::size_t i = (b.begin - highest) / bpp * bpp + k; i < b.end; i += bpp) lane.push_back(a[i]);
+        }
+    std::vector<std::vector<std::uint64_t>> laneSums(bpp, std::vector<std::uint64_t>(laneReach + 1, 0));
+    const std::size_t lowestRows = lowest / bpp;
+    forEachChunk(static_cast<std::int64_t>(laneReach - lowestRows + 1), kStridesARun, [&](std::int64_t first, std::int64_t end) {
+        for (std::size_t n = 0; n < lanes.size(); ++n) {
+            const std::vector<std::uint8_t>& lane = lanes[n];
+            if (lane.size() <= laneReach) continue;
+            const std::size_t firstRows = lowestRows + static_cast<std::size_t>(first);
+            add.bytes(lane.data() + laneReach, lane.size() - laneReach, firstRows, 1, static_cast<std::size_t>(end - first),
+                      laneSums[n % bpp].data() + firstRows);
+        }
+    });
+    for (std::size_t k = 0; k < bpp; ++k) {
+        const double mean =
+            static_cast<double>(std::accumulate(laneSums[k].begin(), laneSums[k].end(), std::uint64_t{0})) /
+                static_cast<double>(highest / bpp - lowest / bpp + 1) + 1;
+        for (std::size_t m = lowest / bpp; m <= highest / bpp; ++m) {
+            const double v = static_cast<double>(laneSums[k][m]) / mean;
+            double& best = s.laneVertical[bpp][m * bpp];
+            best = k == 0 ? v : std::min(best, v);
+        }
+    }
+}
+
+} // namespace
+
 Scan scanStrides(const std::uint8_t* a, std::size_t length, const AbsDiffSums& add) {
     Scan s;
     s.maxStride = std::min<std::size_t>(static_cast<std::size_t>(kFinderMaxWidth) * 4, length / 2);
@@ -123,7 +166,6 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length, const AbsDiffSums& a
     if (counted == 0) return s;
     // Every stride's sums are its own: the runs split the strides, and each
     // adds its blocks in their order, so any split gives the same figures.
-    constexpr std::int64_t kStridesARun = 64;
     forEachChunk(static_cast<std::int64_t>(s.maxStride), kStridesARun, [&](std::int64_t first, std::int64_t end) {
         const auto count = static_cast<std::size_t>(end - first);
         std::vector<std::uint64_t> sums(count, 0);
@@ -157,37 +199,7 @@ Scan scanStrides(const std::uint8_t* a, std::size_t length, const AbsDiffSums& a
             for (std::size_t i = firstStride; i < endStride; ++i)
                 s.gradient[bpp][lowest + i * bpp] = static_cast<double>(sums[i]) / static_cast<double>(counted);
         });
-        if (bpp != 2 && bpp != 4) continue;
-        // Each byte lane on its own: lane k holds the bytes at k, k + bpp, ...
-        s.laneVertical[bpp].assign(s.maxStride + 1, 0.0);
-        const std::size_t laneReach = highest / bpp;
-        std::vector<std::vector<std::uint8_t>> lanes; // [block * bpp + lane]
-        for (const Block& b : blocks)
-            for (std::size_t k = 0; k < bpp; ++k) {
-                std::vector<std::uint8_t>& lane = lanes.emplace_back();
-                for (std::size_t i = (b.begin - highest) / bpp * bpp + k; i < b.end; i += bpp) lane.push_back(a[i]);
-            }
-        std::vector<std::vector<std::uint64_t>> laneSums(bpp, std::vector<std::uint64_t>(laneReach + 1, 0));
-        const std::size_t lowestRows = lowest / bpp;
-        forEachChunk(static_cast<std::int64_t>(laneReach - lowestRows + 1), kStridesARun, [&](std::int64_t first, std::int64_t end) {
-            for (std::size_t n = 0; n < lanes.size(); ++n) {
-                const std::vector<std::uint8_t>& lane = lanes[n];
-                if (lane.size() <= laneReach) continue;
-                const std::size_t firstRows = lowestRows + static_cast<std::size_t>(first);
-                add.bytes(lane.data() + laneReach, lane.size() - laneReach, firstRows, 1, static_cast<std::size_t>(end - first),
-                          laneSums[n % bpp].data() + firstRows);
-            }
-        });
-        for (std::size_t k = 0; k < bpp; ++k) {
-            const double mean =
-                static_cast<double>(std::accumulate(laneSums[k].begin(), laneSums[k].end(), std::uint64_t{0})) /
-                    static_cast<double>(highest / bpp - lowest / bpp + 1) + 1;
-            for (std::size_t m = lowest / bpp; m <= highest / bpp; ++m) {
-                const double v = static_cast<double>(laneSums[k][m]) / mean;
-                double& best = s.laneVertical[bpp][m * bpp];
-                best = k == 0 ? v : std::min(best, v);
-            }
-        }
+        if (bpp == 2 || bpp == 4) scanLanes(a, blocks, bpp, lowest, highest, add, s);
     }
     return s;
 }
