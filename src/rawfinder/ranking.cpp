@@ -47,6 +47,9 @@ double ownOrderChance(const RedBlueEvidence& f) {
     return 1 / (1 + std::exp(-z / kRedBlueTemperature));
 }
 
+// Trials a run of the threads takes at a time.
+constexpr std::int64_t kTrialsARun = 4;
+
 // What the less likely of two readings pays that differ only in whether the
 // header takes the black rows after it.
 constexpr double kThroughZerosCost = 0.01;

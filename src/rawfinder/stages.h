@@ -260,6 +260,8 @@ using ColumnsKey = std::tuple<std::size_t, std::size_t, std::size_t>;
 // so: the cost leaves it little to tell, and zero bytes in every row where
 // the other phase puts its padding are the surer sign (PaddingElsewhere).
 
+// A reading the finder tries: a format, width, stride and phase, what its
+// padding shows, and once weighed its evidence and cost.
 struct Trial {
     RawFormat format;
     std::size_t width, stride, phase;
@@ -441,9 +443,6 @@ std::vector<Trial> readingsToTry(const std::uint8_t* a, std::size_t length, cons
 std::vector<RawCandidate> layoutsOfAnUnrankedDump(std::size_t length, int top);
 
 // ---- ranking (ranking.cpp) ----------------------------------------------------
-
-// Trials a run of the threads takes at a time.
-constexpr std::int64_t kTrialsARun = 4;
 
 // The readings worth a full look, each with its evidence and cost: the
 // trials' quick code lengths choose the 128 shortest (and every hinted one),

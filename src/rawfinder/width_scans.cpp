@@ -32,7 +32,7 @@ void addAbsDiffSumsPlain(const Sample* here, std::size_t n, std::size_t first, s
 }
 
 // The vector registers the width scans' sums are taken over: SSE2 (every
-// x86-64 has it) and AVX2, each with the kernels of rawfinder_sums.inc.
+// x86-64 has it) and AVX2, each with the kernels of width_sums.inc.
 struct Sse2Vectors {
     using Vector = __m128i;
     static Vector load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
