@@ -9,7 +9,7 @@
 // offset, and of the whole layout, with and without name hints, beside the
 // program's Autosize (its first in-range proposal, told the true depth).
 #include "files/picture.h"
-#include "files/rawfinder.h"
+#include "rawfinder/rawfinder.h"
 #include "files/rawlayout.h"
 #include "common/parallel.h"
 #include "files/rawsize.h"

@@ -5,7 +5,7 @@
 //
 //   quorvel_raw_evidence < files.txt > evidence.jsonl
 #include "common/parallel.h"
-#include "files/rawfinder.h"
+#include "rawfinder/rawfinder.h"
 #include "files/rawlayout.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // a dump's layouts should take under 300 ms on one thread, under 100 ms on all.
 #include "bench/pictures.h"
 
-#include "files/rawfinder.h"
+#include "rawfinder/rawfinder.h"
 #include "files/rawlayout.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // 1-8 the width, height, offset and stride (16 bits each, little-endian);
 // the rest is the dump. Every candidate the finder gives must decode.
 #include "common/error.h"
-#include "files/rawfinder.h"
+#include "rawfinder/rawfinder.h"
 #include "files/rawlayout.h"
 
 #include <cstdlib>

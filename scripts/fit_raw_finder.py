@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Fits the raw layout finder's weights on the tuning corpus only (made by
-scripts/build-raw-corpus) and writes them as src/files/rawfinder_weights.inc:
+scripts/build-raw-corpus) and writes them as src/rawfinder/weights.inc:
 
   - the weights of each reading's evidence: a pairwise logistic regression
     (scikit-learn) of the right reading against the others of the same dump,

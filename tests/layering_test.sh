@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The layers of src/: a folder includes only from itself and the folders
-# below it (common, imaging, files, export, transform, app, then ui and cli),
-# ui/toolkit not from ui/windows, ui and cli not from each other, and Qt only
-# under ui/. Names every include that breaks the order.
+# below it (common, imaging, files, rawfinder, export, transform, app, then ui
+# and cli), ui/toolkit not from ui/windows, ui and cli not from each other, and
+# Qt only under ui/. Names every include that breaks the order.
 set -u
 src=${1:?usage: layering_test.sh SRC}
-declare -A rank=([common]=0 [imaging]=1 [files]=2 [export]=3 [transform]=4 [app]=5 [ui]=6 [cli]=6)
+declare -A rank=([common]=0 [imaging]=1 [files]=2 [rawfinder]=3 [export]=4 [transform]=5 [app]=6 [ui]=7 [cli]=7)
 failed=0 passed=0
 while IFS= read -r file; do
     folder=${file#"$src"/}

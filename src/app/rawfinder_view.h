@@ -2,7 +2,7 @@
 // the layout its fields show, and the pictures it previews.
 #pragma once
 
-#include "files/rawfinder.h"
+#include "rawfinder/rawfinder.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "cli/command.h"
 #include "cli/options.h"
-#include "files/rawfinder.h"
+#include "rawfinder/rawfinder.h"
 #include "files/rawlayout.h"
 
 #include <charconv>

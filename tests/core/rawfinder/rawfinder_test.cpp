@@ -1,4 +1,4 @@
-#include "files/rawfinder.h"
+#include "rawfinder/rawfinder.h"
 
 #include "app/raw_finder.h"
 #include "common/error.h"

@@ -1,4 +1,4 @@
-#include "files/rawfinder_headers.h"
+#include "rawfinder/known_headers.h"
 
 #include <cstring>
 #include <string_view>
