@@ -347,6 +347,7 @@ void scoreListed(CandidateListing& listing) {
                            [&](const Swap& s) { return s.from == x.layout.format && s.to == y.layout.format; });
     };
     std::vector<bool> scored(result.size(), false);
+    std::vector<bool> first(result.size(), false); // the first reading and its twin
     for (std::size_t i = 0; i < result.size(); ++i) {
         if (scored[i]) continue;
         std::size_t twin = i;
@@ -357,12 +358,21 @@ void scoreListed(CandidateListing& listing) {
         result[i].score = pair * own / (own + other);
         scored[i] = true;
         if (twin != i) result[twin].score = pair * other / (own + other), scored[twin] = true;
+        if (i == 0) first[0] = first[twin] = true;
     }
-    // A map that lifts low scores could make them add up to more than 1.
-    double total = 0;
-    for (const RawCandidate& c : result) total += c.score;
-    if (total > 1)
-        for (RawCandidate& c : result) c.score /= total;
+    // A map that lifts low scores could make them add up to more than 1: the
+    // rest give way, so that the first reading's chance is the same however
+    // many are listed.
+    double head = 0, rest = 0;
+    for (std::size_t i = 0; i < result.size(); ++i) (first[i] ? head : rest) += result[i].score;
+    if (head + rest > 1 && rest > 0) {
+        const double room = std::max(0.0, 1 - head) / rest;
+        for (std::size_t i = 0; i < result.size(); ++i)
+            if (!first[i]) result[i].score *= room;
+    }
+    if (head > 1)
+        for (std::size_t i = 0; i < result.size(); ++i)
+            if (first[i]) result[i].score /= head;
 }
 
 } // namespace

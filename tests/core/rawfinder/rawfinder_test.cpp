@@ -708,6 +708,27 @@ TEST(RawFinder, ScoresFallFromTheFirstAndStayWithinOne) {
     EXPECT_NE(found[0].reason.find("rows continue"), std::string::npos) << found[0].reason;
 }
 
+// The first reading's chance (and its red/blue twin's) is the same however
+// many readings are listed after it: the window lists nine, the command three.
+TEST(RawFinder, TheFirstScoreIsTheSameHoweverManyAreListed) {
+    const Dump scene = makeDump(RawFormat::Rgb565le, 200, 150, 54, 1);
+    const Bytes wheel = encodeRawLayout(test::hueWheel(200, 200, true), RawFormat::Rgb24, 0, 600);
+    for (const Bytes* bytes : {&scene.bytes, &wheel}) {
+        const std::vector<RawCandidate> two = findRawLayouts(bytes->data(), bytes->size(), "dump.raw", 2);
+        ASSERT_EQ(two.size(), 2u);
+        for (const int top : {3, 9}) {
+            const std::vector<RawCandidate> more = findRawLayouts(bytes->data(), bytes->size(), "dump.raw", top);
+            ASSERT_GE(more.size(), 2u);
+            EXPECT_DOUBLE_EQ(more[0].score, two[0].score) << top << ": " << rawCandidateLine(more[0]);
+            const bool twin = two[1].layout.width == two[0].layout.width && two[1].layout.stride == two[0].layout.stride &&
+                              two[1].layout.offset == two[0].layout.offset;
+            if (twin) {
+                EXPECT_DOUBLE_EQ(more[1].score, two[1].score) << top;
+            }
+        }
+    }
+}
+
 TEST(RawFinder, ANameHintRaisesTheLayoutItNames) {
     // Noise has no rows to find: only the name can tell its size and format.
     Bytes noise(64 * 32 * 2 + 100);
