@@ -180,7 +180,10 @@ BasicPlane<Sample> scaledAcross(BasicPlane<Sample> in, int width, bool linear = 
         });
         return out;
     }
-    const auto [taps, total] = tapsFor(in.width, width, linear);
+    // Named, not bound: lambdas below take them (clang 14 cannot capture a structured binding).
+    const SideTaps side = tapsFor(in.width, width, linear);
+    const auto& taps = side.taps;
+    const std::int64_t total = side.total;
     const int channels = in.channels;
     BasicPlane<Sample> out{width, in.height, channels,
                            std::vector<Sample>(static_cast<std::size_t>(width) * in.height * channels)};
@@ -204,7 +207,9 @@ BasicPlane<Sample> scaledAcross(BasicPlane<Sample> in, int width, bool linear = 
 template <class Sample>
 BasicPlane<Sample> scaledUpDown(BasicPlane<Sample> in, int height, bool linear = false) {
     if (height == in.height) return in;
-    const auto [taps, total] = tapsFor(in.height, height, linear);
+    const SideTaps side = tapsFor(in.height, height, linear);
+    const auto& taps = side.taps;
+    const std::int64_t total = side.total;
     BasicPlane<Sample> out{in.width, height, in.channels, std::vector<Sample>(in.rowSamples() * height)};
     forEachChunk(height, 1, [&](std::int64_t first, std::int64_t end) {
         std::vector<std::int64_t> sums(in.rowSamples());
