@@ -63,27 +63,12 @@ std::optional<int> chosenRedBlueSide(const RawFinderView& view) {
 
 namespace {
 
-// Red first, then blue first.
-constexpr std::pair<RawFormat, RawFormat> kRedBlueCounterparts[] = {{RawFormat::Rgb24, RawFormat::Bgr24},
-                                                                    {RawFormat::Rgba32, RawFormat::Bgra32},
-                                                                    {RawFormat::Rgbx32, RawFormat::Bgrx32},
-                                                                    {RawFormat::Xrgb32, RawFormat::Xbgr32},
-                                                                    {RawFormat::Rgb565be, RawFormat::Rgb565beBgr}};
-
+// Of a pair that trades red and blue, the one that names blue first.
 bool blueFirst(RawFormat format) {
-    return std::any_of(std::begin(kRedBlueCounterparts), std::end(kRedBlueCounterparts),
-                       [format](const auto& pair) { return pair.second == format; });
+    return redBlueCounterpart(format) && std::string_view(rawFormatName(format)).find("bgr") != std::string_view::npos;
 }
 
 } // namespace
-
-std::optional<RawFormat> redBlueCounterpart(RawFormat format) {
-    for (const auto& [red, blue] : kRedBlueCounterparts) {
-        if (format == red) return blue;
-        if (format == blue) return red;
-    }
-    return std::nullopt;
-}
 
 std::optional<RawRedBlueReadings> redBlueReadingsOf(const std::vector<RawCandidate>& candidates, std::size_t index) {
     if (index >= candidates.size()) return std::nullopt;

@@ -34,8 +34,6 @@ struct RawFinderView {
 };
 
 inline constexpr int kRawFinderCandidates = 9;
-// What a candidate's reason says when the bytes hardly tell red from blue.
-inline constexpr const char* kRedBlueOrderUncertain = "red/blue order uncertain";
 
 // Reads the file at `path` and ranks its layouts; the best is chosen. Throws
 // Error when the file cannot be read. A dump no layout fits has no
@@ -53,10 +51,6 @@ void chooseRedBlueReading(RawFinderView& view, int side);
 
 // Which of the two readings is chosen (0 or 1); nothing without the two.
 std::optional<int> chosenRedBlueSide(const RawFinderView& view);
-
-// The format of the same pixels with red and blue trading places (rgb24 and
-// bgr24, rgb565be and rgb565be-bgr, ...); nothing for a format without one.
-std::optional<RawFormat> redBlueCounterpart(RawFormat format);
 
 // The readings to show side by side for the candidate at `index`: it and its
 // counterpart, when its order is uncertain and the counterpart is listed.

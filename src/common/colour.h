@@ -26,4 +26,12 @@ constexpr Colour grayColour(int v) { return static_cast<Colour>(v) * 0x010101u; 
 inline constexpr Colour kWhite = 0x00FFFFFFu;
 inline constexpr Colour kBlack = 0x00000000u;
 
+// A level of alpha 0..255 laid over a level beneath it, rounded to the nearest.
+constexpr int levelOver(int value, int under, unsigned alpha) {
+    return static_cast<int>((static_cast<unsigned>(value) * alpha + static_cast<unsigned>(under) * (255 - alpha) + 127) / 255);
+}
+constexpr Colour colourOver(Colour c, Colour under, unsigned alpha) {
+    return rgb(levelOver(red(c), red(under), alpha), levelOver(green(c), green(under), alpha), levelOver(blue(c), blue(under), alpha));
+}
+
 } // namespace quorvel

@@ -250,11 +250,6 @@ Colour widened565(std::uint16_t v) {
                static_cast<int>((b << 3) | (b >> 2)));
 }
 
-Colour overWhite(Colour c, unsigned alpha) {
-    const auto over = [alpha](int v) { return static_cast<int>((static_cast<unsigned>(v) * alpha + 255 * (255 - alpha) + 127) / 255); };
-    return rgb(over(red(c)), over(green(c)), over(blue(c)));
-}
-
 } // namespace
 
 Bitmap pictureOfLayoutBytes(DisplayLayout layout, int width, int height, bool swapBytes,
@@ -287,11 +282,10 @@ Bitmap pictureOfLayoutBytes(DisplayLayout layout, int width, int height, bool sw
             else if (layout == DisplayLayout::A8) c = grayColour(static_cast<int>(drawn.pixels[i]));
             else if (layout == DisplayLayout::Argb8888 || indexed) {
                 const std::uint32_t v = drawn.pixels[i];
-                c = overWhite(rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                                  static_cast<int>(v & 0xFF)),
-                              v >> 24);
+                c = colourOver(rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)),
+                               kWhite, v >> 24);
             } else if (layout == DisplayLayout::Rgb565A8) {
-                c = overWhite(widened565(static_cast<std::uint16_t>(drawn.pixels[i])), drawn.pixels[i] >> 16);
+                c = colourOver(widened565(static_cast<std::uint16_t>(drawn.pixels[i])), kWhite, drawn.pixels[i] >> 16);
             } else {
                 c = drawn.lit.lit[i] ? rgb(255, 255, 255) : rgb(0, 0, 0);
             }

@@ -357,16 +357,9 @@ Bitmap pictureForPanel(const Bitmap& picture, const PanelOptions& options) {
 Bitmap laidOver(const PixelsWithAlpha& picture, Colour background) {
     if (picture.opaque()) return picture.colours;
     Bitmap out = Bitmap::unfilled(picture.colours.width(), picture.colours.height());
-    const auto over = [](int value, int under, unsigned alpha) {
-        return static_cast<int>((static_cast<unsigned>(value) * alpha + static_cast<unsigned>(under) * (255 - alpha) + 127) / 255);
-    };
     std::size_t i = 0;
     for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x, ++i) {
-            const Colour c = picture.colours.pixel(x, y);
-            const unsigned a = picture.alpha[i];
-            out.setPixel(x, y, rgb(over(red(c), red(background), a), over(green(c), green(background), a), over(blue(c), blue(background), a)));
-        }
+        for (int x = 0; x < out.width(); ++x, ++i) out.setPixel(x, y, colourOver(picture.colours.pixel(x, y), background, picture.alpha[i]));
     return out;
 }
 

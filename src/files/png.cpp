@@ -115,16 +115,12 @@ public:
     PngSession s;
 };
 
-std::uint8_t overWhite(unsigned value, unsigned alpha) {
-    return static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
-}
-
 } // namespace
 
 namespace {
 
 // The pixels as 24-bit colours; with alpha, each pixel's alpha too: laid over
-// white into the colours (overWhite) or kept beside them.
+// white into the colours (levelOver) or kept beside them.
 Bitmap decodedPng(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* keptAlpha) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) throw Error(kPngNotValid, "no PNG signature");
     ReadSession session(bytes);
@@ -155,7 +151,7 @@ Bitmap decodedPng(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>
                 std::copy_n(in, 3, out);
                 alphaOut[x] = in[3];
             } else
-                for (int c = 0; c < 3; ++c) out[c] = overWhite(in[c], in[3]);
+                for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(levelOver(in[c], 255, in[3]));
         }
     }
     return bitmap;

@@ -1,9 +1,19 @@
 // A candidate as a line of text and as a JSON object.
 #include "rawfinder/rawfinder.h"
 
+#include "rawfinder/stages.h"
+
 #include <cstdio>
 
 namespace quorvel {
+
+std::optional<RawFormat> redBlueCounterpart(RawFormat format) {
+    for (const rawfinder_detail::Swap& s : rawfinder_detail::kRedBlueSwaps) {
+        if (format == s.from) return s.to;
+        if (format == s.to) return s.from;
+    }
+    return std::nullopt;
+}
 
 std::string rawCandidateLine(const RawCandidate& c) {
     char score[16];

@@ -232,7 +232,7 @@ std::string readingReason(const Trial& t, std::int64_t offset, std::size_t row, 
     if (rowsContinue) reasons.push_back("rows continue");
     if (offset > 0) reasons.push_back("header of " + std::to_string(offset) + " bytes");
     if (t.stride > row) reasons.push_back("rows padded by " + std::to_string(t.stride - row) + " bytes");
-    if (t.orderUncertain) reasons.push_back("red/blue order uncertain");
+    if (t.orderUncertain) reasons.push_back(kRedBlueOrderUncertain);
     if (t.alphaConstant)
         reasons.push_back(t.format == RawFormat::Rgbx32 || t.format == RawFormat::Bgrx32 || t.format == RawFormat::Xrgb32 ||
                                   t.format == RawFormat::Xbgr32
@@ -343,8 +343,7 @@ void scoreListed(CandidateListing& listing) {
     const std::vector<double>& weights = listing.weights;
     const auto twins = [](const RawCandidate& x, const RawCandidate& y) {
         return x.layout.width == y.layout.width && x.layout.stride == y.layout.stride && x.layout.offset == y.layout.offset &&
-               std::any_of(kRedBlueSwaps.begin(), kRedBlueSwaps.end(),
-                           [&](const Swap& s) { return s.from == x.layout.format && s.to == y.layout.format; });
+               redBlueCounterpart(x.layout.format) == y.layout.format;
     };
     std::vector<bool> scored(result.size(), false);
     std::vector<bool> first(result.size(), false); // the first reading and its twin
@@ -352,7 +351,7 @@ void scoreListed(CandidateListing& listing) {
         if (scored[i]) continue;
         std::size_t twin = i;
         for (std::size_t j = i + 1; j < result.size() && twin == i; ++j)
-            if (!scored[j] && (twins(result[i], result[j]) || twins(result[j], result[i]))) twin = j;
+            if (!scored[j] && twins(result[i], result[j])) twin = j;
         const double own = weights[i] / weightSum, other = twin == i ? 0 : weights[twin] / weightSum;
         const double pair = calibratedScore(own + other);
         result[i].score = pair * own / (own + other);

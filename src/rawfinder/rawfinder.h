@@ -81,6 +81,13 @@ std::vector<RawReadingEvidence> rawFinderEvidence(const std::uint8_t* bytes, std
 std::vector<std::string> rawEvidenceNames();
 std::vector<std::string> rawRedBlueEvidenceNames();
 
+// What a candidate's reason says when the bytes hardly tell red from blue.
+inline constexpr const char* kRedBlueOrderUncertain = "red/blue order uncertain";
+
+// The format of the same pixels with red and blue trading places (rgb24 and
+// bgr24, rgb565be and rgb565be-bgr, ...); nothing for a format without one.
+std::optional<RawFormat> redBlueCounterpart(RawFormat format);
+
 // `600x400 rgb565le offset 0 stride 1200 score 0.97 (name hint, rows continue)`
 std::string rawCandidateLine(const RawCandidate& candidate);
 // One JSON object: {"width":600,"height":400,"format":"rgb565le",...}
